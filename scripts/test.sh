@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The whole test suite: builds both trees, then runs the native tests and the Windows tests
+# under Wine (GUI tests start their own Xvfb) in one ctest run that ends with its summary.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+root=${BUILD_ROOT:-build}
+# One Wine server for the whole run instead of one per test program.
+export WINEPREFIX="$PWD/$root/win/wineprefix"
+scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
+wineserver -p 60 || true
+status=0
+ctest --test-dir "$root" -j "${JOBS:-$(nproc)}" --output-on-failure --timeout 900 || status=$?
+wineserver -k 2>/dev/null || true
+exit $status
