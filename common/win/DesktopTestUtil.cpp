@@ -1,0 +1,59 @@
+#include "DesktopTestUtil.h"
+
+#include "Handle.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+std::optional<std::string> RegReadString(HKEY root, const std::string& keyName, const char* valueName) {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExA(root, keyName.c_str(), 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return std::nullopt;
+  TRegKey key(raw);
+  DWORD type = 0, size = 0;
+  if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ)
+    return std::nullopt;
+  std::string value(size, '\0');
+  if (RegQueryValueExA(key.Get(), valueName, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  value.resize(value.find('\0') == std::string::npos ? size : value.find('\0'));
+  return value;
+}
+
+bool RegKeyExists(HKEY root, const std::string& keyName) {
+  HKEY raw = nullptr;
+  if (RegOpenKeyExA(root, keyName.c_str(), 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return false;
+  RegCloseKey(raw);
+  return true;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteEmptyFile(const std::string& path) {
+  std::ofstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot create " + path);
+}
+
+size_t EntryCount(const std::string& folder) {
+  return size_t(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+}
+
+TTempFolder::TTempFolder() {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof(temp), temp);
+  for (unsigned n = GetCurrentProcessId();; ++n) {
+    path = std::string(temp) + "quillora-desktop-" + std::to_string(n) + "\\";
+    if (CreateDirectoryA(path.c_str(), nullptr)) return;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path);
+  }
+}
+
+TTempFolder::~TTempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+TScratchFile::TScratchFile(std::string path) : path(std::move(path)) { WriteEmptyFile(this->path); }
+
+TScratchFile::~TScratchFile() { DeleteFileA(path.c_str()); }
