@@ -57,6 +57,7 @@ bool TIniText::LoadFromFile(const std::string& fileName) {
     lines.clear();
     return !error;
   }
+  if (!std::filesystem::is_regular_file(fileName, error)) return false;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

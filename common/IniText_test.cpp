@@ -1,9 +1,10 @@
 #include "IniText.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -11,11 +12,6 @@ TIniText Parsed(std::string_view text) {
   TIniText ini;
   ini.Parse(text);
   return ini;
-}
-
-std::string ReadAll(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -75,17 +71,20 @@ TEST(IniText, OddInputReadsWithoutHarm) {
 }
 
 TEST(IniText, FileRoundTripAndSafeReplace) {
-  std::string dir = testing::TempDir() + "ini_text_test";
-  std::filesystem::create_directories(dir);
+  std::string dir = FreshTestFolder("ini_text");
   std::string fileName = dir + "/a.ini";
-  std::filesystem::remove(fileName);
 
   TIniText ini;
   ASSERT_TRUE(ini.LoadFromFile(fileName));  // missing file: empty text
   ini.WriteString("S", "k", "v");
   ASSERT_TRUE(ini.SaveToFile(fileName));
-  EXPECT_EQ(ReadAll(fileName), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(ReadFileText(fileName), "[S]\r\nk=v\r\n");
 
   EXPECT_FALSE(ini.SaveToFile(dir + "/missing folder/a.ini"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/missing folder"));
+
+  // A target that cannot be replaced fails and leaves no temporary file behind.
+  std::filesystem::create_directories(dir + "/b.ini");
+  EXPECT_FALSE(ini.SaveToFile(dir + "/b.ini"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
 }

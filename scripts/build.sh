@@ -8,9 +8,10 @@ scripts/setup.sh
 root=${BUILD_ROOT:-build}
 jobs=${JOBS:-$(nproc)}
 
+# Configured on every run (a second or two): a layer folder that gained its CMakeLists.txt joins.
 configure() {  # tree, extra cmake arguments...
   local tree=$1; shift
-  [ -f "$root/$tree/build.ninja" ] || cmake -S . -B "$root/$tree" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$root/$tree" -G Ninja "$@" >/dev/null
 }
 configure native
 configure win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"

@@ -5,10 +5,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 root=${BUILD_ROOT:-build}
-# One Wine server for the whole run instead of one per test program.
+# One persistent Wine server for the whole run instead of one per test program. Its helper
+# services start with the warm-up call, so they hold no test's output pipe open.
 export WINEPREFIX="$PWD/$root/win/wineprefix"
-scripts/wine-run.sh cmd /c exit >/dev/null 2>&1 || true
-wineserver -p 60 || true
+scripts/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || true
+wineserver -w
+wineserver -p 60
+scripts/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 ctest --test-dir "$root" -j "${JOBS:-$(nproc)}" --output-on-failure --timeout 900 || status=$?
 wineserver -k 2>/dev/null || true

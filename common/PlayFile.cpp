@@ -1,0 +1,48 @@
+#include "PlayFile.h"
+
+#include "IniText.h"
+#include "PathUtil.h"
+#include "SaverProject.h"
+#include "unSettings.h"
+
+namespace {
+
+// One generator per process, seeded once from the system's entropy source: reseeding from the
+// clock before every draw (the old way) made quick successive draws repeat.
+std::mt19937& SharedRandom() {
+  static std::mt19937 random{std::random_device{}()};
+  return random;
+}
+
+std::vector<std::string> PlayOrder(std::vector<std::string> items, bool inSequence) {
+  if (inSequence || items.size() < 2) return items;
+  return TakeInRandomOrder(std::move(items), SharedRandom());
+}
+
+}  // namespace
+
+// Draws the entries one by one, each uniformly from those left, so every order is equally likely.
+std::vector<std::string> TakeInRandomOrder(std::vector<std::string> items, std::mt19937& random) {
+  std::vector<std::string> result;
+  result.reserve(items.size());
+  while (!items.empty()) {
+    std::uniform_int_distribution<size_t> pick(0, items.size() - 1);
+    size_t index = pick(random);
+    result.push_back(std::move(items[index]));
+    items.erase(items.begin() + std::ptrdiff_t(index));
+  }
+  return result;
+}
+
+// A saver program finds its description beside itself: the same path with the extension ".ini".
+std::string SaverDescriptionFile(std::string_view programPath) { return ChangeFileExt(programPath, ".ini"); }
+
+// Never fails: a missing file or section gives the defaults, and a step that fails (an unreadable
+// file, a colour text that is no colour) ends the reading there, leaving every later field and
+// both lists at their initial zero, false or empty value.
+TPlayFile::TPlayFile(const std::string& fileName) {
+  TIniText ini;
+  if (!ini.LoadFromFile(fileName) || !ReadSettingsSection(ini, *this, {0, false}, false)) return;
+  MovieList = PlayOrder(ReadListValues(ini, kFlashListSection), MovieSequence);
+  MusicList = PlayOrder(ReadListValues(ini, kMusicListSection), MusicSequence);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniText;
+class TSettings;
+
+// The saver being made: movies as listed and their prepared copies, music, name and output file.
+class TSaverProject {
+public:
+  std::vector<std::string> FlashFiles;
+  std::vector<std::string> PreparedFlashFiles;
+  std::vector<std::string> MusicFiles;
+  TSettings* Settings = nullptr;
+  std::string SaverName;
+  std::string InstallFile;
+
+  bool WriteDescription(const std::string& fileName, const TSettings& settings) const;
+  bool SaveToFile(const std::string& fileName, const TSettings& settings) const;
+  bool LoadFromFile(const std::string& fileName, TSettings& settings);
+  static std::string ExtractValue(std::string_view line);
+
+private:
+  bool WriteFile(const std::string& fileName, const TSettings& settings, const std::vector<std::string>& movies) const;
+};
+
+inline constexpr char kFlashListSection[] = "FlashList";
+inline constexpr char kMusicListSection[] = "MusicList";
+inline constexpr char kSaverInformationSection[] = "SaverInformation";
+
+std::vector<std::string> ReadListValues(const TIniText& ini, std::string_view section);

@@ -1,0 +1,5 @@
+#pragma once
+#include "PackCommand.h"
+
+int RunInfo(const TCommandArgs& args);
+int RunPlaylist(const TCommandArgs& args);
