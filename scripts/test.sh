@@ -8,6 +8,8 @@ root=${BUILD_ROOT:-build}
 # One persistent Wine server for the whole run instead of one per test program. Its helper
 # services start with the warm-up call, so they hold no test's output pipe open.
 export WINEPREFIX="$PWD/$root/win/wineprefix"
+# Sound goes to an ALSA null device, set before the shared prefix is made (tests use the same).
+export ALSA_CONFIG_PATH="$PWD/scripts/alsa-null.conf"
 scripts/wine-run.sh cmd /c exit </dev/null >/dev/null 2>&1 || true
 wineserver -w
 wineserver -p 60
