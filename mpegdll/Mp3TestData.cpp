@@ -16,6 +16,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string TempName(const std::string& name) {
+  const char* candidates[] = {std::getenv("TEMP"), std::getenv("TMPDIR")};
+  for (const char* folder : candidates)
+    if (folder && *folder) return std::string(folder) + "/" + name;
+  return "/tmp/" + name;
+}
+
 TDecoded DecodeAll(const std::vector<uint8_t>& bytes) {
   mp3::TMemoryInput input(bytes);
   mp3::TDecoder decoder(input);

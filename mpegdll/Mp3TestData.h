@@ -10,6 +10,8 @@ namespace mp3test {
 
 std::string CorpusPath(const std::string& name);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// A file name in the system's temporary folder.
+std::string TempName(const std::string& name);
 
 struct TDecoded {
   std::vector<int16_t> samples;  // every block in its own channel count
