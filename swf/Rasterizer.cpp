@@ -1,0 +1,124 @@
+#include "Rasterizer_p.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr TQualityParams kQualities[] = {
+  {1, 0.5},     // 0 Low
+  {256, 0.1},   // 1 High
+  {4, 0.25},    // 2 Medium
+};
+
+}  // namespace
+
+const TQualityParams& QualityParams(int quality) {
+  return kQualities[quality >= 0 && quality <= 2 ? quality : 1];
+}
+
+void TRasterizer::Reset(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  stride_ = width_ + 2;
+  cells_.assign(size_t(stride_) * size_t(height_), 0.0f);
+  rowMin_.assign(size_t(height_), 1 << 30);
+  rowMax_.assign(size_t(height_), -1);
+  coverage_.assign(size_t(stride_), 0);
+  yMin_ = 0;
+  yMax_ = -1;
+  lines_ = 0;
+}
+
+// Adds one line. Points are clamped into the bitmap horizontally (a line left of it still
+// carries its cover into column 0) and cut to it vertically, before any float becomes an index.
+void TRasterizer::Line(TPointF p0, TPointF p1) {
+  if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return;
+  if (p0.y == p1.y) return;
+  double dir = 1;
+  if (p0.y > p1.y) {
+    std::swap(p0, p1);
+    dir = -1;
+  }
+  if (p1.y <= 0 || p0.y >= height_) return;
+  ++lines_;
+  double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
+  double yStart = std::max(p0.y, 0.0), yEnd = std::min(p1.y, double(height_));
+  double x = p0.x + (yStart - p0.y) * dxdy;
+  int yFirst = int(yStart), yLast = std::min(int(std::ceil(yEnd)), height_);
+  yMin_ = yMax_ < yMin_ ? yFirst : std::min(yMin_, yFirst);
+  yMax_ = std::max(yMax_, yLast - 1);
+  const double maxX = double(width_);
+  for (int y = yFirst; y < yLast; ++y) {
+    double dy = std::min(double(y + 1), yEnd) - std::max(double(y), yStart);
+    double xNext = x + dxdy * dy;
+    float* row = cells_.data() + size_t(y) * size_t(stride_);
+    double d = dy * dir;
+    double xa = std::clamp(std::min(x, xNext), 0.0, maxX), xb = std::clamp(std::max(x, xNext), 0.0, maxX);
+    int xa0 = int(xa), xb1 = int(std::ceil(xb));
+    if (xb1 <= xa0 + 1) {
+      // Within one cell: the area right of the line's mid point stays in this cell.
+      double mid = 0.5 * (xa + xb) - xa0;
+      row[xa0] += float(d * (1 - mid));
+      row[xa0 + 1] += float(d * mid);
+    } else {
+      double s = 1 / (xb - xa);
+      double xaf = xa - xa0;
+      double a0 = 0.5 * s * (1 - xaf) * (1 - xaf);
+      double xbf = xb - xb1 + 1;
+      double am = 0.5 * s * xbf * xbf;
+      row[xa0] += float(d * a0);
+      if (xb1 == xa0 + 2) {
+        row[xa0 + 1] += float(d * (1 - a0 - am));
+      } else {
+        double a1 = s * (1.5 - xaf);
+        row[xa0 + 1] += float(d * (a1 - a0));
+        for (int xi = xa0 + 2; xi < xb1 - 1; ++xi) row[xi] += float(d * s);
+        double a2 = a1 + (xb1 - xa0 - 3) * s;
+        row[xb1 - 1] += float(d * (1 - a2 - am));
+      }
+      row[xb1] += float(d * am);
+    }
+    rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], xa0);
+    rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], std::min(xb1 + 1, width_ + 1));
+    x = xNext;
+  }
+}
+
+// The running sum is the winding number where the row is fully covered; even-odd folds it
+// back into 0..1, non-zero clamps it. Low quality keeps only whether the pixel centre is in.
+void TRasterizer::SweepRow(int y, bool nonZero, const TQualityParams& q) {
+  float* row = cells_.data() + size_t(y) * size_t(stride_);
+  int x0 = rowMin_[size_t(y)], x1 = rowMax_[size_t(y)];
+  double sum = 0;
+  for (int x = x0; x <= x1; ++x) {
+    sum += row[x];
+    row[x] = 0;
+    double c = std::fabs(sum);
+    if (nonZero) {
+      c = std::min(c, 1.0);
+    } else {
+      c = std::fmod(c, 2.0);
+      if (c > 1) c = 2 - c;
+    }
+    int v;
+    if (q.coverageLevels == 1) v = c >= 0.5 ? 255 : 0;
+    else if (q.coverageLevels >= 256) v = int(c * 255 + 0.5);
+    else v = int(std::floor(c * q.coverageLevels + 0.5)) * 255 / q.coverageLevels;
+    coverage_[size_t(x)] = uint8_t(std::clamp(v, 0, 255));
+  }
+  rowMin_[size_t(y)] = 1 << 30;
+  rowMax_[size_t(y)] = -1;
+}
+
+// Splits a quadratic curve into as many lines as its deviation from the chord needs.
+void FlattenQuad(TPointF p0, TPointF p1, TPointF p2, double flatness, std::vector<TPointF>& out) {
+  double ddx = p0.x - 2 * p1.x + p2.x, ddy = p0.y - 2 * p1.y + p2.y;
+  double dd = std::sqrt(ddx * ddx + ddy * ddy);
+  int n = std::isfinite(dd) ? int(std::ceil(std::sqrt(dd / (8 * flatness)))) : 1;
+  n = std::clamp(n, 1, 256);
+  for (int i = 1; i <= n; ++i) {
+    double t = double(i) / n, u = 1 - t;
+    out.push_back({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x, u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y});
+  }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Private to the renderer and its tests.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct TPointF {
+  double x = 0, y = 0;
+};
+
+// Per quality level: anti-aliasing steps and curve flatness in device pixels.
+struct TQualityParams {
+  int coverageLevels;  // 1: no anti-aliasing (pixel centres), 4: 2x2 samples, 256: exact area
+  double flatness;
+};
+
+const TQualityParams& QualityParams(int quality);
+
+// Exact-area coverage accumulator: each line adds signed area and cover into the cells of the
+// rows it crosses, and one running sum per row turns them into coverage. Reused between shapes
+// and frames; only the rows and columns touched are swept and cleared.
+class TRasterizer {
+public:
+  void Reset(int width, int height);
+  void Line(TPointF p0, TPointF p1);
+  size_t LineCount() const { return lines_; }
+  // Calls emit(y, x0, count, coverage) for each row touched; coverage is 0..255 per pixel.
+  template <typename F>
+  void Sweep(bool nonZero, const TQualityParams& quality, F&& emit);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+private:
+  void SweepRow(int y, bool nonZero, const TQualityParams& quality);
+  int width_ = 0, height_ = 0, stride_ = 0;
+  int yMin_ = 0, yMax_ = -1;
+  size_t lines_ = 0;
+  std::vector<float> cells_;
+  std::vector<int> rowMin_, rowMax_;
+  std::vector<uint8_t> coverage_;
+};
+
+template <typename F>
+void TRasterizer::Sweep(bool nonZero, const TQualityParams& quality, F&& emit) {
+  for (int y = yMin_; y <= yMax_; ++y) {
+    if (rowMin_[size_t(y)] > rowMax_[size_t(y)]) continue;
+    int x0 = rowMin_[size_t(y)], x1 = std::min(rowMax_[size_t(y)], width_ - 1);
+    SweepRow(y, nonZero, quality);
+    if (x0 <= x1) emit(y, x0, x1 - x0 + 1, coverage_.data() + x0);
+  }
+  yMin_ = 0;
+  yMax_ = -1;
+  lines_ = 0;
+}
+
+// Strokes: outlines as closed polygons, all wound the same way, for the non-zero rule.
+enum class TStrokeCap : uint8_t { Round, None, Square };
+enum class TStrokeJoin : uint8_t { Round, Bevel, Miter };
+
+struct TStrokeStyle {
+  double halfWidth = 0.5;
+  TStrokeCap startCap = TStrokeCap::Round, endCap = TStrokeCap::Round;
+  TStrokeJoin join = TStrokeJoin::Round;
+  double miterLimit = 3;
+};
+
+// One polyline in device pixels; `smooth[i]` marks points inside a flattened curve, where a
+// bevel is enough to hide the seam.
+struct TPolyline {
+  std::vector<TPointF> points;
+  std::vector<bool> smooth;
+  bool closed = false;
+};
+
+void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, TRasterizer& out);
+void FlattenQuad(TPointF p0, TPointF p1, TPointF p2, double flatness, std::vector<TPointF>& out);
