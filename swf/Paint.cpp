@@ -56,15 +56,15 @@ double Spread(double t, uint8_t spread) {
   return std::clamp(t, 0.0, 1.0);
 }
 
-uint32_t PixelColor(const TPaint& paint, int x, int y) {
+}  // namespace
+
+uint32_t PaintPixel(const TPaint& paint, int x, int y) {
   if (paint.kind == TFillKind::Solid) return paint.color;
   double px = x + 0.5, py = y + 0.5;
   double gx = paint.inverse.MapX(px, py), gy = paint.inverse.MapY(px, py);
   double t = Spread(GradientPosition(paint, gx, gy), paint.spread);
   return paint.ramp[size_t(std::clamp(int(t * 255 + 0.5), 0, 255))];
 }
-
-}  // namespace
 
 uint32_t PremultipliedBgra(TRgba c) {
   uint32_t a = c.a;
@@ -102,24 +102,59 @@ bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTra
   }
 }
 
-void CompositeSpan(uint32_t* row, int y, int x, int count, const uint8_t* coverage, const uint8_t* mask, const TPaint& paint) {
+void TLayerBuffer::Reset(int width, int height) {
+  width_ = width;
+  height_ = height;
+  color_.assign(size_t(width) * size_t(height) * 4, 0);
+  cover_.assign(size_t(width) * size_t(height), 0);
+  rowMin_.assign(size_t(height), 1 << 30);
+  rowMax_.assign(size_t(height), -1);
+  yMin_ = 0;
+  yMax_ = -1;
+}
+
+void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, const TPaint& paint) {
+  size_t base = size_t(y) * size_t(width_);
+  bool touched = false;
   for (int i = 0; i < count; ++i) {
-    uint32_t cov = coverage[i];
-    if (mask) cov = Mul255(cov, mask[x + i]);
-    if (cov == 0) continue;
-    uint32_t src = PixelColor(paint, x + i, y);
-    if (cov == 255 && (src >> 24) == 255) {
-      row[x + i] = src;
-      continue;
-    }
-    uint32_t sa = Mul255(src >> 24, cov);
-    uint32_t inv = 255 - sa;
-    uint32_t dst = row[x + i], out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-      uint32_t s = Mul255((src >> shift) & 0xFF, cov);
-      uint32_t d = Mul255((dst >> shift) & 0xFF, inv);
-      out |= std::min<uint32_t>(s + d, 255) << shift;
-    }
-    row[x + i] = out;
+    size_t p = base + size_t(x + i);
+    uint32_t c = std::min<uint32_t>(coverage[i], 255u - cover_[p]);
+    if (c == 0) continue;
+    uint32_t src = PaintPixel(paint, x + i, y);
+    uint16_t* acc = &color_[p * 4];
+    for (int k = 0; k < 4; ++k) acc[k] = uint16_t(acc[k] + ((src >> (8 * k)) & 0xFF) * c);
+    cover_[p] = uint8_t(cover_[p] + Mul255(c, src >> 24));
+    touched = true;
   }
+  if (!touched) return;
+  rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], x);
+  rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], x + count - 1);
+  yMin_ = yMax_ < yMin_ ? y : std::min(yMin_, y);
+  yMax_ = std::max(yMax_, y);
+}
+
+// Source over for the whole layer, weighted by the mask when one is active; clears as it goes.
+void TLayerBuffer::CompositeInto(uint32_t* pixels, const uint8_t* mask) {
+  for (int y = yMin_; y <= yMax_; ++y) {
+    for (int x = rowMin_[size_t(y)]; x <= rowMax_[size_t(y)]; ++x) {
+      size_t p = size_t(y) * size_t(width_) + size_t(x);
+      uint16_t* acc = &color_[p * 4];
+      uint32_t m = mask ? mask[p] : 255;
+      uint32_t src[4];
+      for (int k = 0; k < 4; ++k) {
+        src[k] = Mul255((acc[k] + 127) / 255, m);
+        acc[k] = 0;
+      }
+      cover_[p] = 0;
+      if (src[3] == 0 && src[0] == 0 && src[1] == 0 && src[2] == 0) continue;
+      uint32_t inv = 255 - src[3], dst = pixels[p], out = 0;
+      for (int k = 0; k < 4; ++k)
+        out |= std::min<uint32_t>(src[k] + Mul255((dst >> (8 * k)) & 0xFF, inv), 255) << (8 * k);
+      pixels[p] = out;
+    }
+    rowMin_[size_t(y)] = 1 << 30;
+    rowMax_[size_t(y)] = -1;
+  }
+  yMin_ = 0;
+  yMax_ = -1;
 }

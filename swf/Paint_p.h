@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // Premultiplied BGRA in one word: A << 24 | R << 16 | G << 8 | B (the byte order B, G, R, A).
 uint32_t PremultipliedBgra(TRgba c);
@@ -23,6 +24,20 @@ struct TPaint {
 // draws nothing (a bitmap fill, or a gradient squashed flat).
 bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx, TPaint& paint);
 double GradientPosition(const TPaint& paint, double gx, double gy);
-// Paints `count` pixels of row y from x, each weighted by its coverage (0..255) and, when
-// given, by a mask row.
-void CompositeSpan(uint32_t* row, int y, int x, int count, const uint8_t* coverage, const uint8_t* mask, const TPaint& paint);
+uint32_t PaintPixel(const TPaint& paint, int x, int y);
+
+// The fills and strokes of one shape layer, gathered front to back: each takes only the share
+// of a pixel that those in front of it left uncovered (and see-through), then the layer is
+// composited at once. Fills meeting on an edge so add up to a whole pixel and leave no seam.
+class TLayerBuffer {
+public:
+  void Reset(int width, int height);
+  void AddSpan(int y, int x, int count, const uint8_t* coverage, const TPaint& paint);
+  void CompositeInto(uint32_t* pixels, const uint8_t* mask);
+private:
+  int width_ = 0, height_ = 0;
+  int yMin_ = 0, yMax_ = -1;
+  std::vector<uint16_t> color_;  // premultiplied B, G, R, A times coverage, per pixel
+  std::vector<uint8_t> cover_;
+  std::vector<int> rowMin_, rowMax_;
+};

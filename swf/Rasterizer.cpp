@@ -35,6 +35,16 @@ void TRasterizer::Reset(int width, int height) {
 void TRasterizer::Line(TPointF p0, TPointF p1) {
   if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return;
   if (p0.y == p1.y) return;
+  // Split where the line leaves the bitmap sideways, so the clamped part becomes vertical.
+  for (double edge : {0.0, double(width_)}) {
+    if ((p0.x < edge) != (p1.x < edge) && p0.x != edge && p1.x != edge) {
+      double t = (edge - p0.x) / (p1.x - p0.x);
+      TPointF mid{edge, p0.y + (p1.y - p0.y) * t};
+      Line(p0, mid);
+      Line(mid, p1);
+      return;
+    }
+  }
   double dir = 1;
   if (p0.y > p1.y) {
     std::swap(p0, p1);

@@ -53,6 +53,7 @@ struct TSwfRenderer::TState {
   std::vector<std::vector<TEdgeRef>> buckets;
   std::vector<TPointF> flat;
   TPaint paint;
+  TLayerBuffer layerBuffer;
 
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
   const uint8_t* ActiveMask() const { return maskDepth ? masks[maskDepth - 1].data() : nullptr; }
@@ -85,21 +86,20 @@ void TSwfRenderer::TState::AddEdge(const TSwfMatrix& device, const TShapeEdge& e
 // Sweeps the accumulated coverage into the image, or into the mask being built.
 void TSwfRenderer::TState::FillCoverage(bool nonZero, const TPaint* fillPaint) {
   lines += raster.LineCount();
-  const uint8_t* mask = ActiveMask();
   int width = image->width;
   raster.Sweep(nonZero, quality, [&](int y, int x, int count, const uint8_t* coverage) {
     if (building) {
       uint8_t* m = building + size_t(y) * size_t(width) + size_t(x);
       for (int i = 0; i < count; ++i) m[i] = uint8_t(coverage[i] + (m[i] * (255 - coverage[i]) + 127) / 255);
     } else {
-      uint32_t* row = image->pixels.data() + size_t(y) * size_t(width);
-      CompositeSpan(row, y, x, count, coverage, mask ? mask + size_t(y) * size_t(width) : nullptr, *fillPaint);
+      layerBuffer.AddSpan(y, x, count, coverage, *fillPaint);
     }
   });
 }
 
 // Each fill style gathers its edges, those with the style on the left reversed, and is filled
-// by itself; fills paint in style order, then strokes above them, layer by layer.
+// by itself. Paint order is fills in style order, then strokes above them, layer by layer; the
+// layer buffer takes them front to back, so strokes come first and fills in reverse.
 void TSwfRenderer::TState::DrawShape(const TShape& shape, const TSwfMatrix& device, const TColorTransform& cx) {
   for (const TShapeLayer& layer : shape.layers) {
     if (OverBudget()) return;
@@ -111,14 +111,15 @@ void TSwfRenderer::TState::DrawShape(const TShape& shape, const TSwfMatrix& devi
       if (e.fill1) buckets[e.fill1].push_back({i, false});
       if (e.fill0) buckets[e.fill0].push_back({i, true});
     }
-    for (size_t f = 1; f <= layer.fills.size(); ++f) {
+    if (!building) DrawStrokes(layer, device, cx);
+    for (size_t f = layer.fills.size(); f >= 1; --f) {
       if (buckets[f].empty()) continue;
       if (!building && !MakePaint(layer.fills[f - 1], device, cx, paint)) continue;
       if (building && layer.fills[f - 1].kind == TFillKind::Bitmap) continue;
       for (const TEdgeRef& ref : buckets[f]) AddEdge(device, layer.edges[ref.index], ref.reversed);
       FillCoverage(shape.nonZero, &paint);
     }
-    if (!building) DrawStrokes(layer, device, cx);
+    if (!building) layerBuffer.CompositeInto(image->pixels.data(), ActiveMask());
   }
 }
 
@@ -155,7 +156,7 @@ void TSwfRenderer::TState::DrawStrokes(const TShapeLayer& layer, const TSwfMatri
     run.endX = e.x1;
     run.endY = e.y1;
   }
-  for (size_t j = 1; j <= layer.lines.size(); ++j) {
+  for (size_t j = layer.lines.size(); j >= 1; --j) {
     if (runs[j].empty() || OverBudget()) continue;
     const TLineStyle& style = layer.lines[j - 1];
     TStrokeStyle stroke = StrokeStyle(style, device);
@@ -254,7 +255,10 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   image.pixels.assign(size_t(o.width) * size_t(o.height), PremultipliedBgra(background));
 
   TState& s = *state_;
-  if (s.raster.Width() != o.width || s.raster.Height() != o.height) s.raster.Reset(o.width, o.height);
+  if (s.raster.Width() != o.width || s.raster.Height() != o.height) {
+    s.raster.Reset(o.width, o.height);
+    s.layerBuffer.Reset(o.width, o.height);
+  }
   s.quality = QualityParams(o.quality);
   s.image = &image;
   s.maskDepth = 0;

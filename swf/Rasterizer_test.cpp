@@ -1,0 +1,275 @@
+#include "Paint_p.h"
+#include "Rasterizer_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+using TCoverage = std::vector<std::vector<int>>;
+
+void AddPolygon(TRasterizer& r, const std::vector<TPointF>& pts) {
+  for (size_t i = 0; i < pts.size(); ++i) r.Line(pts[i], pts[(i + 1) % pts.size()]);
+}
+
+TCoverage Sweep(TRasterizer& r, bool nonZero, int quality = 1) {
+  TCoverage cov(size_t(r.Height()), std::vector<int>(size_t(r.Width()), 0));
+  r.Sweep(nonZero, QualityParams(quality), [&](int y, int x, int count, const uint8_t* c) {
+    for (int i = 0; i < count; ++i) cov[size_t(y)][size_t(x + i)] = c[i];
+  });
+  return cov;
+}
+
+// Reference: the share of 64 x 64 sample points of each pixel inside the triangle.
+double SampledCoverage(const std::vector<TPointF>& t, int px, int py) {
+  int inside = 0;
+  for (int sy = 0; sy < 64; ++sy)
+    for (int sx = 0; sx < 64; ++sx) {
+      double x = px + (sx + 0.5) / 64, y = py + (sy + 0.5) / 64;
+      int sign = 0;
+      bool in = true;
+      for (int i = 0; i < 3 && in; ++i) {
+        const TPointF& a = t[size_t(i)];
+        const TPointF& b = t[size_t((i + 1) % 3)];
+        double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        int s = cross > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        else if (s != sign) in = false;
+      }
+      inside += in;
+    }
+  return inside / 4096.0;
+}
+
+}  // namespace
+
+TEST(Rasterizer, CoverageIsTheExactAreaOfHalfCoveredPixels) {
+  TRasterizer r;
+  r.Reset(4, 2);
+  AddPolygon(r, {{0.5, 0}, {2.5, 0}, {2.5, 1}, {0.5, 1}});
+  TCoverage c = Sweep(r, false);
+  EXPECT_EQ(c[0], (std::vector<int>{128, 255, 128, 0}));
+  EXPECT_EQ(c[1], (std::vector<int>{0, 0, 0, 0}));
+}
+
+// The accumulation against a plain sampling of random triangles (fixed seed).
+TEST(Rasterizer, MatchesSampledCoverageOnRandomTriangles) {
+  std::mt19937 random(1234);
+  std::uniform_real_distribution<double> coord(-2, 18);
+  TRasterizer r;
+  r.Reset(16, 16);
+  for (int n = 0; n < 50; ++n) {
+    std::vector<TPointF> t = {{coord(random), coord(random)}, {coord(random), coord(random)}, {coord(random), coord(random)}};
+    AddPolygon(r, t);
+    TCoverage c = Sweep(r, true);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        ASSERT_NEAR(c[size_t(y)][size_t(x)] / 255.0, SampledCoverage(t, x, y), 0.02) << "triangle " << n << " at " << x << "," << y;
+  }
+}
+
+// Two squares drawn the same way round: even-odd leaves the overlap empty, non-zero fills it.
+TEST(Rasterizer, FillRulesDifferOnlyWhereContoursOverlap) {
+  TRasterizer r;
+  r.Reset(6, 1);
+  const std::vector<TPointF> a = {{0, 0}, {4, 0}, {4, 1}, {0, 1}}, b = {{2, 0}, {6, 0}, {6, 1}, {2, 1}};
+  AddPolygon(r, a);
+  AddPolygon(r, b);
+  EXPECT_EQ(Sweep(r, false)[0], (std::vector<int>{255, 255, 0, 0, 255, 255}));
+  AddPolygon(r, a);
+  AddPolygon(r, b);
+  EXPECT_EQ(Sweep(r, true)[0], (std::vector<int>{255, 255, 255, 255, 255, 255}));
+}
+
+TEST(Rasterizer, QualityLevelsQuantiseCoverage) {
+  TRasterizer r;
+  r.Reset(3, 1);
+  const std::vector<TPointF> p = {{0.3, 0}, {2.6, 0}, {2.6, 1}, {0.3, 1}};
+  AddPolygon(r, p);
+  EXPECT_EQ(Sweep(r, false, 0)[0], (std::vector<int>{255, 255, 255}));  // centres inside: 0.5, 1.5, 2.5
+  AddPolygon(r, p);
+  EXPECT_EQ(Sweep(r, false, 2)[0], (std::vector<int>{191, 255, 127}));  // 0.7 and 0.6 to quarters
+  AddPolygon(r, p);
+  TCoverage high = Sweep(r, false, 1);
+  EXPECT_NEAR(high[0][0], 0.7 * 255, 1);
+  EXPECT_NEAR(high[0][2], 0.6 * 255, 1);
+}
+
+// Edges outside the bitmap: those to the left still carry their cover, the rest is cut.
+TEST(Rasterizer, EdgesOutsideTheBitmapAreClampedNotWritten) {
+  TRasterizer r;
+  r.Reset(4, 2);
+  AddPolygon(r, {{-100, -5}, {2, -5}, {2, 1}, {-100, 1}});
+  AddPolygon(r, {{3, 1}, {1e9, 1}, {1e9, 1e9}, {3, 1e9}});
+  TCoverage c = Sweep(r, false);
+  EXPECT_EQ(c[0], (std::vector<int>{255, 255, 0, 0}));
+  EXPECT_EQ(c[1], (std::vector<int>{0, 0, 0, 255}));
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  r.Line({nan, 0}, {1, 1});
+  r.Line({0, -inf}, {1, inf});
+  EXPECT_EQ(r.LineCount(), 0u);
+}
+
+TEST(Rasterizer, FlatteningFollowsTheCurveWithinTheTolerance) {
+  std::vector<TPointF> out;
+  FlattenQuad({0, 0}, {50, 100}, {100, 0}, 0.1, out);
+  EXPECT_GT(out.size(), 10u);
+  for (size_t i = 0; i < out.size(); ++i) {
+    double t = double(i + 1) / out.size();
+    EXPECT_NEAR(out[i].y, 2 * (1 - t) * t * 100, 1e-9);
+  }
+  out.clear();
+  FlattenQuad({0, 0}, {1, 0}, {2, 0}, 0.1, out);
+  EXPECT_EQ(out.size(), 1u);
+}
+
+namespace {
+
+TCoverage Stroke(const TPolyline& line, const TStrokeStyle& style, int w = 20, int h = 20) {
+  TRasterizer r;
+  r.Reset(w, h);
+  StrokePolyline(line, style, 0.1, r);
+  return Sweep(r, true);
+}
+
+}  // namespace
+
+TEST(Stroker, CapsDecideHowFarAStrokeReachesPastItsEnds) {
+  TPolyline line;
+  line.points = {{5, 10}, {15, 10}};
+  struct Case { TStrokeCap cap; int firstCovered, lastCovered; };
+  const Case cases[] = {{TStrokeCap::None, 5, 14}, {TStrokeCap::Square, 3, 16}, {TStrokeCap::Round, 3, 16}};
+  for (const Case& c : cases) {
+    TStrokeStyle style;
+    style.halfWidth = 2;
+    style.startCap = style.endCap = c.cap;
+    TCoverage cov = Stroke(line, style);
+    int first = -1, last = -1;
+    for (int x = 0; x < 20; ++x)
+      if (cov[10][size_t(x)] > 128) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    EXPECT_EQ(first, c.firstCovered) << int(c.cap);
+    EXPECT_EQ(last, c.lastCovered) << int(c.cap);
+    EXPECT_EQ(cov[7][10], 0) << int(c.cap);
+    EXPECT_EQ(cov[8][10], 255) << int(c.cap);
+    EXPECT_EQ(cov[11][10], 255) << int(c.cap);
+    EXPECT_EQ(cov[12][10], 0) << int(c.cap);
+  }
+  // Round caps: the corner of the cap's square stays empty.
+  TStrokeStyle round;
+  round.halfWidth = 2;
+  EXPECT_LT(Stroke(line, round)[8][3], 100);
+}
+
+TEST(Stroker, JoinsFillTheOuterCornerAsAsked) {
+  TPolyline corner;
+  corner.points = {{4, 4}, {14, 4}, {14, 14}};
+  TStrokeStyle style;
+  style.halfWidth = 2;
+  style.startCap = style.endCap = TStrokeCap::None;
+  style.join = TStrokeJoin::Miter;
+  EXPECT_EQ(Stroke(corner, style)[2][15], 255);  // the miter reaches the corner (16, 2)
+  style.join = TStrokeJoin::Bevel;
+  EXPECT_EQ(Stroke(corner, style)[2][15], 0);
+  EXPECT_GT(Stroke(corner, style)[3][14], 128);
+  style.join = TStrokeJoin::Miter;
+  style.miterLimit = 1.2;  // a right angle needs sqrt(2): falls back to a bevel
+  EXPECT_EQ(Stroke(corner, style)[2][15], 0);
+  style.join = TStrokeJoin::Round;
+  TCoverage round = Stroke(corner, style);
+  EXPECT_GT(round[3][15], 200);
+  EXPECT_LT(round[2][15], 128);
+}
+
+TEST(Stroker, ClosedPathsJoinAtTheStartAndDotsShowTheirCaps) {
+  TPolyline square;
+  square.points = {{4, 4}, {14, 4}, {14, 14}, {4, 14}, {4, 4}};
+  square.closed = true;
+  TStrokeStyle style;
+  style.halfWidth = 1;
+  style.join = TStrokeJoin::Miter;
+  style.startCap = style.endCap = TStrokeCap::None;
+  TCoverage c = Stroke(square, style);
+  EXPECT_EQ(c[3][3], 255);   // mitred start corner
+  EXPECT_EQ(c[9][9], 0);     // inside stays empty
+  TPolyline dot;
+  dot.points = {{10, 10}, {10, 10}};
+  style.startCap = TStrokeCap::Round;
+  style.halfWidth = 3;
+  EXPECT_GT(Stroke(dot, style)[10][10], 200);
+}
+
+TEST(Paint, GradientSquareMapsToTheRamp) {
+  TPaint p;
+  p.kind = TFillKind::Linear;
+  EXPECT_DOUBLE_EQ(GradientPosition(p, -16384, 999), 0);
+  EXPECT_DOUBLE_EQ(GradientPosition(p, 0, 0), 0.5);
+  EXPECT_DOUBLE_EQ(GradientPosition(p, 16384, -5), 1);
+  p.kind = TFillKind::Radial;
+  EXPECT_DOUBLE_EQ(GradientPosition(p, 0, 0), 0);
+  EXPECT_DOUBLE_EQ(GradientPosition(p, 0, -16384), 1);
+  EXPECT_NEAR(GradientPosition(p, 8192, 0), 0.5, 1e-12);
+  p.kind = TFillKind::Focal;
+  p.focal = 0.5;
+  EXPECT_NEAR(GradientPosition(p, 8192, 0), 0, 1e-12);       // at the focal point
+  EXPECT_NEAR(GradientPosition(p, 16384, 0), 1, 1e-12);      // on the circle
+  EXPECT_NEAR(GradientPosition(p, -4096, 0), 0.5, 1e-12);    // half way from 0.5 to -1
+}
+
+namespace {
+
+// One row of 8 pixels painted with a linear gradient that spans pixels 0..4 of it.
+std::vector<uint32_t> GradientRow(uint8_t spread, bool linearRgb = false) {
+  TFillStyle fill;
+  fill.kind = TFillKind::Linear;
+  fill.spread = spread;
+  fill.linearRgb = linearRgb;
+  fill.stops = {{0, {0, 0, 0, 255}}, {255, {255, 255, 255, 255}}};
+  fill.matrix.a = fill.matrix.d = 4.0 / 32768;
+  fill.matrix.tx = 2;
+  TPaint paint;
+  EXPECT_TRUE(MakePaint(fill, TSwfMatrix(), TColorTransform(), paint));
+  std::vector<uint32_t> row(8, 0);
+  std::vector<uint8_t> full(8, 255);
+  TLayerBuffer layer;
+  layer.Reset(8, 1);
+  layer.AddSpan(0, 0, 8, full.data(), paint);
+  layer.CompositeInto(row.data(), nullptr);
+  return row;
+}
+
+int Blue(uint32_t p) { return int(p & 0xFF); }
+
+}  // namespace
+
+TEST(Paint, SpreadModesPadReflectAndRepeat) {
+  auto pad = GradientRow(0), reflect = GradientRow(1), repeat = GradientRow(2);
+  EXPECT_EQ(Blue(pad[0]), 32);   // pixel centre 0.5 of 4
+  EXPECT_EQ(Blue(pad[3]), 223);
+  EXPECT_EQ(Blue(pad[6]), 255);
+  EXPECT_EQ(Blue(reflect[4]), 223);  // 4.5 mirrors to 3.5
+  EXPECT_EQ(Blue(reflect[7]), 32);
+  EXPECT_EQ(Blue(repeat[4]), 32);    // 4.5 wraps to 0.5
+  EXPECT_GT(Blue(GradientRow(0, true)[1]), Blue(pad[1]));  // linear light is brighter mid-way
+}
+
+TEST(Paint, RampTakesEndColoursOutsideItsStopsAndTheColourTransform) {
+  TFillStyle fill;
+  fill.kind = TFillKind::Linear;
+  fill.stops = {{128, {255, 0, 0, 255}}, {200, {0, 0, 255, 255}}};
+  TColorTransform half;
+  half.mult[3] = 128;
+  TPaint paint;
+  ASSERT_TRUE(MakePaint(fill, TSwfMatrix(), half, paint));
+  EXPECT_EQ(paint.ramp[0], paint.ramp[128]);
+  EXPECT_EQ(paint.ramp[255], paint.ramp[200]);
+  EXPECT_EQ(paint.ramp[0] >> 24, 127u);  // alpha halved, colour premultiplied
+  EXPECT_EQ((paint.ramp[0] >> 16) & 0xFF, 127u);
+  fill.stops.clear();
+  EXPECT_FALSE(MakePaint(fill, TSwfMatrix(), half, paint));
+}

@@ -1,0 +1,193 @@
+#pragma once
+// Test helper: writes small movies tag by tag, so tests state their input in a few lines.
+#include "SwfTypes.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class TBitWriter {
+public:
+  std::vector<uint8_t> bytes;
+  void UB(uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+      if (used_ == 0) bytes.push_back(0);
+      if ((value >> i) & 1) bytes.back() |= uint8_t(0x80 >> used_);
+      used_ = (used_ + 1) & 7;
+    }
+  }
+  void SB(int32_t value, int bits) { UB(uint32_t(value) & (bits == 32 ? ~0u : (1u << bits) - 1), bits); }
+  void Align() { used_ = 0; }
+  void U8(uint8_t v) { Align(); bytes.push_back(v); }
+  void U16(uint16_t v) { U8(uint8_t(v)); U8(uint8_t(v >> 8)); }
+  void U32(uint32_t v) { U16(uint16_t(v)); U16(uint16_t(v >> 16)); }
+  void Str(const std::string& s) { for (char c : s) U8(uint8_t(c)); U8(0); }
+  void Append(const std::vector<uint8_t>& more) { Align(); bytes.insert(bytes.end(), more.begin(), more.end()); }
+  void Rect(int32_t x0, int32_t x1, int32_t y0, int32_t y1, int bits = 20) {
+    Align();
+    UB(uint32_t(bits), 5);
+    SB(x0, bits); SB(x1, bits); SB(y0, bits); SB(y1, bits);
+    Align();
+  }
+  // Translation only, or scale + translation.
+  void Matrix(int32_t tx = 0, int32_t ty = 0, double scaleX = 1, double scaleY = 1) {
+    Align();
+    bool scaled = scaleX != 1 || scaleY != 1;
+    UB(scaled, 1);
+    if (scaled) { UB(24, 5); SB(int32_t(scaleX * 65536), 24); SB(int32_t(scaleY * 65536), 24); }
+    UB(0, 1);
+    UB(24, 5); SB(tx, 24); SB(ty, 24);
+    Align();
+  }
+private:
+  int used_ = 0;
+};
+
+inline std::vector<uint8_t> Tag(uint16_t code, const std::vector<uint8_t>& body, bool longForm = false) {
+  TBitWriter w;
+  if (body.size() < 63 && !longForm) {
+    w.U16(uint16_t(code << 6 | body.size()));
+  } else {
+    w.U16(uint16_t(code << 6 | 0x3F));
+    w.U32(uint32_t(body.size()));
+  }
+  w.Append(body);
+  return w.bytes;
+}
+
+inline std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+inline std::vector<uint8_t> ShowFrame() { return Tag(1, {}); }
+inline std::vector<uint8_t> End() { return {0, 0}; }
+
+inline std::vector<uint8_t> Background(uint8_t r, uint8_t g, uint8_t b) { return Tag(9, {r, g, b}); }
+
+// A DefineShape3 of closed polygons (twips) with fill 1 on the right of each as drawn.
+struct TTestPolygon {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  uint16_t fill0 = 0, fill1 = 1, line = 0;
+};
+
+inline void ShapeRecords(TBitWriter& w, const std::vector<TTestPolygon>& polygons) {
+  w.U8(0x22);  // two fill bits, two line bits
+  for (const auto& poly : polygons) {
+    w.UB(0, 1);
+    w.UB(0b01111, 5);  // line, fill1, fill0, move
+    w.UB(20, 5); w.SB(poly.points[0].first, 20); w.SB(poly.points[0].second, 20);
+    w.UB(poly.fill0, 2); w.UB(poly.fill1, 2); w.UB(poly.line, 2);
+    for (size_t i = 1; i < poly.points.size(); ++i) {
+      w.UB(1, 1); w.UB(1, 1); w.UB(15, 4); w.UB(1, 1);  // straight, 17 bits, general line
+      w.SB(poly.points[i].first - poly.points[i - 1].first, 17);
+      w.SB(poly.points[i].second - poly.points[i - 1].second, 17);
+    }
+  }
+  w.UB(0, 6);
+  w.Align();
+}
+
+inline std::vector<uint8_t> DefineShape3(uint16_t id, std::vector<TRgba> fills, const std::vector<TTestPolygon>& polygons,
+                                         std::vector<std::pair<uint16_t, TRgba>> lines = {}) {
+  TBitWriter w;
+  w.U16(id);
+  w.Rect(0, 20000, 0, 20000);
+  w.U8(uint8_t(fills.size()));
+  for (TRgba c : fills) { w.U8(0); w.U8(c.r); w.U8(c.g); w.U8(c.b); w.U8(c.a); }
+  w.U8(uint8_t(lines.size()));
+  for (auto [width, c] : lines) { w.U16(width); w.U8(c.r); w.U8(c.g); w.U8(c.b); w.U8(c.a); }
+  ShapeRecords(w, polygons);
+  return Tag(32, w.bytes);
+}
+
+inline TTestPolygon Box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t fill1 = 1, uint16_t fill0 = 0) {
+  return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, fill0, fill1, 0};
+}
+
+struct TTestPlace {
+  uint16_t depth = 1;
+  int32_t characterId = -1;  // -1: no character
+  bool move = false;
+  bool hasMatrix = false;
+  int32_t tx = 0, ty = 0;
+  int32_t clipDepth = -1;
+  std::string name;
+  bool hasColorTransform = false;
+  int32_t mult[4] = {256, 256, 256, 256};
+  int32_t add[4] = {0, 0, 0, 0};
+};
+
+inline TTestPlace Placed(uint16_t depth, int32_t characterId) {
+  TTestPlace p;
+  p.depth = depth;
+  p.characterId = characterId;
+  return p;
+}
+
+inline std::vector<uint8_t> PlaceObject2(const TTestPlace& p) {
+  TBitWriter w;
+  uint8_t flags = uint8_t((p.move ? 1 : 0) | (p.characterId >= 0 ? 2 : 0) | (p.hasMatrix ? 4 : 0) |
+                          (p.hasColorTransform ? 8 : 0) | (!p.name.empty() ? 0x20 : 0) | (p.clipDepth >= 0 ? 0x40 : 0));
+  w.U8(flags);
+  w.U16(p.depth);
+  if (p.characterId >= 0) w.U16(uint16_t(p.characterId));
+  if (p.hasMatrix) w.Matrix(p.tx, p.ty);
+  if (p.hasColorTransform) {
+    w.UB(1, 1); w.UB(1, 1); w.UB(12, 4);
+    for (int i = 0; i < 4; ++i) w.SB(p.mult[i], 12);
+    for (int i = 0; i < 4; ++i) w.SB(p.add[i], 12);
+    w.Align();
+  }
+  if (!p.name.empty()) w.Str(p.name);
+  if (p.clipDepth >= 0) w.U16(uint16_t(p.clipDepth));
+  return Tag(26, w.bytes);
+}
+
+inline std::vector<uint8_t> RemoveObject2(uint16_t depth) { return Tag(28, {uint8_t(depth), uint8_t(depth >> 8)}); }
+
+inline std::vector<uint8_t> FrameLabel(const std::string& label) {
+  TBitWriter w;
+  w.Str(label);
+  return Tag(43, w.bytes);
+}
+
+inline std::vector<uint8_t> DoAction(const std::vector<uint8_t>& actions) {
+  std::vector<uint8_t> body = actions;
+  body.push_back(0);
+  return Tag(12, body);
+}
+
+inline std::vector<uint8_t> DefineSprite(uint16_t id, uint16_t frames, const std::vector<uint8_t>& tags) {
+  TBitWriter w;
+  w.U16(id);
+  w.U16(frames);
+  w.Append(tags);
+  return Tag(39, w.bytes, true);
+}
+
+// A whole FWS movie (or CWS when compressed) of the given stage size in pixels at 12 fps.
+inline std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int width = 20, int height = 20, bool compressed = false) {
+  TBitWriter body;
+  body.Rect(0, width * 20, 0, height * 20);
+  body.U16(12 << 8);
+  body.U16(1);
+  body.Append(tags);
+  TBitWriter file;
+  file.U8(compressed ? 'C' : 'F'); file.U8('W'); file.U8('S'); file.U8(10);
+  file.U32(uint32_t(body.bytes.size() + 8));
+  if (!compressed) {
+    file.Append(body.bytes);
+    return file.bytes;
+  }
+  uLongf size = compressBound(uLong(body.bytes.size()));
+  std::vector<uint8_t> packed(size);
+  compress2(packed.data(), &size, body.bytes.data(), uLong(body.bytes.size()), 9);
+  packed.resize(size);
+  file.Append(packed);
+  return file.bytes;
+}
