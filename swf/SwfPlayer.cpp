@@ -36,6 +36,13 @@ void ApplyToScratch(std::map<uint16_t, TPlaceObject>& scratch, const TControlTag
   if (p.hasRatio) s.ratio = p.ratio;
 }
 
+bool AnyClipPlaying(const TMovieClip& clip) {
+  if (clip.playing && clip.FrameCount() > 1) return true;
+  for (const auto& [depth, object] : clip.displayList)
+    if (object.clip && AnyClipPlaying(*object.clip)) return true;
+  return false;
+}
+
 }  // namespace
 
 TSwfPlayer::TSwfPlayer(std::shared_ptr<const TSwfMovie> movie) : movie_(std::move(movie)) {
@@ -182,6 +189,11 @@ void TSwfPlayer::Tick() {
   for (auto& weak : clips)
     if (auto clip = weak.lock(); clip && clip->playing) Advance(*clip);
   RunActions();
+}
+
+// Whether a tick could change anything: some timeline plays and has frames to go to.
+bool TSwfPlayer::Animating() const {
+  return AnyClipPlaying(*root_);
 }
 
 void TSwfPlayer::GotoFrame(int frame) {

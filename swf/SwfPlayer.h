@@ -54,6 +54,7 @@ public:
   void Play() { root_->playing = true; }
   void Stop() { root_->playing = false; }
   void GotoFrame(int frame);
+  bool Animating() const;
   std::optional<TRgba> Background() const { return background_; }
   const TMovieClip& Root() const { return *root_; }
   const TSwfMovie& Movie() const { return *movie_; }

@@ -198,3 +198,17 @@ TEST(SwfPlayer, BackgroundTakesTheFirstColourSet) {
   TSwfPlayer player(movie);
   EXPECT_EQ(PixelAt(RenderFrame(player), 0, 0), (TRgba{10, 20, 30, 255}));
 }
+
+// The host's clock may sleep only when no timeline can move: a stopped root with a running
+// sprite still animates.
+TEST(SwfPlayer, AnimatingWhileAnyTimelineCanMove) {
+  TTestPlace sprite = At(1, 10, 0, 0);
+  auto movie = MovieOf(Movie(Join({DefineSprite(10, 2, Join({ShowFrame(), ShowFrame(), End()})), PlaceObject2(sprite),
+                                  DoAction(kStop), ShowFrame(), ShowFrame(), End()})));
+  TSwfPlayer player(movie);
+  EXPECT_FALSE(player.Playing());
+  EXPECT_TRUE(player.Animating());
+  TSwfPlayer still(MovieOf(Movie(Join({ShowFrame(), End()}))));
+  EXPECT_TRUE(still.Playing());
+  EXPECT_FALSE(still.Animating());
+}
