@@ -1,0 +1,126 @@
+#include "ShockwaveFlash.h"
+
+#include "SwfTestBuilder_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Dispatches messages until the condition holds or the time is up (a bounded poll).
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return true;
+}
+
+class TTestHost {
+public:
+  TTestHost(int width, int height) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QuilloraMovieTestHost";
+    RegisterClassExA(&wc);
+    RECT r{0, 0, width, height};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    window = CreateWindowExA(0, wc.lpszClassName, "movie control test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~TTestHost() { DestroyWindow(window); }
+  HWND window = nullptr;
+};
+
+// The colour on screen, read back after the control has painted.
+COLORREF ScreenPixel(HWND control, int x, int y) {
+  RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = GetDC(control);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(control, dc);
+  return c;
+}
+
+std::string WriteMovie(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+// A 20 x 20 pixel movie of three frames at 25 fps, a red square filling its stage.
+std::string ThreeFrameMovie() {
+  std::vector<uint8_t> tags = Join({DefineShape3(1, {TRgba{255, 0, 0, 255}}, {Box(0, 0, 400, 400)}), PlaceObject2(Placed(1, 1)),
+                                    ShowFrame(), ShowFrame(), ShowFrame(), End()});
+  std::vector<uint8_t> movie = Movie(tags);
+  movie[8 + 11] = 0;
+  movie[8 + 12] = 25;
+  return WriteMovie("three-frames.swf", movie);
+}
+
+}  // namespace
+
+TEST(ShockwaveFlash, AMovieThatCannotLoadShowsOnlyTheBackground) {
+  TTestHost host(40, 20);
+  TShockwaveFlash control(host.window, 0, 0, 40, 20);
+  control.SetBackgroundColor(0x336699);  // red in the high byte
+  control.SetMovie(WriteMovie("not-a-movie.swf", {'n', 'o', 'p', 'e'}));
+  EXPECT_EQ(control.TotalFrames(), 0);
+  EXPECT_EQ(control.FrameNum(), 0);
+  control.Play();
+  EXPECT_FALSE(control.Playing());
+  EXPECT_EQ(ScreenPixel(control.Handle(), 5, 5), RGB(0x33, 0x66, 0x99));
+}
+
+TEST(ShockwaveFlash, PlaysAtItsRateStopsAndCountsFramesFromZero) {
+  TTestHost host(40, 20);
+  TShockwaveFlash control(host.window, 0, 0, 40, 20);
+  control.SetMovie(ThreeFrameMovie());
+  EXPECT_EQ(control.TotalFrames(), 3);
+  EXPECT_EQ(control.CurrentFrame(), 0);
+  EXPECT_TRUE(control.Playing());
+  EXPECT_TRUE(PumpUntil([&] { return control.FrameNum() == 2; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return control.FrameNum() == 0; }, 5000));  // loops
+  control.Stop();
+  int stoppedAt = control.FrameNum();
+  PumpUntil([] { return false; }, 200);  // five frame intervals
+  EXPECT_EQ(control.FrameNum(), stoppedAt);
+  control.Play();
+  EXPECT_TRUE(PumpUntil([&] { return control.FrameNum() != stoppedAt; }, 5000));
+  control.Rewind();
+  EXPECT_EQ(control.FrameNum(), 0);
+  EXPECT_FALSE(control.Playing());
+}
+
+// The 20 x 20 stage in a 40 x 20 control: "show all" leaves margins in the background colour,
+// "exact fit" stretches over them; the window is re-rendered when it changes size.
+TEST(ShockwaveFlash, ScaleModesBackgroundAndResize) {
+  TTestHost host(40, 20);
+  TShockwaveFlash control(host.window, 0, 0, 40, 20);
+  control.SetBackgroundColor(0x00FF00);
+  control.SetMovie(ThreeFrameMovie());
+  control.Stop();
+  EXPECT_EQ(ScreenPixel(control.Handle(), 2, 10), RGB(0, 255, 0));
+  EXPECT_EQ(ScreenPixel(control.Handle(), 20, 10), RGB(255, 0, 0));
+  control.SetScaleMode(2);
+  EXPECT_EQ(ScreenPixel(control.Handle(), 2, 10), RGB(255, 0, 0));
+  control.SetScaleMode(0);
+  control.Zoom(50);  // twice as large: the square now reaches the margin
+  EXPECT_EQ(ScreenPixel(control.Handle(), 2, 10), RGB(255, 0, 0));
+  control.Zoom(100);
+  EXPECT_EQ(ScreenPixel(control.Handle(), 2, 10), RGB(0, 255, 0));
+  MoveWindow(control.Handle(), 0, 0, 20, 20, TRUE);
+  EXPECT_EQ(ScreenPixel(control.Handle(), 2, 10), RGB(255, 0, 0));
+}
