@@ -1,6 +1,8 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace mp3 {
 
@@ -15,7 +17,8 @@ public:
     size_t at = bitPos >> 3;
     uint64_t word = 0;
     if (at + 8 <= sizeBytes) {
-      for (int i = 0; i < 8; ++i) word = word << 8 | data[at + i];
+      std::memcpy(&word, data + at, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
     } else {
       for (int i = 0; i < 8; ++i) word = word << 8 | (at + i < sizeBytes ? data[at + i] : 0);
     }

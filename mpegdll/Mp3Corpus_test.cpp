@@ -141,7 +141,9 @@ TEST(Mp3Corpus, EveryStreamAgainstItsReference) {
     if (c.expect == TExpect::NoCrash || c.expect == TExpect::Empty) {
       std::printf("%-42s %9zu %9s %6s %9s %8s %4s  %s\n", c.name, decoded.SamplesPerChannel(), "-", "-", "-", "-", "-",
                   ExpectText(c.expect));
-      if (c.expect == TExpect::Empty) EXPECT_EQ(decoded.samples.size(), 0u);
+      if (c.expect == TExpect::Empty) {
+        EXPECT_EQ(decoded.samples.size(), 0u);
+      }
       continue;
     }
     std::vector<int16_t> reference = ReadReference(c.name);

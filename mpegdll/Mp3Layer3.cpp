@@ -405,10 +405,18 @@ void TLayer3Decoder::Hybrid(const TGranuleChannel& gc, float* xr, int lines, TCh
       const float* x = xr + 18 * sb;
       int blockType = gc.mixed && sb < 2 ? 0 : gc.blockType;
       if (blockType != 2) {
-        for (int i = 0; i < 36; ++i) {
-          float sum = 0;
-          for (int k = 0; k < 18; ++k) sum += x[k] * dsp.cos36[i][k];
-          y[i] = sum * dsp.window[blockType][i];
+        // The 36 outputs follow from 18: y[17 - i] = -y[i] and y[35 - j] = y[18 + j].
+        for (int i = 0; i < 9; ++i) {
+          float first = 0, second = 0;
+          for (int k = 0; k < 18; ++k) {
+            first += x[k] * dsp.cos36[i][k];
+            second += x[k] * dsp.cos36[18 + i][k];
+          }
+          const float* w = dsp.window[blockType];
+          y[i] = first * w[i];
+          y[17 - i] = -first * w[17 - i];
+          y[18 + i] = second * w[18 + i];
+          y[35 - i] = second * w[35 - i];
         }
       } else {
         for (int w = 0; w < 3; ++w)
@@ -434,25 +442,37 @@ void TLayer3Decoder::Synthesize(const float in[18][32], TChannelState& state, in
     state.synthesisOffset = (state.synthesisOffset - 64) & 1023;
     float* v = state.synthesis;
     const int base = state.synthesisOffset;
+    // Subbands k and 31 - k meet the same cosine, with the sign of the row's parity.
+    float sums[16], differences[16];
+    for (int k = 0; k < 16; ++k) {
+      sums[k] = in[t][k] + in[t][31 - k];
+      differences[k] = in[t][k] - in[t][31 - k];
+    }
     float half[34];
     for (int r = 0; r < 34; ++r) {
+      const float* folded = ((r < 17 ? r : r + 15) & 1) ? differences : sums;
       float sum = 0;
-      for (int k = 0; k < 32; ++k) sum += dsp.matrix[r][k] * in[t][k];
+      for (int k = 0; k < 16; ++k) sum += dsp.matrix[r][k] * folded[k];
       half[r] = sum;
     }
     // V[i] = -V[32 - i] for i in 0..16 and V[48 + m] = V[48 - m]: rows 0..16 and 32..48 suffice.
-    for (int i = 0; i < 17; ++i) v[(base + i) & 1023] = half[i];
-    for (int i = 17; i < 32; ++i) v[(base + i) & 1023] = -half[32 - i];
-    for (int i = 32; i < 49; ++i) v[(base + i) & 1023] = half[17 + i - 32];
-    for (int i = 49; i < 64; ++i) v[(base + i) & 1023] = half[17 + 96 - i - 32];
+    // Each value is written twice, 1024 apart, so the window below reads without wrapping.
+    auto put = [&](int i, float value) { v[(base + i) & 1023] = v[((base + i) & 1023) + 1024] = value; };
+    for (int i = 0; i < 17; ++i) put(i, half[i]);
+    for (int i = 17; i < 32; ++i) put(i, -half[32 - i]);
+    for (int i = 32; i < 49; ++i) put(i, half[17 + i - 32]);
+    for (int i = 49; i < 64; ++i) put(i, half[17 + 96 - i - 32]);
+    float out[32] = {};
+    for (int i = 0; i < 8; ++i) {
+      const float* va = v + base + 128 * i;
+      const float* vb = va + 96;
+      const float* da = dsp.synthesisWindow + 64 * i;
+      const float* db = da + 32;
+      for (int j = 0; j < 32; ++j) out[j] += va[j] * da[j] + vb[j] * db[j];
+    }
     for (int j = 0; j < 32; ++j) {
-      float sum = 0;
-      for (int i = 0; i < 8; ++i) {
-        sum += v[(base + 128 * i + j) & 1023] * dsp.synthesisWindow[64 * i + j];
-        sum += v[(base + 128 * i + 96 + j) & 1023] * dsp.synthesisWindow[64 * i + 32 + j];
-      }
-      float scaled = std::nearbyint(sum * 32768.0f);
-      pcm[(t * 32 + j) * stride] = int16_t(std::clamp(scaled, -32768.0f, 32767.0f));
+      float scaled = std::clamp(out[j] * 32768.0f, -32768.0f, 32767.0f);
+      pcm[(t * 32 + j) * stride] = int16_t(scaled >= 0 ? scaled + 0.5f : scaled - 0.5f);  // nearest, ties away
     }
   }
 }

@@ -56,7 +56,7 @@ private:
   };
   struct TChannelState {
     float overlap[32][18] = {};
-    float synthesis[1024] = {};
+    float synthesis[2048] = {};  // the 1024-value ring, stored twice
     int synthesisOffset = 0;
   };
 
