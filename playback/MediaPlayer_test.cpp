@@ -55,6 +55,34 @@ TEST(MediaPlayer, PlaysWaveToTheEnd) {
   DeleteFileA(player.FileName.c_str());
 }
 
+// One note of MIDI. Without a MIDI device (as under Wine) the sequencer may fail to open or
+// report "playing" for ever; either way no call may wait for the end.
+TEST(MediaPlayer, MidiNeverWaitsForTheEnd) {
+  const std::string path = mp3test::TempName("quillora-media.mid");
+  const uint8_t midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 0, 12,
+                          0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(midi, 1, sizeof midi, f);
+  std::fclose(f);
+  TMediaPlayer player;
+  player.FileName = path;
+  auto started = std::chrono::steady_clock::now();
+  try {
+    player.Open();
+    player.Play();
+    std::string mode = player.ModeText();
+    EXPECT_TRUE(mode == "playing" || mode == "stopped") << mode;
+    player.Stop();
+    player.Close();
+  } catch (const TMediaPlayerError& e) {
+    EXPECT_GT(std::string(e.what()).size(), 5u);
+    player.Close();
+  }
+  EXPECT_FALSE(player.IsOpen());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  DeleteFileA(path.c_str());
+}
+
 TEST(MediaPlayer, ErrorsCarryMciText) {
   TMediaPlayer player;
   player.FileName = mp3test::TempName("quillora-no-such-music.wav");
