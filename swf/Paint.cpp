@@ -18,29 +18,28 @@ double LinearToSrgb(double v) {
   return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }
 
-// 256 ramp entries: the first colour before the first stop, the last after the last, linear
-// in between (in linear light when the gradient asks for it).
+// 256 ramp entries built the way Flash builds them: walking the ratios in record order, one
+// record further at most per entry. Ascending records interpolate (in linear light when asked);
+// a record whose ratio does not rise shows its own colour for one entry, so records out of
+// order or with equal ratios come out as real files show them.
 void BuildRamp(const TFillStyle& fill, const TColorTransform& cx, TPaint& paint) {
   std::vector<TGradientStop> stops = fill.stops;
   for (auto& s : stops) s.color = cx.Apply(s.color);
-  std::stable_sort(stops.begin(), stops.end(), [](const TGradientStop& a, const TGradientStop& b) { return a.ratio < b.ratio; });
+  auto mix = [&](TRgba x, TRgba y, double t) {
+    auto channel = [&](uint8_t a, uint8_t b) {
+      if (!fill.linearRgb) return uint8_t(std::lround(a + (b - a) * t));
+      double v = SrgbToLinear(a / 255.0) + (SrgbToLinear(b / 255.0) - SrgbToLinear(a / 255.0)) * t;
+      return uint8_t(std::lround(std::clamp(LinearToSrgb(v), 0.0, 1.0) * 255));
+    };
+    return TRgba{channel(x.r, y.r), channel(x.g, y.g), channel(x.b, y.b), uint8_t(std::lround(x.a + (y.a - x.a) * t))};
+  };
   size_t k = 0;
   for (int i = 0; i < 256; ++i) {
-    while (k + 1 < stops.size() && stops[k + 1].ratio <= i) ++k;
-    TRgba c;
-    if (i <= stops.front().ratio) c = stops.front().color;
-    else if (k + 1 >= stops.size()) c = stops.back().color;
-    else {
-      const TGradientStop& a = stops[k];
-      const TGradientStop& b = stops[k + 1];
-      double t = b.ratio == a.ratio ? 0 : double(i - a.ratio) / (b.ratio - a.ratio);
-      auto mix = [&](uint8_t x, uint8_t y) {
-        if (!fill.linearRgb) return uint8_t(std::lround(x + (y - x) * t));
-        double v = SrgbToLinear(x / 255.0) + (SrgbToLinear(y / 255.0) - SrgbToLinear(x / 255.0)) * t;
-        return uint8_t(std::lround(std::clamp(LinearToSrgb(v), 0.0, 1.0) * 255));
-      };
-      c = {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
-           uint8_t(std::lround(a.color.a + (b.color.a - a.color.a) * t))};
+    if (k + 1 < stops.size() && i > stops[k].ratio) ++k;
+    TRgba c = stops[k].color;
+    if (k > 0 && stops[k].ratio > stops[k - 1].ratio) {
+      double t = std::clamp(double(i - stops[k - 1].ratio) / (stops[k].ratio - stops[k - 1].ratio), 0.0, 1.0);
+      c = mix(stops[k - 1].color, stops[k].color, t);
     }
     paint.ramp[size_t(i)] = PremultipliedBgra(c);
   }

@@ -1,5 +1,7 @@
 #pragma once
 // Private to the renderer and its tests.
+#include "SwfTypes.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +66,7 @@ struct TStrokeStyle {
   double miterLimit = 3;
 };
 
-// One polyline in device pixels; `smooth[i]` marks points inside a flattened curve, where a
+// One polyline in the shape's space; `smooth[i]` marks points inside a flattened curve, where a
 // bevel is enough to hide the seam.
 struct TPolyline {
   std::vector<TPointF> points;
@@ -72,5 +74,5 @@ struct TPolyline {
   bool closed = false;
 };
 
-void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, TRasterizer& out);
+void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, const TSwfMatrix& toDevice, TRasterizer& out);
 void FlattenQuad(TPointF p0, TPointF p1, TPointF p2, double flatness, std::vector<TPointF>& out);

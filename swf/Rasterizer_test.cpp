@@ -131,7 +131,7 @@ namespace {
 TCoverage Stroke(const TPolyline& line, const TStrokeStyle& style, int w = 20, int h = 20) {
   TRasterizer r;
   r.Reset(w, h);
-  StrokePolyline(line, style, 0.1, r);
+  StrokePolyline(line, style, 0.1, TSwfMatrix(), r);
   return Sweep(r, true);
 }
 
@@ -272,4 +272,32 @@ TEST(Paint, RampTakesEndColoursOutsideItsStopsAndTheColourTransform) {
   EXPECT_EQ((paint.ramp[0] >> 16) & 0xFF, 127u);
   fill.stops.clear();
   EXPECT_FALSE(MakePaint(fill, TSwfMatrix(), half, paint));
+}
+
+namespace {
+
+TPaint RampOf(std::vector<TGradientStop> stops) {
+  TFillStyle fill;
+  fill.kind = TFillKind::Linear;
+  fill.stops = std::move(stops);
+  TPaint paint;
+  EXPECT_TRUE(MakePaint(fill, TSwfMatrix(), TColorTransform(), paint));
+  return paint;
+}
+
+}  // namespace
+
+// Records are walked in file order, at most one further per entry: one that does not rise
+// shows its own colour for an entry, and past the highest ratio comes the record after it.
+TEST(Paint, RampFollowsRecordsOutOfOrderAsFlashDoes) {
+  const uint32_t red = PremultipliedBgra({255, 0, 0, 255}), green = PremultipliedBgra({0, 255, 0, 255}),
+                 blue = PremultipliedBgra({0, 0, 255, 255});
+  TPaint backwards = RampOf({{254, {255, 0, 0, 255}}, {0, {0, 0, 255, 255}}, {0, {0, 255, 0, 255}}});
+  EXPECT_EQ(backwards.ramp[254], red);
+  EXPECT_EQ(backwards.ramp[255], blue);
+  TPaint equal = RampOf({{10, {255, 0, 0, 255}}, {10, {0, 255, 0, 255}}, {200, {0, 0, 255, 255}}});
+  EXPECT_EQ(equal.ramp[10], red);
+  EXPECT_EQ(equal.ramp[11], green);
+  EXPECT_EQ(equal.ramp[200], blue);
+  EXPECT_EQ(equal.ramp[105] & 0xFF, 128u);  // half way from green (at 10) to blue (at 200)
 }

@@ -7,7 +7,14 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Adds a closed polygon with positive orientation, so overlapping pieces never cancel.
-void AddPolygon(const TPointF* pts, size_t count, TRasterizer& out) {
+// Pieces are built in the shape's own space and mapped to the device here, so a stroke scales
+// with its shape, unevenly where the shape does.
+struct TStrokeSink {
+  const TSwfMatrix& toDevice;
+  TRasterizer& raster;
+};
+
+void AddPolygon(const TPointF* pts, size_t count, const TStrokeSink& out) {
   double area = 0;
   for (size_t i = 0; i < count; ++i) {
     const TPointF& a = pts[i];
@@ -18,8 +25,10 @@ void AddPolygon(const TPointF* pts, size_t count, TRasterizer& out) {
   for (size_t i = 0; i < count; ++i) {
     const TPointF& a = pts[i];
     const TPointF& b = pts[(i + 1) % count];
-    if (area > 0) out.Line(a, b);
-    else out.Line(b, a);
+    TPointF da{out.toDevice.MapX(a.x, a.y), out.toDevice.MapY(a.x, a.y)};
+    TPointF db{out.toDevice.MapX(b.x, b.y), out.toDevice.MapY(b.x, b.y)};
+    if (area > 0) out.raster.Line(da, db);
+    else out.raster.Line(db, da);
   }
 }
 
@@ -30,7 +39,7 @@ int CircleSegments(double radius, double flatness) {
   return std::clamp(n, 8, 256);
 }
 
-void AddCircle(TPointF c, double r, double flatness, TRasterizer& out) {
+void AddCircle(TPointF c, double r, double flatness, const TStrokeSink& out) {
   int n = CircleSegments(r, flatness);
   std::vector<TPointF> pts(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -49,7 +58,7 @@ TDir Direction(TPointF a, TPointF b) {
   return {dx / len, dy / len};
 }
 
-void AddSegment(TPointF a, TPointF b, TDir d, double h, TRasterizer& out) {
+void AddSegment(TPointF a, TPointF b, TDir d, double h, const TStrokeSink& out) {
   double nx = -d.y * h, ny = d.x * h;
   TPointF quad[4] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
   AddPolygon(quad, 4, out);
@@ -57,7 +66,7 @@ void AddSegment(TPointF a, TPointF b, TDir d, double h, TRasterizer& out) {
 
 // Fills the wedge on the outer side of a corner: a bevel triangle, a miter point when it stays
 // within the limit, or a round cap.
-void AddJoin(TPointF v, TDir d0, TDir d1, TStrokeJoin join, const TStrokeStyle& style, double flatness, TRasterizer& out) {
+void AddJoin(TPointF v, TDir d0, TDir d1, TStrokeJoin join, const TStrokeStyle& style, double flatness, const TStrokeSink& out) {
   double cross = d0.x * d1.y - d0.y * d1.x;
   double dot = d0.x * d1.x + d0.y * d1.y;
   if (std::fabs(cross) < 1e-9 && dot > 0) return;
@@ -86,7 +95,7 @@ void AddJoin(TPointF v, TDir d0, TDir d1, TStrokeJoin join, const TStrokeStyle& 
   AddPolygon(tri, 3, out);
 }
 
-void AddCap(TPointF p, TDir outward, TStrokeCap cap, double h, double flatness, TRasterizer& out) {
+void AddCap(TPointF p, TDir outward, TStrokeCap cap, double h, double flatness, const TStrokeSink& out) {
   if (cap == TStrokeCap::Round) {
     AddCircle(p, h, flatness, out);
   } else if (cap == TStrokeCap::Square) {
@@ -99,7 +108,8 @@ void AddCap(TPointF p, TDir outward, TStrokeCap cap, double h, double flatness, 
 
 // Turns a polyline into overlapping closed pieces (segment quads, joins, caps); the union is
 // the stroke under the non-zero rule. A path of zero length still shows its caps as a dot.
-void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, TRasterizer& out) {
+void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, const TSwfMatrix& toDevice, TRasterizer& raster) {
+  TStrokeSink out{toDevice, raster};
   std::vector<TPointF> pts;
   std::vector<bool> smooth;
   for (size_t i = 0; i < line.points.size(); ++i) {

@@ -115,7 +115,10 @@ void TSwfPlayer::Place(TMovieClip& clip, const TPlaceObject& p) {
   } else {
     if (it == clip.displayList.end()) return;
     object = &it->second;
-    if (p.hasCharacter && p.characterId != object->characterId && movie_->dictionary.count(p.characterId))
+    // Only a shape is swapped for a shape; sprites and buttons keep their character.
+    auto character = movie_->dictionary.find(p.characterId);
+    if (p.hasCharacter && p.characterId != object->characterId && character != movie_->dictionary.end() &&
+        object->kind == TCharacterKind::Shape && object->shape && character->second.kind == TCharacterKind::Shape)
       SetCharacter(clip, *object, p.characterId);
   }
   if (p.hasMatrix) object->matrix = p.matrix;

@@ -68,6 +68,20 @@ TEST(SwfPlayer, PlacingOnAnOccupiedDepthAndMovingAnEmptyOneAreIgnored) {
   EXPECT_EQ(player.Root().displayList.at(1).characterId, 1);
 }
 
+// Replacing swaps shapes only: a sprite keeps its character, and a shape is not turned into one.
+TEST(SwfPlayer, ReplacingSwapsShapesOnly) {
+  TTestPlace toSprite = MoveTo(1, 0, 0);
+  toSprite.characterId = 10;
+  TTestPlace toShape = MoveTo(2, 0, 0);
+  toShape.characterId = 2;
+  auto movie = MovieOf(Movie(Join({Squares(), DefineSprite(10, 1, Join({ShowFrame(), End()})), PlaceObject2(At(1, 1, 0, 0)),
+                                  PlaceObject2(At(2, 10, 0, 0)), PlaceObject2(toSprite), PlaceObject2(toShape), ShowFrame(), End()})));
+  TSwfPlayer player(movie);
+  EXPECT_EQ(player.Root().displayList.at(1).characterId, 1);
+  EXPECT_EQ(player.Root().displayList.at(2).characterId, 10);
+  EXPECT_TRUE(player.Root().displayList.at(2).clip);
+}
+
 TEST(SwfPlayer, HigherDepthsDrawAbove) {
   auto movie = MovieOf(Movie(Join({Squares(), PlaceObject2(At(5, 1, 0, 0)), PlaceObject2(At(2, 2, 0, 0)), ShowFrame(), End()})));
   TSwfPlayer player(movie);

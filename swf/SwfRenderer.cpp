@@ -17,16 +17,19 @@ TPointF Map(const TSwfMatrix& m, int32_t x, int32_t y) {
   return {m.MapX(x, y), m.MapY(x, y)};
 }
 
-// Width in device pixels: the average scale of the full transform, never under one pixel.
+// The average scale of a transform, as strokes see it.
+double MeanScale(const TSwfMatrix& m) {
+  double sx = m.a + m.c, sy = m.b + m.d;
+  double s = std::sqrt((sx * sx + sy * sy) / 2);
+  return std::isfinite(s) && s > 1e-9 ? s : 1e-9;
+}
+
+// Width in shape twips. Strokes that do not scale keep their width in pixels, and none is drawn
+// thinner than one device pixel: hairlines (width 0) are exactly that.
 double StrokeWidth(const TLineStyle& line, const TSwfMatrix& device) {
-  double w;
-  if (line.noHScale && line.noVScale) {
-    w = line.widthTwips / 20.0;
-  } else {
-    double sx = device.a + device.c, sy = device.b + device.d;
-    w = line.widthTwips * std::sqrt((sx * sx + sy * sy) / 2);
-  }
-  return std::isfinite(w) ? std::max(w, 1.0) : 1.0;
+  double scale = MeanScale(device);
+  double pixels = line.noHScale && line.noVScale ? line.widthTwips / 20.0 : line.widthTwips * scale;
+  return std::max(pixels, 1.0) / scale;
 }
 
 TStrokeStyle StrokeStyle(const TLineStyle& line, const TSwfMatrix& device) {
@@ -131,6 +134,7 @@ void TSwfRenderer::TState::DrawStrokes(const TShapeLayer& layer, const TSwfMatri
     int32_t startX, startY, endX, endY;
   };
   std::vector<std::vector<TRun>> runs(layer.lines.size() + 1);
+  double localFlatness = quality.flatness / std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d));
   for (const TShapeEdge& e : layer.edges) {
     if (!e.line) continue;
     auto& list = runs[e.line];
@@ -138,19 +142,19 @@ void TSwfRenderer::TState::DrawStrokes(const TShapeLayer& layer, const TSwfMatri
       list.push_back({});
       list.back().startX = e.x0;
       list.back().startY = e.y0;
-      list.back().line.points.push_back(Map(device, e.x0, e.y0));
+      list.back().line.points.push_back({double(e.x0), double(e.y0)});
       list.back().line.smooth.push_back(false);
     }
     TRun& run = list.back();
     if (e.curve) {
       flat.clear();
-      FlattenQuad(Map(device, e.x0, e.y0), Map(device, e.cx, e.cy), Map(device, e.x1, e.y1), quality.flatness, flat);
+      FlattenQuad({double(e.x0), double(e.y0)}, {double(e.cx), double(e.cy)}, {double(e.x1), double(e.y1)}, localFlatness, flat);
       for (size_t k = 0; k < flat.size(); ++k) {
         run.line.points.push_back(flat[k]);
         run.line.smooth.push_back(k + 1 < flat.size());
       }
     } else {
-      run.line.points.push_back(Map(device, e.x1, e.y1));
+      run.line.points.push_back({double(e.x1), double(e.y1)});
       run.line.smooth.push_back(false);
     }
     run.endX = e.x1;
@@ -162,7 +166,7 @@ void TSwfRenderer::TState::DrawStrokes(const TShapeLayer& layer, const TSwfMatri
     TStrokeStyle stroke = StrokeStyle(style, device);
     for (TRun& run : runs[j]) {
       run.line.closed = !style.noClose && run.startX == run.endX && run.startY == run.endY;
-      StrokePolyline(run.line, stroke, quality.flatness, raster);
+      StrokePolyline(run.line, stroke, localFlatness, device, raster);
     }
     TFillStyle solid;
     solid.color = style.color;

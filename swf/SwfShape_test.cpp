@@ -98,6 +98,21 @@ TEST(SwfShape, StrokesHaveTheirWidthAndHairlinesOnePixel) {
   EXPECT_EQ(PixelAt(hairline, 10, 11), kWhite);
 }
 
+// A stroke scales with its shape: four times wider across when the shape is stretched sideways.
+TEST(SwfShape, StrokesScaleUnevenlyWithTheirShape) {
+  TTestPlace stretched = Placed(1, 1);
+  stretched.hasMatrix = true;
+  stretched.scaleX = 4;
+  auto movie = MovieOf(Movie(Join({DefineShape3(1, {}, {{{{40, 0}, {40, 400}}, 0, 0, 1}}, {{40, kBlue}}), PlaceObject2(stretched),
+                                  ShowFrame(), End()})));
+  TSwfPlayer player(movie);
+  TBgraImage image = RenderFrame(player);
+  EXPECT_EQ(PixelAt(image, 3, 10), kWhite);
+  EXPECT_EQ(PixelAt(image, 4, 10), kBlue);   // 8 +- 4 pixels
+  EXPECT_EQ(PixelAt(image, 11, 10), kBlue);
+  EXPECT_EQ(PixelAt(image, 12, 10), kWhite);
+}
+
 TEST(SwfShape, BadStylesRejectTheShapeAndBadIndicesMeanNone) {
   TBitWriter w;
   w.U16(1);

@@ -115,6 +115,7 @@ struct TTestPlace {
   bool move = false;
   bool hasMatrix = false;
   int32_t tx = 0, ty = 0;
+  double scaleX = 1, scaleY = 1;
   int32_t clipDepth = -1;
   std::string name;
   bool hasColorTransform = false;
@@ -136,7 +137,7 @@ inline std::vector<uint8_t> PlaceObject2(const TTestPlace& p) {
   w.U8(flags);
   w.U16(p.depth);
   if (p.characterId >= 0) w.U16(uint16_t(p.characterId));
-  if (p.hasMatrix) w.Matrix(p.tx, p.ty);
+  if (p.hasMatrix) w.Matrix(p.tx, p.ty, p.scaleX, p.scaleY);
   if (p.hasColorTransform) {
     w.UB(1, 1); w.UB(1, 1); w.UB(12, 4);
     for (int i = 0; i < 4; ++i) w.SB(p.mult[i], 12);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: swfcompare OURS.png REFERENCE.png [--tolerance N] [--diff DIFF.png]\n"
     "Prints the share of pixels whose every channel is within N (default 8) of the reference,\n"
-    "the PSNR in dB and the largest channel difference. Transparent pixels are put on white.\n";
+    "the same share of the content pixels (those farther than N from the reference's most common\n"
+    "colour), the PSNR in dB and the largest channel difference. Transparent pixels are put on white.\n";
 
 struct TImage {
   int width = 0, height = 0;
@@ -74,7 +76,11 @@ int main(int argc, char** argv) {
     std::printf("size %dx%d differs from %dx%d\n", ours.width, ours.height, reference.width, reference.height);
     return 3;
   }
-  size_t count = size_t(ours.width) * size_t(ours.height), within = 0;
+  size_t count = size_t(ours.width) * size_t(ours.height), within = 0, content = 0, contentWithin = 0;
+  std::map<uint32_t, size_t> colours;
+  for (size_t i = 0; i < count; ++i)
+    ++colours[uint32_t(reference.rgb[i * 3]) << 16 | uint32_t(reference.rgb[i * 3 + 1]) << 8 | reference.rgb[i * 3 + 2]];
+  uint32_t common = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
   double squares = 0;
   int largest = 0;
   std::vector<uint8_t> diff(count * 3);
@@ -86,6 +92,13 @@ int main(int argc, char** argv) {
       squares += double(d) * d;
     }
     within += worst <= tolerance;
+    int fromCommon = 0;
+    for (size_t k = 0; k < 3; ++k)
+      fromCommon = std::max(fromCommon, std::abs(int(reference.rgb[i * 3 + k]) - int((common >> (16 - 8 * k)) & 0xFF)));
+    if (fromCommon > tolerance) {
+      ++content;
+      contentWithin += worst <= tolerance;
+    }
     largest = std::max(largest, worst);
     uint8_t shade = uint8_t(255 - std::min(255, worst * 4));
     diff[i * 3] = 255;
@@ -97,6 +110,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "swfcompare: cannot write %s\n", diffName.c_str());
     return 1;
   }
-  std::printf("%.4f %.2f %d\n", double(within) / double(count), psnr, largest);
+  double contentShare = content ? double(contentWithin) / double(content) : 1.0;
+  std::printf("%.4f %.4f %.2f %d\n", double(within) / double(count), contentShare, psnr, largest);
   return 0;
 }
