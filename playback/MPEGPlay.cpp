@@ -150,8 +150,11 @@ private:
 
 TMPEGPlayer::TMPEGPlayer() = default;
 
-// Frees the timer only: the library stays loaded, open and initialised.
-TMPEGPlayer::~TMPEGPlayer() = default;
+// Frees the timer; the library stays loaded, open and initialised. A stream still playing is
+// stopped, though: the library's thread would otherwise set the end flag inside a freed object.
+TMPEGPlayer::~TMPEGPlayer() {
+  if (library && playing && !Ended()) exports->stop();
+}
 
 void TMPEGPlayer::Raise(int code) const { throw TMPEGError(ErrorText(code), uint8_t(code)); }
 

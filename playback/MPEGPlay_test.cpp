@@ -196,6 +196,19 @@ TEST_F(MPEGPlayLoaded, PauseResumeStopOnWaveOut) {
   player.Stop();
 }
 
+// The library keeps the end flag's address while it plays; a player freed mid-play stops it.
+TEST_F(MPEGPlayLoaded, FreedWhilePlayingStopsTheStream) {
+  {
+    TMPEGPlayer doomed;
+    doomed.PathToDLL = kDllFolder;
+    doomed.LoadDLL();
+    doomed.SetStreamName(mp3test::CorpusPath("l3-he_44khz.bit"));
+    doomed.Play();
+    EXPECT_EQ(doomed.GetPlayerMode(), 3);
+  }
+  EXPECT_EQ(player.GetPlayerMode(), 1);
+}
+
 TEST_F(MPEGPlayLoaded, StreamEvents) {
   std::vector<uint8_t> bytes = mp3test::ReadFileBytes(mp3test::CorpusPath("l3-si_block.bit"));
   size_t position = 0;
