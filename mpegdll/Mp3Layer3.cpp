@@ -471,8 +471,11 @@ void TLayer3Decoder::Synthesize(const float in[18][32], TChannelState& state, in
       for (int j = 0; j < 32; ++j) out[j] += va[j] * da[j] + vb[j] * db[j];
     }
     for (int j = 0; j < 32; ++j) {
+      // Adding and removing 1.5 * 2^23 rounds to the nearest integer, ties to even, without a
+      // library call; exact for every clamped value.
       float scaled = std::clamp(out[j] * 32768.0f, -32768.0f, 32767.0f);
-      pcm[(t * 32 + j) * stride] = int16_t(scaled >= 0 ? scaled + 0.5f : scaled - 0.5f);  // nearest, ties away
+      float shifted = scaled + 12582912.0f;
+      pcm[(t * 32 + j) * stride] = int16_t(shifted - 12582912.0f);
     }
   }
 }
