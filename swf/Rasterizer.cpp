@@ -52,6 +52,10 @@ void TRasterizer::Line(TPointF p0, TPointF p1) {
   }
   if (p1.y <= 0 || p0.y >= height_) return;
   ++lines_;
+  if (centreSampling_) {
+    CentreLine(p0, p1, dir);
+    return;
+  }
   double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
   double yStart = std::max(p0.y, 0.0), yEnd = std::min(p1.y, double(height_));
   double x = p0.x + (yStart - p0.y) * dxdy;
@@ -92,6 +96,23 @@ void TRasterizer::Line(TPointF p0, TPointF p1) {
     rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], xa0);
     rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], std::min(xb1 + 1, width_ + 1));
     x = xNext;
+  }
+}
+
+// Without anti-aliasing a pixel is in or out by its centre: the line adds its direction to the
+// first pixel whose centre lies right of where it crosses each row's centre line.
+void TRasterizer::CentreLine(TPointF p0, TPointF p1, double dir) {
+  double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
+  int yFirst = std::max(0, int(std::ceil(p0.y - 0.5)));
+  int yEnd = std::min(height_, int(std::ceil(p1.y - 0.5)));
+  for (int y = yFirst; y < yEnd; ++y) {
+    double x = p0.x + (y + 0.5 - p0.y) * dxdy;
+    int cell = int(std::clamp(std::ceil(x - 0.5), 0.0, double(width_)));
+    cells_[size_t(y) * size_t(stride_) + size_t(cell)] += float(dir);
+    rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], cell);
+    rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], std::min(cell + 1, width_ + 1));
+    yMin_ = yMax_ < yMin_ ? y : std::min(yMin_, y);
+    yMax_ = std::max(yMax_, y);
   }
 }
 

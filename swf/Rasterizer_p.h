@@ -25,6 +25,7 @@ const TQualityParams& QualityParams(int quality);
 class TRasterizer {
 public:
   void Reset(int width, int height);
+  void SetCentreSampling(bool on) { centreSampling_ = on; }
   void Line(TPointF p0, TPointF p1);
   size_t LineCount() const { return lines_; }
   // Calls emit(y, x0, count, coverage) for each row touched; coverage is 0..255 per pixel.
@@ -33,10 +34,12 @@ public:
   int Width() const { return width_; }
   int Height() const { return height_; }
 private:
+  void CentreLine(TPointF p0, TPointF p1, double dir);
   void SweepRow(int y, bool nonZero, const TQualityParams& quality);
   int width_ = 0, height_ = 0, stride_ = 0;
   int yMin_ = 0, yMax_ = -1;
   size_t lines_ = 0;
+  bool centreSampling_ = false;
   std::vector<float> cells_;
   std::vector<int> rowMin_, rowMax_;
   std::vector<uint8_t> coverage_;

@@ -88,14 +88,27 @@ TEST(Rasterizer, QualityLevelsQuantiseCoverage) {
   TRasterizer r;
   r.Reset(3, 1);
   const std::vector<TPointF> p = {{0.3, 0}, {2.6, 0}, {2.6, 1}, {0.3, 1}};
+  r.SetCentreSampling(true);
   AddPolygon(r, p);
   EXPECT_EQ(Sweep(r, false, 0)[0], (std::vector<int>{255, 255, 255}));  // centres inside: 0.5, 1.5, 2.5
+  r.SetCentreSampling(false);
   AddPolygon(r, p);
   EXPECT_EQ(Sweep(r, false, 2)[0], (std::vector<int>{191, 255, 127}));  // 0.7 and 0.6 to quarters
   AddPolygon(r, p);
   TCoverage high = Sweep(r, false, 1);
   EXPECT_NEAR(high[0][0], 0.7 * 255, 1);
   EXPECT_NEAR(high[0][2], 0.6 * 255, 1);
+}
+
+// Without anti-aliasing the pixel centre decides, not the covered area: a triangle holding the
+// centre of pixel 0 but less than half its area fills it, one beside the centre does not.
+TEST(Rasterizer, LowQualitySamplesPixelCentres) {
+  TRasterizer r;
+  r.Reset(2, 1);
+  r.SetCentreSampling(true);
+  AddPolygon(r, {{0, 0}, {1, 0}, {0.5, 0.8}});
+  AddPolygon(r, {{1, 0}, {2, 0}, {1.5, 0.4}});
+  EXPECT_EQ(Sweep(r, true, 0)[0], (std::vector<int>{255, 0}));
 }
 
 // Edges outside the bitmap: those to the left still carry their cover, the rest is cut.

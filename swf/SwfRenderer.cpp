@@ -264,6 +264,7 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
     s.layerBuffer.Reset(o.width, o.height);
   }
   s.quality = QualityParams(o.quality);
+  s.raster.SetCentreSampling(s.quality.coverageLevels == 1);
   s.image = &image;
   s.maskDepth = 0;
   s.building = nullptr;

@@ -1,0 +1,28 @@
+// Any bytes as a movie: reading, playing a few frames and drawing them at every quality level
+// must neither crash, hang nor grow without bound. Built by scripts/fuzz-swf.sh, not the suite.
+#include "SwfRenderer.h"
+
+#include <exception>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::shared_ptr<TSwfMovie> movie;
+  try {
+    movie = std::make_shared<TSwfMovie>(DecodeMovie(ReadSwfBytes({data, size})));
+  } catch (const std::exception&) {
+    return 0;
+  }
+  TSwfPlayer player(movie);
+  TSwfRenderer renderer;
+  TBgraImage image;
+  for (int frame = 0; frame < 3; ++frame) {
+    TRenderOptions options;
+    options.width = 64;
+    options.height = 48;
+    options.quality = frame;
+    options.scaleMode = TScaleMode(frame);
+    renderer.Render(player, options, image);
+    player.Tick();
+  }
+  return 0;
+}
