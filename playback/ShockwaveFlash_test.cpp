@@ -124,3 +124,31 @@ TEST(ShockwaveFlash, ScaleModesBackgroundAndResize) {
   MoveWindow(control.Handle(), 0, 0, 20, 20, TRUE);
   EXPECT_EQ(ScreenPixel(control.Handle(), 2, 10), RGB(255, 0, 0));
 }
+
+namespace {
+
+// Picks the second entry of an open popup menu from the keyboard, as a user would.
+void CALLBACK ChooseRewind(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!FindWindowA("#32768", nullptr)) return;
+  KillTimer(nullptr, timer);
+  for (BYTE key : {BYTE(VK_DOWN), BYTE(VK_DOWN), BYTE(VK_RETURN)}) {
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+  }
+}
+
+}  // namespace
+
+// A right click opens the control's own menu; its "Rewind" goes back to frame 0 and stops.
+TEST(ShockwaveFlash, ContextMenuRewinds) {
+  TTestHost host(40, 20);
+  TShockwaveFlash control(host.window, 0, 0, 40, 20);
+  control.SetMovie(ThreeFrameMovie());
+  ASSERT_TRUE(PumpUntil([&] { return control.FrameNum() == 1; }, 5000));
+  control.Stop();
+  SetForegroundWindow(host.window);
+  SetTimer(nullptr, 0, 50, ChooseRewind);
+  PostMessageA(control.Handle(), WM_CONTEXTMENU, WPARAM(control.Handle()), MAKELPARAM(10, 10));
+  EXPECT_TRUE(PumpUntil([&] { return control.FrameNum() == 0; }, 10000));
+  EXPECT_FALSE(control.Playing());  // "Play" would have started it instead
+}
