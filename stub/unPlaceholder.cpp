@@ -1,0 +1,52 @@
+#include "unPlaceholder.h"
+
+#include "StubEntry.h"
+#include "Theme.h"
+
+namespace {
+
+using TRow = TControlDef<TfmPlaceholder>;
+using F = TfmPlaceholder;
+
+constexpr TRow kWindowControls[] = {
+    {TControlKind::Label, &F::lbMessage, nullptr, 24, 40, 354, 120, cfNone, nullptr, nullptr},
+    {TControlKind::Button, &F::btClose, "&Close", 163, 218, 0, 0, cfDefault | cfCancel, nullptr,
+     &F::btCloseClick},
+};
+
+constexpr TRow kPreviewControls[] = {
+    {TControlKind::Label, &F::lbMessage, nullptr, 4, 4, 0, 0, cfNone, nullptr, nullptr},
+};
+
+struct TPlaceholderText {
+  TPlaceholderKind kind;
+  const char* caption;
+  const char* message;
+};
+
+constexpr TPlaceholderText kTexts[] = {
+    {TPlaceholderKind::Installer, "Install Quillora",
+     "This installer cannot install a screen saver yet: the installer window is not part of this build."},
+    {TPlaceholderKind::Player, "Quillora Screen Saver",
+     "The screen saver player is not part of this build yet, so no movie is shown."},
+    {TPlaceholderKind::Preview, "Quillora Preview", "No preview in this build."},
+};
+
+}  // namespace
+
+TfmPlaceholder::TfmPlaceholder(TPlaceholderKind kind) {
+  const TPlaceholderText* text = &kTexts[0];
+  for (const auto& t : kTexts)
+    if (t.kind == kind) text = &t;
+  if (kind == TPlaceholderKind::Preview) {
+    CreateChildForm(text->caption, HostWindow);
+    CreateControls(*this, kPreviewControls);
+  } else {
+    CreateForm(text->caption, 402, 256, TFormStyle{});
+    SetBorderColor(Theme().Border);
+    CreateControls(*this, kWindowControls);
+  }
+  lbMessage.SetText(text->message);
+}
+
+void TfmPlaceholder::btCloseClick() { Close(); }

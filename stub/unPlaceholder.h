@@ -1,0 +1,15 @@
+#pragma once
+#include "Control.h"
+#include "Form.h"
+
+enum class TPlaceholderKind { Installer, Player, Preview };
+
+// Stands where the installer and player windows will be: a plain window that says the mode
+// is not available in this build, so nothing pretends to work.
+class TfmPlaceholder : public TForm {
+public:
+  explicit TfmPlaceholder(TPlaceholderKind kind);
+
+  TControl lbMessage, btClose;
+  void btCloseClick();
+};

@@ -1,0 +1,120 @@
+#include "Application.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+
+#include <exception>
+#include <stdexcept>
+
+#include "Form.h"
+
+TApplication& Application() {
+  static TApplication application;
+  return application;
+}
+
+// COM is initialised once for the UI thread: the movie control and the shell dialogs need it.
+void TApplication::Initialize() {
+  if (!comReady) comReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  INITCOMMONCONTROLSEX icc{};
+  icc.dwSize = sizeof icc;
+  icc.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
+  InitCommonControlsEx(&icc);
+}
+
+void TApplication::Run(TForm& form) {
+  mainForm = &form;
+  form.Show();
+  while (!terminated && PumpOne(true)) {
+  }
+  mainForm = nullptr;
+}
+
+void TApplication::Terminate() {
+  terminated = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::MainFormDestroyed(TForm& form) {
+  if (&form == mainForm) Terminate();
+}
+
+// Runs the pending messages and returns; sequences on the UI thread call it between steps.
+void TApplication::ProcessMessages() {
+  while (PumpOne(false)) {
+  }
+}
+
+// Runs the message loop until done() holds or the application is told to end; returns false
+// in the second case (the quit message is posted again for the outer loop).
+bool TApplication::RunModalLoop(const std::function<bool()>& done) {
+  while (!done()) {
+    if (terminated || !PumpOne(true)) return false;
+  }
+  return true;
+}
+
+// One message: filters first, then dialog keyboard navigation for the form it belongs to,
+// then translate and dispatch. Returns false on WM_QUIT or when nothing waits (no wait).
+bool TApplication::PumpOne(bool wait) {
+  MSG msg;
+  if (wait) {
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+      terminated = true;
+      return false;
+    }
+  } else {
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (msg.message == WM_QUIT) {
+      terminated = true;
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+  }
+  if (FilterMessage(msg)) return true;
+  HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+  if (root && TForm::FromHandle(root) && IsDialogMessageA(root, &msg)) return true;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  return true;
+}
+
+bool TApplication::FilterMessage(MSG& msg) {
+  // A filter may remove itself (or others) while running, so walk a copy.
+  auto current = filters;
+  for (auto& entry : current) {
+    try {
+      if (entry.filter(msg)) return true;
+    } catch (...) {
+      HandleException();
+      return true;
+    }
+  }
+  return false;
+}
+
+int TApplication::AddMessageFilter(TMessageFilter filter) {
+  filters.push_back({nextFilterId, std::move(filter)});
+  return nextFilterId++;
+}
+
+void TApplication::RemoveMessageFilter(int id) {
+  std::erase_if(filters, [id](const TFilterEntry& e) { return e.id == id; });
+}
+
+// The default error box: an exception no handler caught is shown with its text, the handler's
+// remaining steps are skipped (it has unwound), and the program goes on.
+void TApplication::HandleException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    ShowError(e.what());
+  } catch (...) {
+    ShowError("An unknown error occurred.");
+  }
+}
+
+void TApplication::ShowError(const std::string& text) {
+  HWND owner = GetActiveWindow();
+  MessageBoxA(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+}

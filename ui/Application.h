@@ -1,0 +1,48 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TForm;
+
+// A filter sees every queued message before it is dispatched and returns true to mark it handled.
+using TMessageFilter = std::function<bool(MSG&)>;
+
+// The program's one application object: message loop, filters, modal loops, the error box.
+class TApplication {
+public:
+  void Initialize();
+  void Run(TForm& mainForm);
+  void Terminate();
+  bool Terminated() const { return terminated; }
+  void ProcessMessages();
+  bool RunModalLoop(const std::function<bool()>& done);
+
+  int AddMessageFilter(TMessageFilter filter);
+  void RemoveMessageFilter(int id);
+
+  void HandleException();
+  void ShowError(const std::string& text);
+
+  std::string Title = "Quillora";
+  TForm* MainForm() const { return mainForm; }
+  void MainFormDestroyed(TForm& form);
+
+private:
+  bool PumpOne(bool wait);
+  bool FilterMessage(MSG& msg);
+
+  struct TFilterEntry {
+    int id;
+    TMessageFilter filter;
+  };
+  std::vector<TFilterEntry> filters;
+  int nextFilterId = 1;
+  TForm* mainForm = nullptr;
+  bool terminated = false;
+  bool comReady = false;
+};
+
+TApplication& Application();

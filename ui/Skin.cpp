@@ -1,0 +1,166 @@
+#include "Skin.h"
+
+#include "Handle.h"
+#include "Theme.h"
+
+namespace {
+
+COLORREF Mix(COLORREF a, COLORREF b, int num, int den) {
+  auto mix = [&](int ca, int cb) { return ca + (cb - ca) * num / den; };
+  return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+}
+
+}  // namespace
+
+void SkinFill(HDC dc, const RECT& r, COLORREF color) {
+  SetBkColor(dc, color);
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+void SkinFillGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
+  int height = r.bottom - r.top;
+  for (int y = 0; y < height; ++y) {
+    RECT line{r.left, r.top + y, r.right, r.top + y + 1};
+    SkinFill(dc, line, Mix(top, bottom, y, height > 1 ? height - 1 : 1));
+  }
+}
+
+void SkinFrame(HDC dc, const RECT& r, COLORREF color, int width) {
+  for (int i = 0; i < width; ++i) {
+    RECT f{r.left + i, r.top + i, r.right - i, r.bottom - i};
+    SkinFill(dc, {f.left, f.top, f.right, f.top + 1}, color);
+    SkinFill(dc, {f.left, f.bottom - 1, f.right, f.bottom}, color);
+    SkinFill(dc, {f.left, f.top, f.left + 1, f.bottom}, color);
+    SkinFill(dc, {f.right - 1, f.top, f.right, f.bottom}, color);
+  }
+}
+
+void SkinRoundRect(HDC dc, const RECT& r, int radius, COLORREF pen, COLORREF brush) {
+  TGdiObject p(CreatePen(PS_SOLID, 1, pen));
+  TGdiObject b(CreateSolidBrush(brush));
+  TSelectObject sp(dc, p.Get());
+  TSelectObject sb(dc, b.Get());
+  RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
+}
+
+void SkinEllipse(HDC dc, const RECT& r, COLORREF pen, COLORREF brush) {
+  TGdiObject p(CreatePen(PS_SOLID, 1, pen));
+  TGdiObject b(CreateSolidBrush(brush));
+  TSelectObject sp(dc, p.Get());
+  TSelectObject sb(dc, b.Get());
+  Ellipse(dc, r.left, r.top, r.right, r.bottom);
+}
+
+void SkinLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
+  TGdiObject p(CreatePen(PS_SOLID, 1, color));
+  TSelectObject sp(dc, p.Get());
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+}
+
+// A solid triangle of four rows, centred in r.
+void SkinArrowDown(HDC dc, const RECT& r, COLORREF color) {
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2 - 2;
+  for (int row = 0; row < 4; ++row) SkinFill(dc, {cx - 3 + row, cy + row, cx + 4 - row, cy + row + 1}, color);
+}
+
+void SkinCheckMark(HDC dc, const RECT& box, COLORREF color) {
+  int x = box.left + 3, y = box.top + 5;
+  for (int i = 0; i < 7; ++i) {
+    int dy = i < 3 ? i : 4 - i;  // down three pixels, then up four
+    SkinFill(dc, {x + i, y + dy, x + i + 1, y + dy + 3}, color);
+  }
+}
+
+void SkinText(HDC dc, const std::string& text, RECT r, COLORREF color, UINT format) {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, color);
+  DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+}
+
+void SkinPushButton(HDC dc, const RECT& r, const TButtonLook& look) {
+  const TTheme& t = Theme();
+  RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  if (!look.enabled)
+    SkinFill(dc, inner, t.Face);
+  else if (look.pressed)
+    SkinFillGradient(dc, inner, t.ButtonBottom, t.ButtonTop);
+  else
+    SkinFillGradient(dc, inner, t.ButtonTop, t.ButtonBottom);
+  COLORREF border = look.enabled ? t.Border : t.DisabledBorder;
+  {
+    TGdiObject p(CreatePen(PS_SOLID, 1, border));
+    TSelectObject sp(dc, p.Get());
+    TSelectObject sb(dc, GetStockObject(NULL_BRUSH));
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, 5, 5);
+  }
+  if (look.enabled && (look.hot || look.focused || look.isDefault)) {
+    // The inner ring marks the button Enter would press (focused or default) or the hot one.
+    COLORREF ring = look.hot ? t.ButtonHot : Mix(t.Border, t.Selection, 1, 2);
+    SkinFrame(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, ring);
+  }
+}
+
+void SkinCheckBox(HDC dc, const RECT& box, bool checked, const TButtonLook& look) {
+  const TTheme& t = Theme();
+  SkinFrame(dc, box, look.enabled ? t.Border : t.DisabledBorder);
+  RECT inner{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+  if (look.pressed)
+    SkinFill(dc, inner, t.DropButton);
+  else if (look.enabled)
+    SkinFillGradient(dc, inner, t.ButtonBottom, t.Field);
+  else
+    SkinFill(dc, inner, t.Face);
+  if (look.hot && look.enabled) SkinFrame(dc, inner, t.ButtonHot);
+  if (checked) SkinCheckMark(dc, box, look.enabled ? t.CheckMark : t.DisabledText);
+}
+
+void SkinRadioButton(HDC dc, const RECT& box, bool checked, const TButtonLook& look) {
+  const TTheme& t = Theme();
+  COLORREF fill = look.pressed ? t.DropButton : (look.enabled ? t.Field : t.Face);
+  SkinEllipse(dc, box, look.hot && look.enabled ? t.ButtonHot : (look.enabled ? t.Border : t.DisabledBorder), fill);
+  if (checked) {
+    RECT dot{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
+    COLORREF c = look.enabled ? t.CheckMark : t.DisabledText;
+    SkinEllipse(dc, dot, c, c);
+  }
+}
+
+void SkinDropButton(HDC dc, const RECT& r, bool pressed, bool enabled) {
+  const TTheme& t = Theme();
+  SkinFill(dc, r, pressed ? t.ButtonBottom : t.DropButton);
+  SkinArrowDown(dc, r, enabled ? RGB(0, 0, 0) : t.DisabledText);
+}
+
+void SkinTrackChannel(HDC dc, const RECT& r, bool enabled) {
+  const TTheme& t = Theme();
+  SkinFill(dc, r, enabled ? t.Field : t.Face);
+  SkinFrame(dc, r, enabled ? t.Border : t.DisabledBorder);
+}
+
+void SkinTrackThumb(HDC dc, const RECT& r, bool hot, bool enabled) {
+  const TTheme& t = Theme();
+  COLORREF fill = !enabled ? t.Face : (hot ? t.ButtonBottom : t.DropButton);
+  SkinRoundRect(dc, r, 4, enabled ? t.Border : t.DisabledBorder, fill);
+}
+
+TBufferedPaint::TBufferedPaint(HDC target, const RECT& r) : target(target), rect(r) {
+  memory = CreateCompatibleDC(target);
+  bitmap = memory ? CreateCompatibleBitmap(target, r.right - r.left, r.bottom - r.top) : nullptr;
+  if (!bitmap) {
+    if (memory) DeleteDC(memory);
+    memory = nullptr;
+    return;
+  }
+  oldBitmap = SelectObject(memory, bitmap);
+  SetWindowOrgEx(memory, r.left, r.top, nullptr);
+}
+
+TBufferedPaint::~TBufferedPaint() {
+  if (!memory) return;
+  BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, rect.left,
+         rect.top, SRCCOPY);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}

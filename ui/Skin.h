@@ -1,0 +1,56 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Drawing primitives of the themed look; every themed control and the skinned frame use them.
+void SkinFill(HDC dc, const RECT& r, COLORREF color);
+void SkinFillGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom);
+void SkinFrame(HDC dc, const RECT& r, COLORREF color, int width = 1);
+void SkinRoundRect(HDC dc, const RECT& r, int radius, COLORREF pen, COLORREF brush);
+void SkinEllipse(HDC dc, const RECT& r, COLORREF pen, COLORREF brush);
+void SkinLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
+void SkinArrowDown(HDC dc, const RECT& r, COLORREF color);
+void SkinCheckMark(HDC dc, const RECT& box, COLORREF color);
+void SkinText(HDC dc, const std::string& text, RECT r, COLORREF color, UINT format);
+
+struct TButtonLook {
+  bool pressed, hot, focused, isDefault, enabled;
+};
+void SkinPushButton(HDC dc, const RECT& r, const TButtonLook& look);
+void SkinCheckBox(HDC dc, const RECT& box, bool checked, const TButtonLook& look);
+void SkinRadioButton(HDC dc, const RECT& box, bool checked, const TButtonLook& look);
+void SkinDropButton(HDC dc, const RECT& r, bool pressed, bool enabled);
+void SkinTrackChannel(HDC dc, const RECT& r, bool enabled);
+void SkinTrackThumb(HDC dc, const RECT& r, bool hot, bool enabled);
+
+// Paints into a memory bitmap and copies it to the target at the end, so themed controls
+// repaint without flicker.
+class TBufferedPaint {
+public:
+  TBufferedPaint(HDC target, const RECT& r);
+  ~TBufferedPaint();
+  TBufferedPaint(const TBufferedPaint&) = delete;
+  TBufferedPaint& operator=(const TBufferedPaint&) = delete;
+  HDC Dc() const { return memory ? memory : target; }
+
+private:
+  HDC target;
+  RECT rect;
+  HDC memory = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ oldBitmap = nullptr;
+};
+
+// Selects a GDI object into a DC for one scope and restores the previous one.
+class TSelectObject {
+public:
+  TSelectObject(HDC dc, HGDIOBJ object) : dc(dc), old(SelectObject(dc, object)) {}
+  ~TSelectObject() { SelectObject(dc, old); }
+  TSelectObject(const TSelectObject&) = delete;
+  TSelectObject& operator=(const TSelectObject&) = delete;
+
+private:
+  HDC dc;
+  HGDIOBJ old;
+};
