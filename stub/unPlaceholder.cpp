@@ -41,6 +41,9 @@ TfmPlaceholder::TfmPlaceholder(TPlaceholderKind kind) {
   if (kind == TPlaceholderKind::Preview) {
     CreateChildForm(text->caption, HostWindow);
     CreateControls(*this, kPreviewControls);
+    tmHost.OnTimer = [this] { tmHostTimer(); };
+    tmHost.SetInterval(500);
+    tmHost.SetEnabled(true);
   } else {
     CreateForm(text->caption, 402, 256, TFormStyle{});
     SetBorderColor(Theme().Border);
@@ -50,3 +53,8 @@ TfmPlaceholder::TfmPlaceholder(TPlaceholderKind kind) {
 }
 
 void TfmPlaceholder::btCloseClick() { Close(); }
+
+// The host belongs to another program; when it goes away the preview ends with it.
+void TfmPlaceholder::tmHostTimer() {
+  if (!IsWindow(HostWindow)) Close();
+}

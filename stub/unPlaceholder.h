@@ -1,6 +1,7 @@
 #pragma once
 #include "Control.h"
 #include "Form.h"
+#include "Timer.h"
 
 enum class TPlaceholderKind { Installer, Player, Preview };
 
@@ -11,5 +12,7 @@ public:
   explicit TfmPlaceholder(TPlaceholderKind kind);
 
   TControl lbMessage, btClose;
+  TTimer tmHost;
   void btCloseClick();
+  void tmHostTimer();
 };

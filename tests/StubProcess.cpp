@@ -1,0 +1,126 @@
+#include "StubProcess.h"
+
+#include <shellapi.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "UiDriver.h"
+
+namespace {
+
+void RemoveTree(const std::string& path) {
+  std::string from = path;
+  if (!from.empty() && from.back() == '\\') from.pop_back();
+  from.append(2, '\0');
+  SHFILEOPSTRUCTA op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+  SHFileOperationA(&op);
+}
+
+std::string SystemTempFolder() {
+  char buffer[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof buffer, buffer);
+  return std::string(buffer, length);
+}
+
+// The environment of this process with TMP and TEMP replaced.
+std::string EnvironmentWithTemp(const std::string& temp) {
+  std::string block;
+  char* strings = GetEnvironmentStringsA();
+  for (const char* p = strings; *p; p += strlen(p) + 1) {
+    std::string entry(p);
+    if (_strnicmp(p, "TMP=", 4) == 0 || _strnicmp(p, "TEMP=", 5) == 0) continue;
+    block += entry + '\0';
+  }
+  FreeEnvironmentStringsA(strings);
+  block += "TMP=" + temp + '\0';
+  block += "TEMP=" + temp + '\0';
+  block += '\0';
+  return block;
+}
+
+}  // namespace
+
+// The build gives a Unix path; Wine shows the Unix root as drive Z:.
+std::string BuiltStubPath() {
+  std::string path = QUILLORA_STUB_FILE;
+  if (!path.empty() && path[0] == '/') {
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    path = "Z:" + path;
+  }
+  return path;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteWholeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool FolderExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TStubCopy::TStubCopy(const std::string& testName, const std::string& name, int marker) {
+  folder = SystemTempFolder() + "quillora-e2e-" + testName + "\\";
+  RemoveTree(folder);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA(TempFolder().c_str(), nullptr);
+  path = folder + name;
+  std::string bytes = ReadWholeFile(BuiltStubPath());
+  if (bytes.empty()) throw std::runtime_error("the built stub was not found at " + BuiltStubPath());
+  bytes += static_cast<char>(marker);
+  WriteWholeFile(path, bytes);
+}
+
+TStubCopy::~TStubCopy() {
+  if (Running()) {
+    TerminateProcess(process.Get(), 1);
+    WaitForSingleObject(process.Get(), 5000);
+  }
+  process.Reset();
+  RemoveTree(folder);
+}
+
+void TStubCopy::Start(const std::vector<std::string>& arguments, const std::string& programPath) {
+  std::string program = programPath.empty() ? path : programPath;
+  std::string commandLine = "\"" + program + "\"";
+  for (const auto& argument : arguments) commandLine += " " + argument;
+  std::string environment = EnvironmentWithTemp(TempFolder());
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, environment.data(),
+                      folder.c_str(), &si, &pi))
+    throw std::runtime_error("cannot start " + program);
+  CloseHandle(pi.hThread);
+  process.Reset(pi.hProcess);
+  processId = pi.dwProcessId;
+}
+
+bool TStubCopy::WaitForExit(DWORD timeoutMs) {
+  return WaitUntil([&] { return !Running(); }, timeoutMs);
+}
+
+bool TStubCopy::Running() const {
+  return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+DWORD TStubCopy::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  GetExitCodeProcess(process.Get(), &code);
+  return code;
+}

@@ -1,0 +1,210 @@
+#include "UiDriver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr DWORD kPollMs = 20;
+
+std::string StripAccelerator(const std::string& text) {
+  std::string result;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    result += text[i];
+  }
+  return result;
+}
+
+bool SameClass(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return tolower(x) == tolower(y); });
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[256] = "";
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+void PumpOwnMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+struct TTopSearch {
+  std::string caption;
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindTopProc(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<TTopSearch*>(param);
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (search->processId && pid != search->processId) return TRUE;
+  if (ControlText(hwnd) != search->caption) return TRUE;
+  search->found = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    PumpOwnMessages();
+    if (condition()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollMs, QS_ALLINPUT);
+  }
+}
+
+HWND FindTopWindow(const std::string& caption, DWORD processId) {
+  TTopSearch search{caption, processId, nullptr};
+  EnumWindows(&FindTopProc, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForTopWindow(const std::string& caption, DWORD processId, DWORD timeoutMs) {
+  HWND found = nullptr;
+  WaitUntil([&] { return (found = FindTopWindow(caption, processId)) != nullptr; }, timeoutMs);
+  return found;
+}
+
+std::vector<HWND> VisibleTopWindowsOf(DWORD processId) {
+  struct TCollect {
+    DWORD pid;
+    std::vector<HWND> windows;
+  } collect{processId, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* c = reinterpret_cast<TCollect*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == c->pid && IsWindowVisible(hwnd)) c->windows.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&collect));
+  return collect.windows;
+}
+
+std::string ControlText(HWND control) {
+  // WM_GETTEXT is marshalled across processes for every class, unlike GetWindowText.
+  LRESULT length = SendMessageA(control, WM_GETTEXTLENGTH, 0, 0);
+  std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+  LRESULT copied = SendMessageA(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(std::max<LRESULT>(copied, 0)));
+  return text;
+}
+
+bool IsChecked(HWND button) { return SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+TControlInfo ReadControl(HWND control, HWND topWindow) {
+  TControlInfo info{};
+  info.hwnd = control;
+  info.className = ClassOf(control);
+  info.text = ControlText(control);
+  info.id = GetDlgCtrlID(control);
+  info.enabled = IsWindowEnabled(control);
+  info.visible = IsWindowVisible(control);
+  info.checked = SameClass(info.className, "Button") && IsChecked(control);
+  GetWindowRect(control, &info.bounds);
+  MapWindowPoints(nullptr, topWindow, reinterpret_cast<POINT*>(&info.bounds), 2);
+  return info;
+}
+
+std::vector<TControlInfo> ListControls(HWND window) {
+  struct TCollect {
+    HWND top;
+    std::vector<TControlInfo> controls;
+  } collect{window, {}};
+  EnumChildWindows(
+      window,
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* c = reinterpret_cast<TCollect*>(param);
+        c->controls.push_back(ReadControl(hwnd, c->top));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&collect));
+  return collect.controls;
+}
+
+std::optional<TControlInfo> FindControl(HWND window, const std::string& className, const std::string& text,
+                                        int occurrence) {
+  for (const auto& c : ListControls(window))
+    if (SameClass(c.className, className) && StripAccelerator(c.text) == StripAccelerator(text) && occurrence-- == 0)
+      return c;
+  return std::nullopt;
+}
+
+std::optional<TControlInfo> FindControlByIndex(HWND window, const std::string& className, int index) {
+  for (const auto& c : ListControls(window))
+    if (SameClass(c.className, className) && index-- == 0) return c;
+  return std::nullopt;
+}
+
+// Posted, not sent: a click that opens a modal window must not block the driver.
+void ClickButton(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+
+void SetCheckBox(HWND checkBox, bool checked) {
+  if (IsChecked(checkBox) == checked) return;
+  ClickButton(checkBox);
+  WaitUntil([&] { return IsChecked(checkBox) == checked; });
+}
+
+// Selects the item and tells the owner, as a user's choice in the list would.
+bool SelectComboItem(HWND combo, const std::string& item) {
+  LRESULT index = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str()));
+  if (index == CB_ERR) return false;
+  SendMessageA(combo, CB_SETCURSEL, index, 0);
+  SendMessageA(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+  return true;
+}
+
+void TypeText(HWND edit, const std::string& text) {
+  SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The key goes to the control that has the keyboard focus in the window's thread, through the
+// thread's message queue, so the program's own keyboard handling sees it.
+void PressKey(HWND topWindow, WORD virtualKey) {
+  DWORD thread = GetWindowThreadProcessId(topWindow, nullptr);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  HWND target = GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : topWindow;
+  UINT scan = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+  PostMessageA(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
+  PostMessageA(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+}
+
+int TrackBarPosition(HWND trackBar) { return static_cast<int>(SendMessageA(trackBar, TBM_GETPOS, 0, 0)); }
+int ProgressBarPosition(HWND progressBar) { return static_cast<int>(SendMessageA(progressBar, PBM_GETPOS, 0, 0)); }
+int ListViewItemCount(HWND listView) { return static_cast<int>(SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0)); }
+
+bool AnswerMessageBox(const std::string& caption, const std::string& buttonText, DWORD timeoutMs) {
+  HWND box = WaitForTopWindow(caption, 0, timeoutMs);
+  if (!box) return false;
+  auto button = FindControl(box, "Button", buttonText);
+  if (!button) return false;
+  ClickButton(button->hwnd);
+  return WaitUntil([&] { return !IsWindow(box) || !IsWindowVisible(box); }, timeoutMs);
+}
+
+// Under Wine on a display without a window manager, hiding a managed window waits for the
+// manager's answer until a time-out; unmanaged windows hide at once. The setting is read by
+// each Wine process at start, so it holds for every program the test starts afterwards.
+void UseUnmanagedWindows() {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+  RegCloseKey(key);
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Drives the windows of another process through the standard messages of their classes, as
+// assistive technology would. Every wait is a bounded poll; the caller's own messages are
+// pumped while it waits, so a host window of the test keeps answering.
+
+struct TControlInfo {
+  HWND hwnd;
+  std::string className;
+  std::string text;
+  int id;
+  bool enabled;
+  bool visible;
+  bool checked;
+  RECT bounds;  // in the client coordinates of the top-level window
+};
+
+constexpr DWORD kDefaultWaitMs = 20000;
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kDefaultWaitMs);
+HWND FindTopWindow(const std::string& caption, DWORD processId = 0);
+HWND WaitForTopWindow(const std::string& caption, DWORD processId = 0, DWORD timeoutMs = kDefaultWaitMs);
+std::vector<HWND> VisibleTopWindowsOf(DWORD processId);
+
+std::vector<TControlInfo> ListControls(HWND window);
+// The control of a class (compared without case) whose text, without "&", equals text; with
+// occurrence n, the n-th such control (0-based, in window order).
+std::optional<TControlInfo> FindControl(HWND window, const std::string& className, const std::string& text,
+                                        int occurrence = 0);
+// The n-th control (0-based, in window order) of a class.
+std::optional<TControlInfo> FindControlByIndex(HWND window, const std::string& className, int index);
+TControlInfo ReadControl(HWND control, HWND topWindow);
+
+void ClickButton(HWND button);
+void SetCheckBox(HWND checkBox, bool checked);
+bool SelectComboItem(HWND combo, const std::string& item);
+void TypeText(HWND edit, const std::string& text);
+void PressKey(HWND topWindow, WORD virtualKey);
+int TrackBarPosition(HWND trackBar);
+int ProgressBarPosition(HWND progressBar);
+int ListViewItemCount(HWND listView);
+std::string ControlText(HWND control);
+bool IsChecked(HWND button);
+
+void UseUnmanagedWindows();
+
+// Waits for a message box (or any dialog) with this caption and presses its button.
+bool AnswerMessageBox(const std::string& caption, const std::string& buttonText, DWORD timeoutMs = kDefaultWaitMs);
