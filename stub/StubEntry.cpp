@@ -1,11 +1,11 @@
 #include "StubEntry.h"
 
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <cstdint>
 
 #include "Application.h"
+#include "Folders.h"
 #include "Handle.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
@@ -26,11 +26,6 @@ std::string GetTempFolder() {
   DWORD length = GetTempPathA(sizeof buffer, buffer);
   if (length == 0 || length >= sizeof buffer) return {};
   return std::string(buffer, length);
-}
-
-// The folder is made with every missing parent; failures are ignored (nothing is written in it).
-void MakeFolder(const std::string& folder) {
-  SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
 }
 
 void LoadThemeBeside(const std::string& programPath) { Theme().LoadFromFile(ThemeFileBeside(programPath)); }
@@ -205,8 +200,8 @@ int RunStub(const std::vector<std::string>& arguments) {
   // so nothing relative to the current folder is ever deleted.
   std::string tempFolder = GetTempFolder();
   std::string workingFolder = tempFolder.empty() ? std::string() : WorkingFolderFor(tempFolder);
-  if (!workingFolder.empty() && GetFileAttributesA(workingFolder.c_str()) == INVALID_FILE_ATTRIBUTES)
-    MakeFolder(workingFolder);
+  // Made with every missing parent; a failure is ignored, as nothing is written into it.
+  if (!workingFolder.empty() && !FolderExists(workingFolder)) CreateFolderPath(workingFolder);
 
   RunPlayerMode(programPath, saverSwitch);
 

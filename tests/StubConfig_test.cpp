@@ -204,6 +204,24 @@ TEST(StubConfig, EnterPressesOk) {
   EXPECT_EQ(ini.ReadString("Settings", "ExitKeyPress").value_or("?"), "1");
 }
 
+// The colour dialog opens with the colour last chosen in it (white at first), not with the
+// swatch's colour: confirming it at once turns the red swatch white.
+TEST(StubConfig, ColourDialogStartsFromItsOwnLastColour) {
+  std::string description = kDescription;
+  description.replace(description.find("$00FF8000"), 9, "clRed");
+  TSaver saver(description);
+  saver.copy.Start({"/c"});
+  HWND w = WaitForTopWindow(kConfigCaption, saver.copy.ProcessId());
+  ASSERT_TRUE(w);
+  ClickButton(Control(w, "Button", "Select"));
+  ASSERT_TRUE(AnswerMessageBox("Color", "OK"));
+  ClickButton(Control(w, "Button", "&OK"));
+  ASSERT_TRUE(saver.copy.WaitForExit());
+  TIniText ini;
+  ASSERT_TRUE(ini.LoadFromFile(saver.iniPath));
+  EXPECT_EQ(ini.ReadString("Settings", "MovieBackgroundColor").value_or("?"), "clWhite");
+}
+
 // Started under its 8.3 path, the saver still names its mutex and finds its description by
 // the long name.
 TEST(StubConfig, ShortProgramPathUsesTheLongName) {

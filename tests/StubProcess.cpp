@@ -69,11 +69,6 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-bool FolderExists(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 TStubCopy::TStubCopy(const std::string& testName, const std::string& name, int marker) {
   folder = SystemTempFolder() + "quillora-e2e-" + testName + "\\";
   RemoveTree(folder);

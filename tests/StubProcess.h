@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Folders.h"
 #include "Handle.h"
 
 // A copy of the built stub in a private folder, run as the system would run a saver.
@@ -36,4 +37,3 @@ private:
 std::string BuiltStubPath();
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& content);
-bool FolderExists(const std::string& path);

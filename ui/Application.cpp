@@ -15,7 +15,7 @@ TApplication& Application() {
 
 // COM is initialised once for the UI thread: the movie control and the shell dialogs need it.
 void TApplication::Initialize() {
-  if (!comReady) comReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  if (!com) com.emplace();
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = sizeof icc;
   icc.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
@@ -115,6 +115,10 @@ void TApplication::HandleException() {
 }
 
 void TApplication::ShowError(const std::string& text) {
+  if (OnError) {
+    OnError(text);
+    return;
+  }
   HWND owner = GetActiveWindow();
   MessageBoxA(owner, text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
 }

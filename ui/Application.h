@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "ComPtr.h"
 
 class TForm;
 
@@ -27,6 +30,8 @@ public:
   void ShowError(const std::string& text);
 
   std::string Title = "Quillora";
+  // When set, errors go here instead of the message box (tests watch them this way).
+  std::function<void(const std::string&)> OnError;
   TForm* MainForm() const { return mainForm; }
   void MainFormDestroyed(TForm& form);
 
@@ -42,7 +47,7 @@ private:
   int nextFilterId = 1;
   TForm* mainForm = nullptr;
   bool terminated = false;
-  bool comReady = false;
+  std::optional<TComInitialization> com;
 };
 
 TApplication& Application();

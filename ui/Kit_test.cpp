@@ -1,0 +1,358 @@
+// The window kit on real windows (Wine, virtual display).
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "Application.h"
+#include "Form.h"
+#include "Theme.h"
+#include "Timer.h"
+#include "UiDriver.h"
+#include "UiQueue.h"
+
+namespace {
+
+// Before the first window: Wine then hides windows at once on a display without a manager.
+struct TDisplaySetup : ::testing::Environment {
+  void SetUp() override { UseUnmanagedWindows(); }
+};
+const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
+
+// Runs the application's message pump until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    Application().ProcessMessages();
+    if (condition()) return true;
+    if (GetTickCount() - start >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[64] = "";
+  GetClassNameA(hwnd, name, sizeof name);
+  std::string s = name;
+  for (char& c : s) c = static_cast<char>(tolower(c));
+  return s;
+}
+
+class TTestForm : public TForm {
+public:
+  TTestForm();
+  TControl cbOption, edtName, cobChoice, tbLevel, pbWork, lbLink, btOther, btOk, btCancel;
+  int okClicks = 0, cancelClicks = 0, otherClicks = 0, optionClicks = 0, linkClicks = 0;
+  bool otherThrows = false;
+  void cbOptionClick() { ++optionClicks; }
+  void lbLinkClick() { ++linkClicks; }
+  void btOtherClick() {
+    if (otherThrows) throw std::runtime_error("The other button failed.");
+    ++otherClicks;
+  }
+  void btOkClick() { ++okClicks; }
+  void btCancelClick() { ++cancelClicks; }
+};
+
+using F = TTestForm;
+constexpr TControlDef<TTestForm> kRows[] = {
+    {TControlKind::Frame, nullptr, nullptr, 4, 4, 292, 160, cfNone, nullptr, nullptr},
+    {TControlKind::CheckBox, &F::cbOption, "Option", 10, 10, 0, 0, cfChecked, "an option", &F::cbOptionClick},
+    {TControlKind::Edit, &F::edtName, "name", 10, 40, 100, 0, cfNone, "a name", nullptr},
+    {TControlKind::ComboBox, &F::cobChoice, "One\nTwo\nThree", 10, 70, 100, 0, cfNone, nullptr, nullptr},
+    {TControlKind::TrackBar, &F::tbLevel, nullptr, 10, 100, 100, 21, cfNone, nullptr, nullptr},
+    {TControlKind::ProgressBar, &F::pbWork, nullptr, 10, 130, 100, 16, cfNone, nullptr, nullptr},
+    {TControlKind::Label, &F::lbLink, "Home", 150, 10, 0, 0, cfLink, nullptr, &F::lbLinkClick},
+    {TControlKind::Button, &F::btOther, "Other", 20, 170, 0, 0, cfNone, nullptr, &F::btOtherClick},
+    {TControlKind::Button, &F::btOk, "&OK", 120, 170, 0, 0, cfDefault, nullptr, &F::btOkClick},
+    {TControlKind::Button, &F::btCancel, "&Cancel", 210, 170, 0, 0, cfCancel, nullptr, &F::btCancelClick},
+};
+
+TTestForm::TTestForm() {
+  CreateForm("Kit Test", 300, 200, TFormStyle{});
+  SetBorderColor(Theme().Border);
+  CreateControls(*this, kRows);
+}
+
+class TModal : public TForm {
+public:
+  explicit TModal(HWND owner);
+  TControl btDone;
+  void btDoneClick() { SetModalResult(mrOk); }
+};
+
+constexpr TControlDef<TModal> kModalRows[] = {
+    {TControlKind::Button, &TModal::btDone, "Done", 20, 20, 0, 0, cfDefault, nullptr, &TModal::btDoneClick},
+};
+
+TModal::TModal(HWND owner) {
+  CreateForm("Modal", 120, 80, TFormStyle{}, owner);
+  CreateControls(*this, kModalRows);
+}
+
+class KitTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Application().Initialize(); }
+  void SetUp() override {
+    errors.clear();
+    Application().OnError = [this](const std::string& text) { errors.push_back(text); };
+  }
+  void TearDown() override { Application().OnError = nullptr; }
+  std::vector<std::string> errors;
+};
+
+TEST_F(KitTest, ControlsHaveTheStandardClassesAndTheirRowAsId) {
+  TTestForm form;
+  struct TExpect {
+    TControl TTestForm::*member;
+    const char* className;
+    int row;
+  } expected[] = {
+      {&F::cbOption, "button", 1},          {&F::edtName, "edit", 2},
+      {&F::cobChoice, "combobox", 3},       {&F::tbLevel, "msctls_trackbar32", 4},
+      {&F::pbWork, "msctls_progress32", 5}, {&F::lbLink, "static", 6},
+      {&F::btOther, "button", 7},           {&F::btOk, "button", 8},
+  };
+  for (const auto& e : expected) {
+    HWND hwnd = (form.*e.member).Handle();
+    ASSERT_TRUE(hwnd) << e.className;
+    EXPECT_EQ(ClassOf(hwnd), e.className);
+    EXPECT_EQ(GetDlgCtrlID(hwnd), kFirstControlId + e.row) << e.className;
+    EXPECT_EQ(GetParent(hwnd), form.Handle());
+  }
+  EXPECT_EQ(form.edtName.Text(), "name");
+  EXPECT_TRUE(form.cbOption.Checked());
+  EXPECT_EQ(form.cobChoice.ItemCount(), 3);
+  EXPECT_EQ(SendMessageA(form.btOk.Handle(), BM_GETSTATE, 0, 0) & BST_CHECKED, 0);
+  // Captioned check boxes and labels take the width of their caption.
+  RECT r;
+  GetWindowRect(form.cbOption.Handle(), &r);
+  EXPECT_GT(r.right - r.left, 13 + 20);
+  GetWindowRect(form.btOk.Handle(), &r);
+  EXPECT_EQ(r.right - r.left, 75);
+  EXPECT_EQ(r.bottom - r.top, 25);
+}
+
+TEST_F(KitTest, TabOrderIsTableOrderAndHintsAreTooltips) {
+  TTestForm form;
+  std::vector<HWND> order;
+  HWND first = GetNextDlgTabItem(form.Handle(), nullptr, FALSE);
+  for (HWND h = first; h && (order.empty() || h != first); h = GetNextDlgTabItem(form.Handle(), h, FALSE))
+    order.push_back(h);
+  std::vector<HWND> expected{form.cbOption.Handle(), form.edtName.Handle(), form.cobChoice.Handle(),
+                             form.tbLevel.Handle(),  form.btOther.Handle(), form.btOk.Handle(),
+                             form.btCancel.Handle()};
+  EXPECT_EQ(order, expected);
+  HWND tooltip = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        char name[64] = "";
+        GetClassNameA(hwnd, name, sizeof name);
+        if (_stricmp(name, TOOLTIPS_CLASSA) == 0) *reinterpret_cast<HWND*>(param) = hwnd;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&tooltip));
+  ASSERT_TRUE(tooltip);
+  EXPECT_EQ(SendMessageA(tooltip, TTM_GETTOOLCOUNT, 0, 0), 2);
+}
+
+TEST_F(KitTest, EnterPressesTheFocusedOrDefaultButtonAndEscTheCancelButton) {
+  TTestForm form;
+  form.Show();
+  auto press = [&](TControl& focus, WORD key) {
+    focus.SetFocus();
+    PostMessageA(focus.Handle(), WM_KEYDOWN, key, 0);
+  };
+  press(form.edtName, VK_RETURN);
+  EXPECT_TRUE(PumpUntil([&] { return form.okClicks == 1; }));
+  press(form.btOther, VK_RETURN);
+  EXPECT_TRUE(PumpUntil([&] { return form.otherClicks == 1; }));
+  press(form.edtName, VK_ESCAPE);
+  EXPECT_TRUE(PumpUntil([&] { return form.cancelClicks == 1; }));
+  EXPECT_EQ(form.okClicks, 1);
+  // A disabled default button is not pressed.
+  form.btOk.SetEnabled(false);
+  press(form.edtName, VK_RETURN);
+  PostMessageA(form.btOther.Handle(), BM_CLICK, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return form.otherClicks == 2; }));
+  EXPECT_EQ(form.okClicks, 1);
+}
+
+TEST_F(KitTest, MessageFiltersSeeQueuedMessagesFirst) {
+  TTestForm form;
+  form.Show();
+  int seen = 0;
+  int id = Application().AddMessageFilter([&](MSG& msg) {
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return false;
+    ++seen;
+    return true;
+  });
+  form.edtName.SetFocus();
+  PostMessageA(form.edtName.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(PumpUntil([&] { return seen == 1; }));
+  Application().RemoveMessageFilter(id);
+  EXPECT_EQ(form.okClicks, 0);
+  PostMessageA(form.edtName.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(PumpUntil([&] { return form.okClicks == 1; }));
+  EXPECT_EQ(seen, 1);
+}
+
+TEST_F(KitTest, AnUncaughtErrorGoesToTheErrorBoxAndTheProgramGoesOn) {
+  TTestForm form;
+  form.Show();
+  form.otherThrows = true;
+  form.btOther.Click();
+  ASSERT_EQ(errors, std::vector<std::string>{"The other button failed."});
+  EXPECT_EQ(form.otherClicks, 0);
+  form.btOk.Click();
+  EXPECT_EQ(form.okClicks, 1);
+  EXPECT_TRUE(IsWindow(form.Handle()));
+}
+
+TEST_F(KitTest, LabelsAndCheckBoxesRaiseTheirClicks) {
+  TTestForm form;
+  form.Show();
+  SendMessageA(form.cbOption.Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(form.optionClicks, 1);
+  EXPECT_FALSE(form.cbOption.Checked());
+  // A static control reports a click when the mouse is released over it.
+  SendMessageA(form.lbLink.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  SendMessageA(form.lbLink.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_TRUE(PumpUntil([&] { return form.linkClicks == 1; }));
+}
+
+TEST_F(KitTest, SkinnedFrameKeepsTheClientSizeAndAnswersHitTests) {
+  TTestForm form;
+  form.Show();
+  RECT client, window;
+  GetClientRect(form.Handle(), &client);
+  GetWindowRect(form.Handle(), &window);
+  EXPECT_EQ(client.right, 300);
+  EXPECT_EQ(client.bottom, 200);
+  EXPECT_EQ(window.right - window.left, 300 + 2 * TForm::kBorder);
+  EXPECT_EQ(window.bottom - window.top, 200 + TForm::kTitleHeight + 2 * TForm::kBorder);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 1);
+  auto hit = [&](int x, int y) {
+    return SendMessageA(form.Handle(), WM_NCHITTEST, 0, MAKELPARAM(window.left + x, window.top + y));
+  };
+  EXPECT_EQ(hit(150, 10), HTCAPTION);
+  EXPECT_EQ(hit(15, 12), HTCLOSE);
+  EXPECT_EQ(hit(34, 12), HTMINBUTTON);
+  EXPECT_EQ(hit(150, 100), HTCLIENT);
+}
+
+// What the screen shows: the face colour, the border colour and the themed buttons.
+TEST_F(KitTest, TheSkinIsOnTheScreen) {
+  TTestForm form;
+  form.Show();
+  RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpUntil([] { return false; }, 300);
+  RECT window;
+  GetWindowRect(form.Handle(), &window);
+  HDC screen = GetDC(nullptr);
+  auto pixel = [&](int x, int y) { return GetPixel(screen, window.left + x, window.top + y); };
+  const TTheme& t = Theme();
+  EXPECT_EQ(pixel(0, 0), t.Border);
+  EXPECT_EQ(pixel(window.right - window.left - 1, 100), t.Border);
+  EXPECT_EQ(pixel(200, 1 + TForm::kTitleHeight + 190), t.Face);
+  RECT ok;
+  GetWindowRect(form.btOk.Handle(), &ok);
+  COLORREF top = GetPixel(screen, ok.left + 10, ok.top + 2);
+  EXPECT_GT(GetRValue(top), 240) << "the button face is the theme's gradient, not the classic grey";
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(KitTest, ModalFormDisablesItsOwnerUntilClosed) {
+  TTestForm owner;
+  owner.Show();
+  TModal modal(owner.Handle());
+  bool ownerDisabled = false;
+  TTimer timer;
+  timer.OnTimer = [&] {
+    ownerDisabled = !IsWindowEnabled(owner.Handle());
+    timer.SetEnabled(false);
+    modal.btDone.Click();
+  };
+  timer.SetInterval(50);
+  timer.SetEnabled(true);
+  EXPECT_EQ(modal.ShowModal(), mrOk);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(owner.Handle()));
+  EXPECT_FALSE(IsWindowVisible(modal.Handle()));
+}
+
+TEST_F(KitTest, WorkersHandCallablesToTheUiThreadInOrder) {
+  UiQueue().Open();
+  DWORD uiThread = GetCurrentThreadId();
+  std::vector<int> ran;
+  bool allOnUiThread = true;
+  std::thread worker([&] {
+    for (int i = 0; i < 100; ++i)
+      UiQueue().Post([&, i] {
+        ran.push_back(i);
+        allOnUiThread = allOnUiThread && GetCurrentThreadId() == uiThread;
+      });
+  });
+  worker.join();
+  ASSERT_TRUE(PumpUntil([&] { return ran.size() == 100; }));
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
+  EXPECT_TRUE(allOnUiThread);
+  // Posts still queued at closing run; later ones are refused.
+  UiQueue().Post([&] { ran.push_back(100); });
+  UiQueue().Close();
+  EXPECT_EQ(ran.size(), 101u);
+  EXPECT_FALSE(UiQueue().Post([&] { ran.push_back(102); }));
+}
+
+TEST_F(KitTest, TimersRunFromTheMessageLoop) {
+  TTimer timer;
+  int fired = 0;
+  timer.OnTimer = [&] { ++fired; };
+  timer.SetInterval(10);
+  timer.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return fired >= 3; }));
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Enabled());
+}
+
+TEST(Theme, FileValuesReplaceBuiltInsAndBadOnesAreIgnored) {
+  char folder[MAX_PATH + 1];
+  GetTempPathA(sizeof folder, folder);
+  std::string file = std::string(folder) + "quillora-theme-test.sui";
+  std::ofstream(file, std::ios::binary) << "[Colors]\r\n"
+                                           "Face=1,2,3\r\n"
+                                           "Border= 10 , 20 , 30 \r\n"
+                                           "Selection=300,0,0\r\n"
+                                           "DropButton=1,2\r\n"
+                                           "Link=blue\r\n"
+                                           "[Fonts]\r\n"
+                                           "Control=Tahoma,9\r\n"
+                                           "Title=Verdana,10,bold\r\n";
+  TTheme theme;
+  ASSERT_TRUE(theme.LoadFromFile(file));
+  EXPECT_EQ(theme.Face, RGB(1, 2, 3));
+  EXPECT_EQ(theme.Border, RGB(10, 20, 30));
+  EXPECT_EQ(theme.Selection, RGB(57, 115, 196));
+  EXPECT_EQ(theme.DropButton, RGB(218, 228, 246));
+  EXPECT_EQ(theme.Link, RGB(0, 0, 255));
+  EXPECT_EQ(theme.ControlFont.Name, "Tahoma");
+  EXPECT_EQ(theme.ControlFont.Points, 9);
+  EXPECT_FALSE(theme.ControlFont.Bold);
+  EXPECT_EQ(theme.TitleFont.Name, "Verdana");
+  EXPECT_TRUE(theme.TitleFont.Bold);
+  DeleteFileA(file.c_str());
+
+  TTheme missing;
+  EXPECT_TRUE(missing.LoadFromFile(file));  // a missing file keeps every built-in value
+  EXPECT_EQ(missing.Face, RGB(231, 231, 231));
+  EXPECT_EQ(ThemeFileBeside("C:\\Program Files\\Quillora\\Quillora.exe"), "C:\\Program Files\\Quillora\\quillora.sui");
+}
+
+}  // namespace
