@@ -8,6 +8,7 @@
 #include "Folders.h"
 #include "Handle.h"
 #include "PathUtil.h"
+#include "PlayFile.h"
 #include "TextUtil.h"
 #include "Theme.h"
 #include "unConfig.h"
@@ -158,7 +159,7 @@ TSaverSwitch ParseSaverSwitch(const std::vector<std::string>& arguments) {
 std::string GetDescriptionFile() {
   std::string path = GetProgramPath();
   std::string longPath = GetLongFileName(path);
-  return ChangeFileExt(longPath.empty() ? path : longPath, ".ini");
+  return SaverDescriptionFile(longPath.empty() ? path : longPath);
 }
 
 std::string WorkingFolderFor(const std::string& tempFolder) {
