@@ -15,7 +15,7 @@ constexpr TRow kWindowControls[] = {
 };
 
 constexpr TRow kPreviewControls[] = {
-    {TControlKind::Label, &F::lbMessage, nullptr, 4, 4, 0, 0, cfNone, nullptr, nullptr},
+    {TControlKind::Label, &F::lbMessage, nullptr, 4, 4, 140, 40, cfNone, nullptr, nullptr},
 };
 
 struct TPlaceholderText {

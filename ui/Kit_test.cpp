@@ -226,6 +226,24 @@ TEST_F(KitTest, LabelsAndCheckBoxesRaiseTheirClicks) {
   EXPECT_TRUE(PumpUntil([&] { return form.linkClicks == 1; }));
 }
 
+TEST_F(KitTest, LinkLabelsShowTheHandAndReportTheMouseComingAndGoing) {
+  TTestForm form;
+  form.Show();
+  int entered = 0, left = 0;
+  form.lbLink.OnMouseEnter = [&] { ++entered; };
+  form.lbLink.OnMouseLeave = [&] { ++left; };
+  SendMessageA(form.lbLink.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  SendMessageA(form.lbLink.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 2));
+  EXPECT_EQ(entered, 1) << "one enter for several moves";
+  SendMessageA(form.lbLink.Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(left, 1);
+  SendMessageA(form.lbLink.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(entered, 2);
+  EXPECT_TRUE(SendMessageA(form.lbLink.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form.lbLink.Handle()),
+                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+}
+
 TEST_F(KitTest, SkinnedFrameKeepsTheClientSizeAndAnswersHitTests) {
   TTestForm form;
   form.Show();
@@ -304,6 +322,10 @@ TEST_F(KitTest, WorkersHandCallablesToTheUiThreadInOrder) {
   ASSERT_TRUE(PumpUntil([&] { return ran.size() == 100; }));
   for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
   EXPECT_TRUE(allOnUiThread);
+  std::thread failing([] { UiQueue().PostError("The worker failed."); });
+  failing.join();
+  ASSERT_TRUE(PumpUntil([&] { return !errors.empty(); }));
+  EXPECT_EQ(errors, std::vector<std::string>{"The worker failed."});
   // Posts still queued at closing run; later ones are refused.
   UiQueue().Post([&] { ran.push_back(100); });
   UiQueue().Close();
@@ -348,6 +370,10 @@ TEST(Theme, FileValuesReplaceBuiltInsAndBadOnesAreIgnored) {
   EXPECT_EQ(theme.TitleFont.Name, "Verdana");
   EXPECT_TRUE(theme.TitleFont.Bold);
   DeleteFileA(file.c_str());
+
+  TTheme shipped;
+  ASSERT_TRUE(shipped.LoadFromFile("quillora.sui"));
+  EXPECT_TRUE(shipped == TTheme()) << "the theme file beside the sources spells out the built-in values";
 
   TTheme missing;
   EXPECT_TRUE(missing.LoadFromFile(file));  // a missing file keeps every built-in value

@@ -10,6 +10,7 @@ struct TThemeFont {
   std::string Name;
   int Points;
   bool Bold;
+  bool operator==(const TThemeFont&) const = default;
 };
 
 struct TTheme {
@@ -42,6 +43,7 @@ struct TTheme {
   TThemeFont TitleFont{"Tahoma", 8, true};
 
   bool LoadFromFile(const std::string& fileName);
+  bool operator==(const TTheme&) const = default;
 };
 
 TTheme& Theme();

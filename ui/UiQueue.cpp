@@ -37,6 +37,11 @@ bool TUiQueue::Post(std::function<void()> task) {
   return true;
 }
 
+// A worker's error, caught at its entry, for the application's error box.
+bool TUiQueue::PostError(std::string text) {
+  return Post([text = std::move(text)] { Application().ShowError(text); });
+}
+
 bool TUiQueue::HandleMessage(TMessage& m) {
   if (m.msg != kWmRunQueued) return false;
   std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(m.lParam));

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "Window.h"
 
@@ -11,6 +12,7 @@ public:
   void Open();
   void Close();
   bool Post(std::function<void()> task);
+  bool PostError(std::string text);
 
 private:
   bool HandleMessage(TMessage& m) override;
