@@ -70,7 +70,10 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
 }
 
 TStubCopy::TStubCopy(const std::string& testName, const std::string& name, int marker) {
-  folder = SystemTempFolder() + "quillora-e2e-" + testName + "\\";
+  // A fresh folder for every copy: a program that has just ended may still hold its file for
+  // a moment under Wine, so a second copy never reuses the path of the first.
+  static int copies = 0;
+  folder = SystemTempFolder() + "quillora-e2e-" + testName + "-" + std::to_string(++copies) + "\\";
   RemoveTree(folder);
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA(TempFolder().c_str(), nullptr);
@@ -100,7 +103,7 @@ void TStubCopy::Start(const std::vector<std::string>& arguments, const std::stri
   PROCESS_INFORMATION pi{};
   if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, environment.data(),
                       folder.c_str(), &si, &pi))
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + program + " (error " + std::to_string(GetLastError()) + ")");
   CloseHandle(pi.hThread);
   process.Reset(pi.hProcess);
   processId = pi.dwProcessId;
