@@ -77,7 +77,7 @@ constexpr TKindInfo kKinds[] = {
      CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0, {145, 21}},
     {TControlKind::ListView, WC_LISTVIEWA, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_GROUP,
      WS_EX_CLIENTEDGE, {121, 97}},
-    {TControlKind::TrackBar, TRACKBAR_CLASSA, TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM | WS_TABSTOP | WS_GROUP, 0,
+    {TControlKind::TrackBar, TRACKBAR_CLASSA, TBS_HORZ | TBS_AUTOTICKS | TBS_BOTTOM | TBS_FIXEDLENGTH | WS_TABSTOP | WS_GROUP, 0,
      {150, 21}},
     {TControlKind::ProgressBar, PROGRESS_CLASSA, 0, 0, {150, 16}},
     {TControlKind::Label, "Static", SS_LEFT | SS_NOTIFY | WS_GROUP, 0, {0, 0}},
@@ -167,6 +167,8 @@ void TControl::Create(TControlKind newKind, HWND parent, int id, const std::stri
     }
   }
   if (flags & cfChecked) SendMessageA(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+  // A short thumb leaves room below it for the ticks within the designed height.
+  if (kind == TControlKind::TrackBar) SendMessageA(hwnd, TBM_SETTHUMBLENGTH, std::max(height / 2 + 2, 8), 0);
   if (kind == TControlKind::ListView)
     SendMessageA(hwnd, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
