@@ -188,6 +188,37 @@ int TrackBarPosition(HWND trackBar) { return static_cast<int>(SendMessageA(track
 int ProgressBarPosition(HWND progressBar) { return static_cast<int>(SendMessageA(progressBar, PBM_GETPOS, 0, 0)); }
 int ListViewItemCount(HWND listView) { return static_cast<int>(SendMessageA(listView, LVM_GETITEMCOUNT, 0, 0)); }
 
+std::string ListViewItemText(HWND listView, int item, int subItem) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(listView, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return {};
+  constexpr size_t kTextSize = 1024;
+  std::string text;
+  auto* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + kTextSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  if (remote) {
+    LVITEMA lv{};
+    lv.iSubItem = subItem;
+    lv.pszText = remote + sizeof(LVITEMA);
+    lv.cchTextMax = kTextSize;
+    SIZE_T done = 0;
+    if (WriteProcessMemory(process, remote, &lv, sizeof lv, &done)) {
+      LRESULT length = SendMessageA(listView, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(remote));
+      std::string buffer(kTextSize, '\0');
+      if (length > 0 && ReadProcessMemory(process, remote + sizeof(LVITEMA), buffer.data(), kTextSize, &done))
+        text = buffer.substr(0, std::min<size_t>(static_cast<size_t>(length), kTextSize));
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return text;
+}
+
+int ListViewSelectedIndex(HWND listView) {
+  return static_cast<int>(SendMessageA(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
 bool AnswerMessageBox(const std::string& caption, const std::string& buttonText, DWORD timeoutMs) {
   HWND box = WaitForTopWindow(caption, 0, timeoutMs);
   if (!box) return false;

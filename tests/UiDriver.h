@@ -45,6 +45,10 @@ void PressKey(HWND topWindow, WORD virtualKey);
 int TrackBarPosition(HWND trackBar);
 int ProgressBarPosition(HWND progressBar);
 int ListViewItemCount(HWND listView);
+// List views do not marshal their texts between processes: the request is placed in the
+// owning process's memory.
+std::string ListViewItemText(HWND listView, int item, int subItem = 0);
+int ListViewSelectedIndex(HWND listView);
 std::string ControlText(HWND control);
 bool IsChecked(HWND button);
 

@@ -243,6 +243,62 @@ void TControl::SetTrackSteps(int lineSize, int pageSize, int tickFrequency) {
   SendMessageA(hwnd, TBM_SETTICFREQ, tickFrequency, 0);
 }
 
+void TControl::AddColumn(const std::string& caption, int width) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.pszText = const_cast<char*>(caption.c_str());
+  column.cx = width;
+  int count = Header_GetItemCount(ListView_GetHeader(hwnd));
+  SendMessageA(hwnd, LVM_INSERTCOLUMNA, count, reinterpret_cast<LPARAM>(&column));
+}
+
+int TControl::AddItem(const std::string& text) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = ItemCount();
+  item.pszText = const_cast<char*>(text.c_str());
+  return static_cast<int>(SendMessageA(hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void TControl::SetItemText(int item, int subItem, const std::string& text) {
+  LVITEMA lv{};
+  lv.iSubItem = subItem;
+  lv.pszText = const_cast<char*>(text.c_str());
+  SendMessageA(hwnd, LVM_SETITEMTEXTA, item, reinterpret_cast<LPARAM>(&lv));
+}
+
+std::string TControl::ItemText(int item, int subItem) const {
+  char buffer[1024] = "";
+  LVITEMA lv{};
+  lv.iSubItem = subItem;
+  lv.pszText = buffer;
+  lv.cchTextMax = sizeof buffer;
+  LRESULT length = SendMessageA(hwnd, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(&lv));
+  return std::string(buffer, static_cast<size_t>(std::max<LRESULT>(length, 0)));
+}
+
+void TControl::DeleteItem(int item) { SendMessageA(hwnd, LVM_DELETEITEM, item, 0); }
+void TControl::Clear() {
+  if (kind == TControlKind::ListView)
+    SendMessageA(hwnd, LVM_DELETEALLITEMS, 0, 0);
+  else if (kind == TControlKind::ComboBox)
+    SendMessageA(hwnd, CB_RESETCONTENT, 0, 0);
+}
+
+int TControl::SelectedIndex() const {
+  return static_cast<int>(SendMessageA(hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void TControl::SetSelectedIndex(int item) {
+  LVITEMA lv{};
+  lv.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&lv));
+  if (item < 0) return;
+  lv.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(hwnd, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&lv));
+  SendMessageA(hwnd, LVM_ENSUREVISIBLE, item, FALSE);
+}
+
 void TControl::SetColor(COLORREF value) {
   color = value;
   InvalidateRect(hwnd, nullptr, FALSE);

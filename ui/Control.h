@@ -73,6 +73,15 @@ public:
   void SetPosition(int position);
   void SetRange(int minimum, int maximum);
   void SetTrackSteps(int lineSize, int pageSize, int tickFrequency);
+  // List views (report view): columns, rows of texts, the single selection.
+  void AddColumn(const std::string& caption, int width);
+  int AddItem(const std::string& text);
+  void SetItemText(int item, int subItem, const std::string& text);
+  std::string ItemText(int item, int subItem = 0) const;
+  void DeleteItem(int item);
+  void Clear();
+  int SelectedIndex() const;
+  void SetSelectedIndex(int item);
   // Swatches and labels.
   COLORREF Color() const { return color; }
   void SetColor(COLORREF value);

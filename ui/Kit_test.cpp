@@ -45,7 +45,7 @@ std::string ClassOf(HWND hwnd) {
 class TTestForm : public TForm {
 public:
   TTestForm();
-  TControl cbOption, edtName, cobChoice, tbLevel, pbWork, lbLink, btOther, btOk, btCancel;
+  TControl cbOption, edtName, cobChoice, tbLevel, pbWork, lbLink, lvFiles, btOther, btOk, btCancel;
   int okClicks = 0, cancelClicks = 0, otherClicks = 0, optionClicks = 0, linkClicks = 0;
   bool otherThrows = false;
   void cbOptionClick() { ++optionClicks; }
@@ -67,6 +67,7 @@ constexpr TControlDef<TTestForm> kRows[] = {
     {TControlKind::TrackBar, &F::tbLevel, nullptr, 10, 100, 100, 21, cfNone, nullptr, nullptr},
     {TControlKind::ProgressBar, &F::pbWork, nullptr, 10, 130, 100, 16, cfNone, nullptr, nullptr},
     {TControlKind::Label, &F::lbLink, "Home", 150, 10, 0, 0, cfLink, nullptr, &F::lbLinkClick},
+    {TControlKind::ListView, &F::lvFiles, nullptr, 150, 40, 140, 100, cfNone, nullptr, nullptr},
     {TControlKind::Button, &F::btOther, "Other", 20, 170, 0, 0, cfNone, nullptr, &F::btOtherClick},
     {TControlKind::Button, &F::btOk, "&OK", 120, 170, 0, 0, cfDefault, nullptr, &F::btOkClick},
     {TControlKind::Button, &F::btCancel, "&Cancel", 210, 170, 0, 0, cfCancel, nullptr, &F::btCancelClick},
@@ -115,7 +116,8 @@ TEST_F(KitTest, ControlsHaveTheStandardClassesAndTheirRowAsId) {
       {&F::cbOption, "button", 1},          {&F::edtName, "edit", 2},
       {&F::cobChoice, "combobox", 3},       {&F::tbLevel, "msctls_trackbar32", 4},
       {&F::pbWork, "msctls_progress32", 5}, {&F::lbLink, "static", 6},
-      {&F::btOther, "button", 7},           {&F::btOk, "button", 8},
+      {&F::lvFiles, "syslistview32", 7},    {&F::btOther, "button", 8},
+      {&F::btOk, "button", 9},
   };
   for (const auto& e : expected) {
     HWND hwnd = (form.*e.member).Handle();
@@ -144,8 +146,8 @@ TEST_F(KitTest, TabOrderIsTableOrderAndHintsAreTooltips) {
   for (HWND h = first; h && (order.empty() || h != first); h = GetNextDlgTabItem(form.Handle(), h, FALSE))
     order.push_back(h);
   std::vector<HWND> expected{form.cbOption.Handle(), form.edtName.Handle(), form.cobChoice.Handle(),
-                             form.tbLevel.Handle(),  form.btOther.Handle(), form.btOk.Handle(),
-                             form.btCancel.Handle()};
+                             form.tbLevel.Handle(),  form.lvFiles.Handle(), form.btOther.Handle(),
+                             form.btOk.Handle(),     form.btCancel.Handle()};
   EXPECT_EQ(order, expected);
   HWND tooltip = nullptr;
   EnumThreadWindows(
@@ -242,6 +244,27 @@ TEST_F(KitTest, LinkLabelsShowTheHandAndReportTheMouseComingAndGoing) {
   EXPECT_TRUE(SendMessageA(form.lbLink.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form.lbLink.Handle()),
                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
   EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+}
+
+TEST_F(KitTest, ListViewsHoldRowsOfTextsAndOneSelection) {
+  TTestForm form;
+  form.lvFiles.AddColumn("Name", 80);
+  form.lvFiles.AddColumn("Size", 50);
+  EXPECT_EQ(form.lvFiles.AddItem("a.swf"), 0);
+  EXPECT_EQ(form.lvFiles.AddItem("b.swf"), 1);
+  form.lvFiles.SetItemText(1, 1, "12 KB");
+  EXPECT_EQ(form.lvFiles.ItemCount(), 2);
+  EXPECT_EQ(form.lvFiles.ItemText(1, 0), "b.swf");
+  EXPECT_EQ(ListViewItemText(form.lvFiles.Handle(), 1, 1), "12 KB");  // the driver's way
+  EXPECT_EQ(form.lvFiles.SelectedIndex(), -1);
+  form.lvFiles.SetSelectedIndex(1);
+  EXPECT_EQ(ListViewSelectedIndex(form.lvFiles.Handle()), 1);
+  form.lvFiles.SetSelectedIndex(0);
+  EXPECT_EQ(form.lvFiles.SelectedIndex(), 0);
+  form.lvFiles.DeleteItem(0);
+  EXPECT_EQ(form.lvFiles.ItemText(0), "b.swf");
+  form.lvFiles.Clear();
+  EXPECT_EQ(ListViewItemCount(form.lvFiles.Handle()), 0);
 }
 
 TEST_F(KitTest, SkinnedFrameKeepsTheClientSizeAndAnswersHitTests) {
