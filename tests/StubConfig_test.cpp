@@ -222,6 +222,22 @@ TEST(StubConfig, ColourDialogStartsFromItsOwnLastColour) {
   EXPECT_EQ(ini.ReadString("Settings", "MovieBackgroundColor").value_or("?"), "clWhite");
 }
 
+// The theme file beside the saver gives the dialog its colours.
+TEST(StubConfig, ThemeFileBesideTheSaverColoursTheDialog) {
+  TSaver saver(kDescription);
+  WriteWholeFile(saver.copy.Folder() + "quillora.sui", "[Colors]\r\nFace=200,100,50\r\n");
+  saver.copy.Start({"/c"});
+  HWND w = WaitForTopWindow(kConfigCaption, saver.copy.ProcessId());
+  ASSERT_TRUE(w);
+  POINT inside{4, 4};  // client area, away from every control and frame
+  ClientToScreen(w, &inside);
+  HDC screen = GetDC(nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return GetPixel(screen, inside.x, inside.y) == RGB(200, 100, 50); }));
+  ReleaseDC(nullptr, screen);
+  ClickButton(Control(w, "Button", "&Cancel"));
+  ASSERT_TRUE(saver.copy.WaitForExit());
+}
+
 // Started under its 8.3 path, the saver still names its mutex and finds its description by
 // the long name.
 TEST(StubConfig, ShortProgramPathUsesTheLongName) {

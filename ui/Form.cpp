@@ -392,10 +392,6 @@ bool TForm::HandleMessage(TMessage& m) {
       return false;
     case WM_COMMAND: {
       int id = LOWORD(m.wParam);
-      if (id == IDOK && m.lParam != 0 && !ControlFromHandle(reinterpret_cast<HWND>(m.lParam))) {
-        ClickButton(defaultId);
-        return true;
-      }
       if (id == IDOK || id == IDCANCEL) {
         ClickButton(id == IDOK ? defaultId : cancelId);
         return true;
