@@ -299,6 +299,12 @@ void TControl::SetSelectedIndex(int item) {
   SendMessageA(hwnd, LVM_ENSUREVISIBLE, item, FALSE);
 }
 
+void TControl::SetPicture(HBITMAP bitmap, bool tiled) {
+  picture.Reset(bitmap);
+  pictureTiled = tiled;
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
 void TControl::SetColor(COLORREF value) {
   color = value;
   InvalidateRect(hwnd, nullptr, FALSE);
@@ -605,6 +611,20 @@ void TControl::Paint(HDC target) {
       break;
     case TControlKind::Swatch:
       SkinRoundRect(dc, client, 8, RGB(0, 0, 0), color);
+      break;
+    case TControlKind::ImagePanel:
+      if (picture) {
+        BITMAP info{};
+        GetObjectA(picture.Get(), sizeof info, &info);
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, picture.Get());
+        int stepX = pictureTiled && info.bmWidth > 0 ? info.bmWidth : client.right + 1;
+        int stepY = pictureTiled && info.bmHeight > 0 ? info.bmHeight : client.bottom + 1;
+        for (int y = 0; y < client.bottom; y += stepY)
+          for (int x = 0; x < client.right; x += stepX) BitBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+      }
       break;
     default:
       break;

@@ -82,6 +82,8 @@ public:
   void Clear();
   int SelectedIndex() const;
   void SetSelectedIndex(int item);
+  // Image panels: the control takes the bitmap and shows it tiled or once at the top left.
+  void SetPicture(HBITMAP bitmap, bool tiled);
   // Swatches and labels.
   COLORREF Color() const { return color; }
   void SetColor(COLORREF value);
@@ -113,6 +115,8 @@ private:
   bool bold = false;
   bool underline = false;
   TGdiObject font;
+  TGdiObject picture;
+  bool pictureTiled = false;
 };
 
 const char* ControlClassName(TControlKind kind);

@@ -310,6 +310,37 @@ TEST_F(KitTest, TheSkinIsOnTheScreen) {
   ReleaseDC(nullptr, screen);
 }
 
+TEST_F(KitTest, ImagePanelsTileTheirPicture) {
+  class TPanelForm : public TForm {
+  public:
+    TPanelForm() { CreateForm("Panel", 100, 60, TFormStyle{}); }
+    void Build(TControl& panel) { panel.Create(TControlKind::ImagePanel, Handle(), kFirstControlId, "", {0, 0, 100, 60}, cfWhite); }
+  } form;
+  TControl panel;
+  form.Build(panel);
+  // A 2 x 2 picture: red at the top left, blue elsewhere.
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 2, 2);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 2, 2};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(dc, &all, blue);
+  DeleteObject(blue);
+  SetPixel(dc, 0, 0, RGB(255, 0, 0));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  panel.SetPicture(bitmap, true);
+  form.Show();
+  RedrawWindow(panel.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  POINT origin{0, 0};
+  ClientToScreen(panel.Handle(), &origin);
+  EXPECT_TRUE(PumpUntil([&] { return GetPixel(screen, origin.x + 40, origin.y + 20) == RGB(255, 0, 0); }, 3000));
+  EXPECT_EQ(GetPixel(screen, origin.x + 41, origin.y + 20), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(screen, origin.x + 42, origin.y + 22), RGB(255, 0, 0));
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(KitTest, ModalFormDisablesItsOwnerUntilClosed) {
   TTestForm owner;
   owner.Show();
