@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Application.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "Theme.h"
 #include "Timer.h"
@@ -339,6 +340,63 @@ TEST_F(KitTest, ImagePanelsTileTheirPicture) {
   EXPECT_EQ(GetPixel(screen, origin.x + 41, origin.y + 20), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(screen, origin.x + 42, origin.y + 22), RGB(255, 0, 0));
   ReleaseDC(nullptr, screen);
+}
+
+// Presses a button of a dialog with this caption as soon as it shows, from inside its loop.
+class TDialogAnswer {
+public:
+  TDialogAnswer(std::string caption, std::string button) : caption(std::move(caption)), button(std::move(button)) {
+    timer.OnTimer = [this] {
+      HWND dialog = FindTopWindow(this->caption, GetCurrentProcessId());
+      if (!dialog) return;
+      if (auto b = FindControl(dialog, "Button", this->button)) {
+        PostMessageA(b->hwnd, BM_CLICK, 0, 0);
+        answered = true;
+        timer.SetEnabled(false);
+      }
+    };
+    timer.SetInterval(50);
+    timer.SetEnabled(true);
+  }
+  bool answered = false;
+
+private:
+  std::string caption, button;
+  TTimer timer;
+};
+
+TEST_F(KitTest, OpenAndSaveDialogsReturnTheChosenFile) {
+  char folder[MAX_PATH + 1];
+  GetTempPathA(sizeof folder, folder);
+  std::string existing = std::string(folder) + "quillora-open-test.swf";
+  std::ofstream(existing) << "x";
+  TTestForm form;
+  form.Show();
+  {
+    TFileDialog open;
+    open.Filter = "Flash movies|*.swf|All files|*.*";
+    open.FileName = existing;
+    TDialogAnswer answer("Open", "&Open");
+    EXPECT_TRUE(open.ExecuteOpen(form.Handle()));
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(open.FileName, existing);
+    EXPECT_EQ(open.FileNames, std::vector<std::string>{existing});
+  }
+  {
+    TFileDialog save;
+    save.Filter = "Programs|*.exe";
+    save.DefaultExt = "exe";
+    save.FileName = std::string(folder) + "quillora-save-test";
+    TDialogAnswer answer("Save As", "&Save");
+    EXPECT_TRUE(save.ExecuteSave(form.Handle()));
+    EXPECT_EQ(save.FileName, std::string(folder) + "quillora-save-test.exe");
+  }
+  {
+    TFileDialog cancelled;
+    TDialogAnswer answer("Open", "Cancel");
+    EXPECT_FALSE(cancelled.ExecuteOpen(form.Handle()));
+  }
+  DeleteFileA(existing.c_str());
 }
 
 TEST_F(KitTest, ModalFormDisablesItsOwnerUntilClosed) {
