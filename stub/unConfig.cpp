@@ -2,10 +2,9 @@
 
 #include <shellapi.h>
 
+#include "HomePage.h"
 #include "StubEntry.h"
 #include "Theme.h"
-
-const char kQuilloraHomePage[] = "https://quillora.example.org/";
 
 namespace {
 

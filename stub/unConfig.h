@@ -37,6 +37,3 @@ private:
   void SettingsToControls();
   void ControlsToSettings();
 };
-
-// The page of the product's maker that the link labels open.
-extern const char kQuilloraHomePage[];
