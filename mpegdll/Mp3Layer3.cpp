@@ -329,7 +329,13 @@ void TLayer3Decoder::ProcessStereo(const TFrameHeader& header, const TGranuleCha
   };
   const TBandTable& bands = kBandTables[header.BandRow()];
   // MPEG-1 marks an illegal position by 7; MPEG-2 by the band's largest value (the last band
-  // borrows the position and limit of the band before it).
+  // takes the limit of the band before it).
+  // The last band carries no position of its own and borrows the one below. In MPEG-2 it borrows
+  // only when the band below is itself an intensity band; when the intensity region starts at the
+  // last band, its position is 0 (both channels at full level).
+  auto lastBandPosition = [&](bool lastBand, bool belowAudible, int position) {
+    return lastBand && belowAudible && !mpeg1 ? 0 : position;
+  };
   auto longIllegal = [&](int sfb) { return mpeg1 ? 7 : rightSf.longMax[std::min(sfb, 20)]; };
   auto shortIllegal = [&](int sfb) { return mpeg1 ? 7 : rightSf.shortMax[std::min(sfb, 11)]; };
   int longEnd = right.blockType != 2 ? kGranuleLines : right.mixed ? 3 * bands.shortBands[3] : 0;
@@ -350,7 +356,9 @@ void TLayer3Decoder::ProcessStereo(const TFrameHeader& header, const TGranuleCha
         if (sfb <= lastAudible)
           midSide(start, start + width);
         else
-          intensityBand(start, start + width, rightSf.shortBands[std::min(sfb, 11)][w], shortIllegal(sfb));
+          intensityBand(start, start + width,
+                        lastBandPosition(sfb == 12, lastAudible == 11, rightSf.shortBands[std::min(sfb, 11)][w]),
+                        shortIllegal(sfb));
       }
     }
   }
@@ -367,7 +375,8 @@ void TLayer3Decoder::ProcessStereo(const TFrameHeader& header, const TGranuleCha
     if (sfb <= lastAudible)
       midSide(start, end);
     else
-      intensityBand(start, end, rightSf.longBands[std::min(sfb, 20)], longIllegal(sfb));
+      intensityBand(start, end, lastBandPosition(sfb == 21, lastAudible == 20, rightSf.longBands[std::min(sfb, 20)]),
+                    longIllegal(sfb));
   }
 }
 
