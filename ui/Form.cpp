@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "Application.h"
+#include "PopupMenu.h"
 #include "Skin.h"
 #include "Theme.h"
 
@@ -413,6 +414,10 @@ bool TForm::HandleMessage(TMessage& m) {
       return false;
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(m.lParam);
+      if (TPopupMenu::Draw(*item)) {
+        m.result = TRUE;
+        return true;
+      }
       if (TControl* control = ControlFromHandle(item->hwndItem)) {
         control->DrawItem(*item);
         m.result = TRUE;
@@ -422,6 +427,10 @@ bool TForm::HandleMessage(TMessage& m) {
     }
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
+      if (TPopupMenu::Measure(*item)) {
+        m.result = TRUE;
+        return true;
+      }
       if (item->CtlType != ODT_COMBOBOX) return false;
       item->itemHeight = 15;
       m.result = TRUE;

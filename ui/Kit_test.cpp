@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Form.h"
+#include "PopupMenu.h"
 #include "Theme.h"
 #include "Timer.h"
 #include "UiDriver.h"
@@ -397,6 +398,59 @@ TEST_F(KitTest, OpenAndSaveDialogsReturnTheChosenFile) {
     EXPECT_FALSE(cancelled.ExecuteOpen(form.Handle()));
   }
   DeleteFileA(existing.c_str());
+}
+
+struct TMenuOwner {
+  std::vector<std::string> chosen;
+  void mnOpenClick() { chosen.push_back("open"); }
+  void mnSaveClick() { chosen.push_back("save"); }
+};
+
+constexpr TMenuDef<TMenuOwner> kMenuRows[] = {
+    {"&Open...", "Ctrl+O", &TMenuOwner::mnOpenClick},
+    {"-", nullptr, nullptr},
+    {"&Save", "Ctrl+S", &TMenuOwner::mnSaveClick},
+};
+
+// The menu is chosen from the keyboard while it is open: Down moves to the next enabled item.
+TEST_F(KitTest, PopupMenusRunTheChosenRowsHandler) {
+  TTestForm form;
+  form.Show();
+  TMenuOwner owner;
+  TPopupMenu menu;
+  menu.Build(owner, kMenuRows);
+  EXPECT_EQ(GetMenuItemCount(menu.Handle()), 3);
+  EXPECT_EQ(GetMenuItemID(menu.Handle(), 2), kFirstMenuId + 2);
+  MEASUREITEMSTRUCT m{};
+  m.CtlType = ODT_MENU;
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_DATA;
+  GetMenuItemInfoA(menu.Handle(), 1, TRUE, &info);
+  m.itemData = info.dwItemData;
+  ASSERT_TRUE(TPopupMenu::Measure(m));
+  EXPECT_EQ(m.itemHeight, 12u);
+  GetMenuItemInfoA(menu.Handle(), 0, TRUE, &info);
+  m.itemData = info.dwItemData;
+  ASSERT_TRUE(TPopupMenu::Measure(m));
+  EXPECT_EQ(m.itemHeight, 20u);
+
+  for (int downs : {1, 2}) {
+    TTimer keys;
+    keys.OnTimer = [&] {
+      HWND popup = FindWindowA("#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup)) return;
+      keys.SetEnabled(false);
+      for (int i = 0; i < downs; ++i) PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+      PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+    };
+    keys.SetInterval(50);
+    keys.SetEnabled(true);
+    RECT r;
+    GetWindowRect(form.Handle(), &r);
+    EXPECT_TRUE(menu.Popup(form.Handle(), {r.left + 40, r.top + 40}));
+  }
+  EXPECT_EQ(owner.chosen, (std::vector<std::string>{"open", "save"}));
 }
 
 TEST_F(KitTest, ModalFormDisablesItsOwnerUntilClosed) {
