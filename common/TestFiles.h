@@ -2,10 +2,13 @@
 // Small file helpers shared by the unit tests.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
+#include <zlib.h>
 
 // A fresh, empty folder for one test, inside the test runner's temporary folder.
 inline std::string FreshTestFolder(const std::string& name) {
@@ -22,4 +25,22 @@ inline std::string ReadFileText(const std::string& fileName) {
 
 inline void WriteFileText(const std::string& fileName, const std::string& text) {
   std::ofstream(fileName, std::ios::binary) << text;
+}
+
+// Bytes that deflate cannot shrink, from a fixed seed so every run packs the same.
+inline std::string RandomBytes(size_t count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(count, '\0');
+  for (char& c : bytes) c = char(random());
+  return bytes;
+}
+
+// zlib's one-call compression at level 9 uses the same window and memory level as package
+// entries, so it is an independent reference for the bytes of a whole entry.
+inline std::string ReferenceCompress(const std::string& plain) {
+  uLongf size = compressBound(uLong(plain.size()));
+  std::string out(size, '\0');
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()), uLong(plain.size()), 9), Z_OK);
+  out.resize(size);
+  return out;
 }

@@ -1,0 +1,94 @@
+#include "ByteStream.h"
+
+#include "FileError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr size_t kCopyChunkSize = 256 * 1024;
+
+}  // namespace
+
+TFileSource::TFileSource(const std::string& fileName) : fileName(fileName) {
+  errno = 0;
+  in.open(fileName, std::ios::binary);
+  if (!in) RaiseFileError("Cannot open", fileName);
+  in.seekg(0, std::ios::end);
+  std::streamoff end = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (!in || end < 0) RaiseFileError("Cannot read", fileName);
+  size = left = uint64_t(end);
+}
+
+// A window of the file, for one package entry: reads never go past offset + length, and a
+// window that does not fit inside the file is refused before anything is read.
+TFileSource::TFileSource(const std::string& fileName, uint64_t offset, uint64_t length) : TFileSource(fileName) {
+  if (offset > size || length > size - offset) throw TFileError("Range past the end of \"" + fileName + "\"");
+  in.seekg(std::streamoff(offset), std::ios::beg);
+  if (!in) RaiseFileError("Cannot read", fileName);
+  left = length;
+}
+
+size_t TFileSource::Read(std::span<uint8_t> buffer) {
+  size_t want = size_t(std::min<uint64_t>(buffer.size(), left));
+  if (want == 0) return 0;
+  errno = 0;
+  in.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(want));
+  size_t got = size_t(in.gcount());
+  if (got != want) RaiseFileError("Cannot read", fileName);
+  left -= got;
+  return got;
+}
+
+TFileSink::TFileSink(const std::string& fileName, bool append) : fileName(fileName) {
+  errno = 0;
+  out.open(fileName, append ? std::ios::binary | std::ios::app : std::ios::binary | std::ios::trunc);
+  if (!out) RaiseFileError("Cannot create", fileName);
+}
+
+void TFileSink::Write(std::span<const uint8_t> bytes) {
+  errno = 0;
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) RaiseFileError("Cannot write", fileName);
+  written += bytes.size();
+}
+
+// Closing flushes, and a full disk often shows only here.
+void TFileSink::Close() {
+  if (!out.is_open()) return;
+  errno = 0;
+  out.close();
+  if (!out) RaiseFileError("Cannot write", fileName);
+}
+
+size_t TMemorySource::Read(std::span<uint8_t> buffer) {
+  size_t count = std::min(buffer.size(), bytes.size());
+  std::memcpy(buffer.data(), bytes.data(), count);
+  bytes = bytes.subspan(count);
+  return count;
+}
+
+uint64_t FileSizeOf(const std::string& fileName) {
+  std::error_code error;
+  uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error) throw TFileError("Cannot read \"" + fileName + "\": " + error.message());
+  return size;
+}
+
+void CopyStream(TByteSource& source, TByteSink& target) {
+  std::vector<uint8_t> buffer(kCopyChunkSize);
+  while (size_t count = source.Read(buffer)) target.Write(std::span(buffer.data(), count));
+}
+
+// Copies the bytes only: the target is a fresh writable file even when the source is read-only.
+void CopyFileBytes(const std::string& source, const std::string& target) {
+  TFileSource in(source);
+  TFileSink out(target, false);
+  CopyStream(in, out);
+  out.Close();
+}
