@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -81,7 +81,8 @@ uint64_t FileSizeOf(const std::string& fileName) {
 }
 
 void CopyStream(TByteSource& source, TByteSink& target) {
-  std::vector<uint8_t> buffer(kCopyChunkSize);
+  auto storage = std::make_unique_for_overwrite<uint8_t[]>(kCopyChunkSize);
+  std::span<uint8_t> buffer(storage.get(), kCopyChunkSize);
   while (size_t count = source.Read(buffer)) target.Write(std::span(buffer.data(), count));
 }
 

@@ -50,7 +50,8 @@ struct TProjectorMovie {
 };
 
 // The movie appended to a projector: its length sits in the last 4 bytes, the movie itself
-// ends 8 bytes before the end of the file.
+// ends 8 bytes before the end of the file. The signature must lie inside the movie: a length
+// below 3 would find it in the trailer and take an empty movie for one.
 std::optional<TProjectorMovie> FindProjectorMovie(const std::string& fileName) {
   auto size = SizeOf(fileName);
   if (!size || *size < kProjectorTrailerSize) return std::nullopt;
@@ -58,7 +59,7 @@ std::optional<TProjectorMovie> FindProjectorMovie(const std::string& fileName) {
   uint8_t lengthBytes[4];
   if (!in || !ReadAt(in, *size - 4, lengthBytes, 4)) return std::nullopt;
   uint64_t length = uint64_t(lengthBytes[0]) | uint64_t(lengthBytes[1]) << 8 | uint64_t(lengthBytes[2]) << 16 | uint64_t(lengthBytes[3]) << 24;
-  if (*size < length + kProjectorTrailerSize) return std::nullopt;
+  if (length < sizeof kMovieSignature || *size < length + kProjectorTrailerSize) return std::nullopt;
   uint64_t offset = *size - length - kProjectorTrailerSize;
   char signature[3];
   if (!ReadAt(in, offset, signature, 3) || std::memcmp(signature, kMovieSignature, 3) != 0) return std::nullopt;
@@ -138,13 +139,15 @@ void MuteTags(std::fstream& file, uint64_t start, uint64_t fileSize) {
       lists.pop_back();
       continue;
     }
-    uint64_t headerPosition = list.position;
+    uint64_t headerPosition = list.position, listEnd = list.end;
     uint64_t bodyEnd = tag->bodyStart + tag->length;
     list.position = bodyEnd;
     uint16_t word = uint16_t(tag->code << 6 | (tag->isLong ? 0x3F : tag->length));
     switch (tag->code) {
       case kTagStartSound:
-        if (tag->length >= 3 && tag->bodyStart + 3 <= fileSize && !WriteAt(file, tag->bodyStart + 2, &kSoundInfoStop, 1)) return;
+        // Only a flags byte inside the tag and inside the list being walked: a byte past a sprite's
+        // end belongs to the tags after the sprite.
+        if (tag->length >= 3 && tag->bodyStart + 3 <= listEnd && !WriteAt(file, tag->bodyStart + 2, &kSoundInfoStop, 1)) return;
         break;
       case kTagDefineButtonSound:
         if (!Recode(file, headerPosition, word, kMutedButtonSound)) return;
@@ -154,7 +157,7 @@ void MuteTags(std::fstream& file, uint64_t start, uint64_t fileSize) {
         break;
       case kTagDefineSprite:
         // The sprite's own tags begin after its id and frame count.
-        lists.push_back({tag->bodyStart + 4, std::min(bodyEnd, lists.back().end)});
+        lists.push_back({tag->bodyStart + 4, std::min(bodyEnd, listEnd)});
         break;
       default:
         break;

@@ -106,6 +106,7 @@ TEST(MovieProbe, ProjectorTrailer) {
     {"length that overflows", player + movie + "abcd" + LE32(0xFFFFFFFF), false},
     {"length off by one", player + movie + "abcd" + LE32(uint32_t(movie.size() - 1)), false},
     {"seven bytes", "FWSabcd", false},
+    {"empty movie with the signature in the trailer", "FWS\x06" + LE32(0), false},
     {"plain program", player, false},
   };
   for (const Case& c : cases) {
@@ -159,6 +160,10 @@ TEST(MovieProbe, MuteLeavesOtherFilesAndDamageAlone) {
     {"long header cut short", Movie(Tag(19, "a") + LE16(19 << 6 | 0x3F) + "\x01"), Movie(Tag(555, "a") + LE16(19 << 6 | 0x3F) + "\x01")},
     {"start sound without its flags byte", Movie(Tag(15, "\x01\x00") + Tag(1, "")), Movie(Tag(15, "\x01\x00") + Tag(1, ""))},
     {"start sound cut before its flags byte", Movie(Tag(15, "\x01\x00\x11").substr(0, 4)), Movie(Tag(15, "\x01\x00\x11").substr(0, 4))},
+    {"start sound running past its sprite", Movie(Tag(39, LE16(1) + LE16(1) + LE16(15 << 6 | 3) + "\x01") + Tag(1, "")),
+     Movie(Tag(39, LE16(1) + LE16(1) + LE16(15 << 6 | 3) + "\x01") + Tag(1, ""))},
+    {"start sound running past its sprite", Movie(Tag(39, LE16(1) + LE16(1) + LE16(15 << 6 | 3) + "\x01") + Tag(1, "")),
+     Movie(Tag(39, LE16(1) + LE16(1) + LE16(15 << 6 | 3) + "\x01") + Tag(1, ""))},
     {"header only", "FWS\x06\x10\x00\x00\x00\x78", "FWS\x06\x10\x00\x00\x00\x78"},
     {"empty", "", ""},
   };

@@ -2,7 +2,7 @@
 
 #include "FileError.h"
 
-#include <vector>
+#include <memory>
 #include <zlib.h>
 
 namespace {
@@ -50,7 +50,9 @@ public:
 // An empty source still gives a whole stream (header, empty block, checksum). Returns the number
 // of compressed bytes written.
 uint64_t CompressFileToStream(TByteSource& source, TByteSink& target) {
-  std::vector<uint8_t> in(kChunkSize), out(kChunkSize);
+  // Left uninitialised: every byte is written before it is read.
+  auto inBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize), outBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize);
+  std::span<uint8_t> in(inBuffer.get(), kChunkSize), out(outBuffer.get(), kChunkSize);
   TDeflater deflater;
   z_stream& z = deflater.stream;
   uint64_t written = 0;
@@ -77,7 +79,9 @@ uint64_t CompressFileToStream(TByteSource& source, TByteSink& target) {
 // was not included and writes nothing. Damage is reported by what went wrong; whatever was
 // written before is the caller's to discard.
 void DecompressStreamToFile(TByteSource& source, TByteSink& target) {
-  std::vector<uint8_t> in(kChunkSize), out(kChunkSize);
+  // Left uninitialised: every byte is written before it is read.
+  auto inBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize), outBuffer = std::make_unique_for_overwrite<uint8_t[]>(kChunkSize);
+  std::span<uint8_t> in(inBuffer.get(), kChunkSize), out(outBuffer.get(), kChunkSize);
   size_t count = source.Read(in);
   if (count == 0) return;
   TInflater inflater;

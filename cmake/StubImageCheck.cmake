@@ -1,0 +1,23 @@
+# cmake -DSTUB_FILE=path -DMODE=fix|check -P StubImageCheck.cmake
+# fix: append one zero byte when the file ends in 1. check: fail when it ends in 1 or is empty.
+if(NOT EXISTS "${STUB_FILE}")
+  message(FATAL_ERROR "stub image: ${STUB_FILE} does not exist")
+endif()
+file(SIZE "${STUB_FILE}" size)
+if(size EQUAL 0)
+  message(FATAL_ERROR "stub image: ${STUB_FILE} is empty")
+endif()
+math(EXPR last "${size} - 1")
+file(READ "${STUB_FILE}" lastByte OFFSET ${last} LIMIT 1 HEX)
+if(NOT lastByte STREQUAL "01")
+  return()
+endif()
+if(MODE STREQUAL "check")
+  message(FATAL_ERROR "stub image: ${STUB_FILE} ends in the byte 1 and would start as a screen saver")
+endif()
+# CMake cannot write a NUL byte itself; extending the file by one byte fills it with zero.
+execute_process(COMMAND truncate -s +1 "${STUB_FILE}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "stub image: cannot append a zero byte to ${STUB_FILE}")
+endif()
+message(STATUS "stub image: ${STUB_FILE} ended in 1; a zero byte was appended")
