@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TIniText;
 class TSettings;
+struct TBuildOptions;
 
 // The saver being made: movies as listed and their prepared copies, music, name and output file.
 class TSaverProject {
@@ -20,6 +22,8 @@ public:
   bool SaveToFile(const std::string& fileName, const TSettings& settings) const;
   bool LoadFromFile(const std::string& fileName, TSettings& settings);
   static std::string ExtractValue(std::string_view line);
+  bool BuildPackage(const std::string& fileName, const TSettings& settings, const TBuildOptions& options,
+                    const std::function<void(int)>& onProgress = {}) const;
 
 private:
   bool WriteFile(const std::string& fileName, const TSettings& settings, const std::vector<std::string>& movies) const;

@@ -1,5 +1,7 @@
 // quillora-pack: reads and writes Quillora's files from the command line.
 #include "PackCommand.h"
+#include "MovieCommands.h"
+#include "PackageCommands.h"
 #include "ProjectCommands.h"
 
 #include <exception>
@@ -17,6 +19,15 @@ struct TCommand {
 constexpr TCommand kCommands[] = {
   {"info", "info FILE            the project's settings, lists and names as JSON", RunInfo},
   {"playlist", "playlist FILE        the playlists an installed saver would play, as JSON", RunPlaylist},
+  {"build", "build PROJECT -o PACKAGE [--from DIR] [--include-flash] [--threads N]\n"
+            "                       builds the saver's package from Installer.bpk, mpegdll.dll, Flash.bpk in DIR", RunBuild},
+  {"list", "list PACKAGE         the stub size, saver name and entries of a package, as JSON", RunList},
+  {"extract", "extract PACKAGE DIR  inflates every included entry into DIR", RunExtract},
+  {"stub-image", "stub-image PACKAGE OUT (--player | --uninstaller)\n"
+                 "                       writes the stub image with the saver's or the uninstaller's marker", RunStubImage},
+  {"movie-info", "movie-info FILE      signature, projector test and frame rectangle in pixels, as JSON", RunMovieInfo},
+  {"mute", "mute FILE            patches an uncompressed movie in place so it plays without sound", RunMute},
+  {"unprojector", "unprojector EXE OUT  writes the movie carried by a projector to OUT", RunUnprojector},
 };
 
 int Usage() {
