@@ -261,7 +261,7 @@ void TPackageWriter::Finish(std::string_view saverName) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   text += std::string(saverName) + "\r\n";
-  if (text.size() >= kDirectorySizeLimit) throw TFileError("Cannot write \"" + fileName + "\": the entry directory is too large");
+  if (text.size() >= kDirectorySizeLimit) throw TFileError("Cannot write \"" + fileName + "\": the entry directory would reach " + SizeText(kDirectorySizeLimit));
   uint64_t directoryOffset = length;
   CheckLimit(directoryOffset + text.size() + 8);
   uint8_t trailer[8];
@@ -302,7 +302,7 @@ TPackageReader::TPackageReader(const std::string& fileName) : fileName(fileName)
   if (directoryLength < 0) Invalid("the directory length in the trailer is negative");
   if (uint64_t(directoryOffset) + uint64_t(directoryLength) > size - 8)
     Invalid("the directory named by the trailer runs past the end of the file or into the trailer");
-  if (uint64_t(directoryLength) >= kDirectorySizeLimit) Invalid("the directory is implausibly large");
+  if (uint64_t(directoryLength) >= kDirectorySizeLimit) Invalid("the directory reaches the limit of " + SizeText(kDirectorySizeLimit));
   std::string text(size_t(directoryLength), '\0');
   TFileSource directory(fileName, uint64_t(directoryOffset), uint64_t(directoryLength));
   if (directoryLength > 0 && directory.Read(std::span(reinterpret_cast<uint8_t*>(text.data()), text.size())) != text.size())

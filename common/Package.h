@@ -10,8 +10,9 @@ class TFileSink;
 
 // Readers take offsets and sizes as signed 32-bit values, so a package stays below 2^31 bytes.
 inline constexpr uint64_t kPackageSizeLimit = uint64_t(1) << 31;
-// A directory of 16 MiB or more would put a non-zero byte at the end of the package.
-inline constexpr uint64_t kDirectorySizeLimit = uint64_t(1) << 24;
+// Tens of thousands of entries fit; the cap keeps a reader's memory bounded whatever the trailer
+// claims, and keeps the package's last byte (the top byte of the directory length) at 0.
+inline constexpr uint64_t kDirectorySizeLimit = uint64_t(1) << 20;
 
 struct TPackageEntry {
   std::string name;

@@ -160,6 +160,7 @@ TEST(Package, FailuresRemoveTheUnfinishedPackage) {
     {"entry reaches the limit", {{"Setup.dat", small}, {"mpegdll.dll", big}}, 300, "S", "package would reach 300 bytes"},
     {"directory reaches the limit", {{"Setup.dat", small}}, kStub.size() + 11 + 20, "S", "package would reach"},
     {"saver name with a line break", {{"Setup.dat", small}}, kPackageSizeLimit, "two\r\nlines", "single line"},
+    {"directory too large", {{"Setup.dat", small}}, kPackageSizeLimit, std::string(kDirectorySizeLimit, 'n'), "entry directory would reach"},
   };
   for (unsigned threads : {1u, 2u}) {
     for (const Case& c : cases) {
@@ -202,6 +203,7 @@ TEST(Package, ReaderRefusesMalformedPackages) {
     {"plus sign", RawPackage(body, directory("+32", std::to_string(e))), "not a number"},
     {"too large for 32 bits", RawPackage(body, directory("4294967296", std::to_string(e))), "not a number"},
     {"negative size", RawPackage(body, directory(std::to_string(s), "-4")), "negative"},
+    {"directory too large", RawPackage(body, good + std::string(kDirectorySizeLimit, 'x') + "\r\n"), "directory reaches the limit"},
     {"entry into the directory", RawPackage(body, directory(std::to_string(s), std::to_string(e + 1))), "outside the entry area"},
   };
   for (const Case& c : cases) {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include <stdlib.h>
+#include <windows.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -28,9 +28,17 @@ constexpr unsigned kDefaultThreads = 2;
 // Installer.bpk and its companions ship beside the tool, as they do beside the authoring program.
 std::string ProgramFolder() {
 #ifdef _WIN32
-  char* path = nullptr;
-  if (_get_pgmptr(&path) != 0 || !path) throw std::runtime_error("cannot find the folder of quillora-pack");
-  return fs::path(path).parent_path().string();
+  // A full buffer means a truncated path, so it grows until the path fits.
+  std::string path(MAX_PATH, '\0');
+  while (true) {
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), DWORD(path.size()));
+    if (length == 0) throw std::runtime_error("cannot find the folder of quillora-pack");
+    if (length < path.size()) {
+      path.resize(length);
+      return fs::path(path).parent_path().string();
+    }
+    path.resize(path.size() * 2);
+  }
 #else
   return fs::read_symlink("/proc/self/exe").parent_path().string();
 #endif
