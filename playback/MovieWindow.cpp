@@ -1,4 +1,5 @@
 // moviewindow: shows a movie in a window through the movie control, for looking at it.
+#include "MovieProbe.h"
 #include "ShockwaveFlash.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fputs("usage: moviewindow MOVIE [WIDTH HEIGHT [SCALEMODE [QUALITY]]]\n", stderr);
+    std::fputs("usage: moviewindow MOVIE [WIDTH HEIGHT [SCALEMODE [QUALITY [WINDOWCOLOUR]]]]\n", stderr);
     return 2;
   }
   int width = argc > 3 ? std::atoi(argv[2]) : 640, height = argc > 3 ? std::atoi(argv[3]) : 480;
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     gControl = std::make_unique<TShockwaveFlash>(window, 0, 0, width, height);
     if (argc > 4) gControl->SetScaleMode(std::atoi(argv[4]));
     if (argc > 5) gControl->SetQuality(std::atoi(argv[5]));
+    if (argc > 6) gControl->SetBackgroundColor(int32_t(ColorToFlashColor(uint32_t(std::strtoul(argv[6], nullptr, 0)))));
     gControl->SetMovie(argv[1]);
     gControl->Play();
     ShowWindow(window, SW_SHOW);
