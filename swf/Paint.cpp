@@ -141,7 +141,8 @@ void TLayerBuffer::CompositeInto(uint32_t* pixels, const uint8_t* mask) {
       uint32_t m = mask ? mask[p] : 255;
       uint32_t src[4];
       for (int k = 0; k < 4; ++k) {
-        src[k] = Mul255((acc[k] + 127) / 255, m);
+        uint32_t v = acc[k] + 128u;
+        src[k] = Mul255((v + (v >> 8)) >> 8, m);  // acc / 255, rounded
         acc[k] = 0;
       }
       cover_[p] = 0;

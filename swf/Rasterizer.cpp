@@ -126,11 +126,13 @@ void TRasterizer::SweepRow(int y, bool nonZero, const TQualityParams& q) {
     sum += row[x];
     row[x] = 0;
     double c = std::fabs(sum);
-    if (nonZero) {
-      c = std::min(c, 1.0);
-    } else {
-      c = std::fmod(c, 2.0);
-      if (c > 1) c = 2 - c;
+    if (c > 1) {  // only where contours overlap: the rule decides
+      if (nonZero) {
+        c = 1;
+      } else {
+        c = std::fmod(c, 2.0);
+        if (c > 1) c = 2 - c;
+      }
     }
     int v;
     if (q.coverageLevels == 1) v = c >= 0.5 ? 255 : 0;

@@ -1,9 +1,10 @@
 // swfbench: how long one frame of each corpus movie takes to render, per quality level.
-// Prints figures only; nothing is asserted.
+// Prints figures only; nothing is asserted. Process CPU time, so other work on a shared machine
+// does not count.
 #include "SwfRenderer.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus))
     if (std::filesystem::exists(entry.path() / "case.json")) cases.push_back(entry.path());
   std::sort(cases.begin(), cases.end());
-  std::printf("%-48s %10s %10s %10s  (ms per frame at %dx%d, median of %d)\n", "case", "Low", "Medium", "High", width, height, repeats);
+  std::printf("%-48s %10s %10s %10s  (CPU ms per frame at %dx%d, median of %d)\n", "case", "Low", "Medium", "High", width, height, repeats);
   for (const auto& folder : cases) {
     std::shared_ptr<TSwfMovie> movie;
     try {
@@ -66,9 +67,9 @@ int main(int argc, char** argv) {
       renderer.Render(player, o, image);  // warm the buffers
       std::vector<double> runs;
       for (int r = 0; r < repeats; ++r) {
-        auto start = std::chrono::steady_clock::now();
+        std::clock_t start = std::clock();
         renderer.Render(player, o, image);
-        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        runs.push_back(double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC);
       }
       double median = Percentile(runs, 0.5);
       times[q].push_back(median);
