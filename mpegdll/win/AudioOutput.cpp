@@ -73,18 +73,35 @@ public:
     return true;
   }
 
-  void Pause(bool paused) override { paused ? waveOutPause(wave) : waveOutRestart(wave); }
+  // The device's position may still move for a moment after waveOutPause (Wine's mixer reports
+  // it in periods), so a paused output reports the position it had when paused.
+  void Pause(bool paused) override {
+    if (paused) {
+      waveOutPause(wave);
+      pausedFrames = DevicePosition();
+    } else {
+      pausedFrames = kNotPaused;
+      waveOutRestart(wave);
+    }
+  }
 
   int64_t PlayedFrames() const override {
+    int64_t paused = pausedFrames;
+    return paused != kNotPaused ? paused : DevicePosition();
+  }
+
+  bool Failed() const override { return failed; }
+
+private:
+  static constexpr int64_t kNotPaused = -1;
+
+  int64_t DevicePosition() const {
     MMTIME time{};
     time.wType = TIME_SAMPLES;
     if (waveOutGetPosition(wave, &time, sizeof time) != MMSYSERR_NOERROR || time.wType != TIME_SAMPLES) return 0;
     return time.u.sample;
   }
 
-  bool Failed() const override { return failed; }
-
-private:
   // Waits until buffer i is back from the device (or was never queued).
   bool WaitFree(int i) {
     while (queued[i] && !(headers[i].dwFlags & WHDR_DONE)) {
@@ -119,6 +136,7 @@ private:
   int current = 0;
   size_t filled = 0;
   bool failed = false;
+  std::atomic<int64_t> pausedFrames = kNotPaused;
 };
 
 class TPcmFileOutput final : public TAudioOutput {
