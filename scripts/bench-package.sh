@@ -20,12 +20,14 @@ head -c 1000000 /dev/urandom > "$work/program/Flash.bpk"
 
 # Mixed media: incompressible like MP3 and JPEG data, partly compressible, and very compressible.
 media="$work/media"
+set +o pipefail  # the generators end on SIGPIPE when head has enough
 head -c $((3 * part))M /dev/urandom > "$media/music0.mp3"
 head -c $((3 * part))M /dev/urandom > "$media/music1.mp3"
 base64 -w 76 /dev/urandom | head -c $((4 * part))M > "$media/movie0.swf"
 base64 -w 76 /dev/urandom | head -c $((3 * part))M > "$media/movie1.swf"
 seq 1 100000000 | head -c $((4 * part))M > "$media/movie2.swf"
 yes 'FWS sprite frame: place object 0123456789, show frame' | head -c $((3 * part))M > "$media/movie3.swf"
+set -o pipefail
 total=$(cat "$media"/* "$work/program/mpegdll.dll" "$work/program/Flash.bpk" | wc -c)
 
 {
@@ -48,7 +50,16 @@ measure() {
 echo "input: $(awk -v b="$total" 'BEGIN { printf "%.1f MB", b / 1e6 }') in $(ls "$media" | wc -l) media files plus the library and the Flash control; $(nproc) cores"
 measure "quillora-pack build, 1 thread" "$total" "$tool" build "$work/bench.qlp" -o "$work/one.exe" --from "$work/program" --include-flash --threads 1
 measure "quillora-pack build, 2 threads" "$total" "$tool" build "$work/bench.qlp" -o "$work/two.exe" --from "$work/program" --include-flash --threads 2
-cmp -s "$work/one.exe" "$work/two.exe" && echo "1-thread and 2-thread packages are identical" || echo "PACKAGES DIFFER"
+# Setup.dat names the prepared copies in each build's own work folder, so the bytes of the
+# entries after it are compared.
+for pkg in one two; do
+  "$tool" list "$work/$pkg.exe" | python3 -c 'import json, sys
+e = json.load(sys.stdin)["entries"]
+data = open(sys.argv[1], "rb").read()
+sys.stdout.buffer.write(data[e[1]["offset"]:e[-1]["offset"] + e[-1]["size"]])' "$work/$pkg.exe" > "$work/$pkg.rest"
+done
+cmp -s "$work/one.rest" "$work/two.rest" && same=yes || same=no
+echo "entries after Setup.dat byte-identical with 1 and 2 threads: $same"
 packed=$(stat -c %s "$work/two.exe")
 measure "quillora-pack extract" "$total" "$tool" extract "$work/two.exe" "$work/extracted"
 measure "gzip -9 (same bytes, one stream)" "$total" sh -c "cat '$media'/* '$work/program/mpegdll.dll' '$work/program/Flash.bpk' | gzip -9 > '$work/all.gz'"
