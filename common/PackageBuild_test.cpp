@@ -47,15 +47,6 @@ std::string Entry(const TPackageReader& reader, size_t index, const std::string&
   return ReadFileText(target);
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const TFileError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 }  // namespace
 
 TEST(PackageBuild, EntriesInListOrderWithTheirNames) {

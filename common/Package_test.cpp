@@ -41,15 +41,6 @@ std::string RawPackage(const std::string& body, const std::string& directory) {
   return RawPackage(body, directory, int64_t(body.size()), int64_t(directory.size()));
 }
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const TFileError& error) {
-    return error.what();
-  }
-  return "";
-}
-
 }  // namespace
 
 // The whole package, byte for byte: stub, entries back to back, directory in CR LF lines with

@@ -1,10 +1,13 @@
 #pragma once
 // Small file helpers shared by the unit tests.
+#include "FileError.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -43,4 +46,14 @@ inline std::string ReferenceCompress(const std::string& plain) {
   EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()), uLong(plain.size()), 9), Z_OK);
   out.resize(size);
   return out;
+}
+
+// The text of the file error an action raises, or "" when it raises none.
+inline std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const TFileError& error) {
+    return error.what();
+  }
+  return "";
 }
