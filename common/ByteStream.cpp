@@ -1,5 +1,6 @@
 #include "ByteStream.h"
 
+#include "CodePage.h"
 #include "FileError.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ size_t TMemorySource::Read(std::span<uint8_t> buffer) {
 
 uint64_t FileSizeOf(const std::string& fileName) {
   std::error_code error;
-  uintmax_t size = std::filesystem::file_size(fileName, error);
+  uintmax_t size = std::filesystem::file_size(PathFromAnsi(fileName), error);
   if (error) throw TFileError("Cannot read \"" + fileName + "\": " + error.message());
   return size;
 }

@@ -1,5 +1,6 @@
 #include "IniText.h"
 
+#include "CodePage.h"
 #include "TextUtil.h"
 
 #include <cstdio>
@@ -53,11 +54,11 @@ std::string TIniText::Text() const {
 // A file that does not exist is an empty INI text, as for the Windows profile functions.
 bool TIniText::LoadFromFile(const std::string& fileName) {
   std::error_code error;
-  if (!std::filesystem::exists(fileName, error)) {
+  if (!std::filesystem::exists(PathFromAnsi(fileName), error)) {
     lines.clear();
     return !error;
   }
-  if (!std::filesystem::is_regular_file(fileName, error)) return false;
+  if (!std::filesystem::is_regular_file(PathFromAnsi(fileName), error)) return false;
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -138,7 +139,7 @@ void TIniText::WriteString(std::string_view section, std::string_view key, std::
 // target is refused up front: renaming over it would succeed on some systems.
 bool WriteFileReplacing(const std::string& fileName, std::string_view content) {
   std::error_code error;
-  if (std::filesystem::exists(fileName, error)) {
+  if (std::filesystem::exists(PathFromAnsi(fileName), error)) {
     std::FILE* probe = std::fopen(fileName.c_str(), "r+b");
     if (!probe) return false;
     std::fclose(probe);
@@ -149,7 +150,7 @@ bool WriteFileReplacing(const std::string& fileName, std::string_view content) {
   bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
   written = (std::fflush(out) == 0) && written;
   written = (std::fclose(out) == 0) && written;
-  if (written) std::filesystem::rename(temporary, fileName, error);
+  if (written) std::filesystem::rename(PathFromAnsi(temporary), PathFromAnsi(fileName), error);
   if (!written || error) {
     std::remove(temporary.c_str());
     return false;

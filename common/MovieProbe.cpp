@@ -1,6 +1,7 @@
 #include "MovieProbe.h"
 
 #include "ByteStream.h"
+#include "CodePage.h"
 #include "FileError.h"
 
 #include <array>
@@ -38,8 +39,8 @@ bool ReadAt(std::istream& in, uint64_t offset, void* buffer, size_t count) {
 
 std::optional<uint64_t> SizeOf(const std::string& fileName) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return std::nullopt;
-  uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (!std::filesystem::is_regular_file(PathFromAnsi(fileName), error)) return std::nullopt;
+  uintmax_t size = std::filesystem::file_size(PathFromAnsi(fileName), error);
   if (error) return std::nullopt;
   return size;
 }
@@ -186,7 +187,7 @@ void ExtractProjectorMovie(const std::string& projectorFile, const std::string& 
     target.Close();
   } catch (...) {
     std::error_code error;
-    std::filesystem::remove(movieFile, error);
+    std::filesystem::remove(PathFromAnsi(movieFile), error);
     throw;
   }
 }
@@ -197,7 +198,7 @@ namespace {
 // muting it works.
 std::string PrepareCopy(const std::string& targetFile, bool soundEnabled, const auto& makeCopy) {
   std::error_code error;
-  std::filesystem::remove(targetFile, error);
+  std::filesystem::remove(PathFromAnsi(targetFile), error);
   if (error) throw TFileError("Cannot replace \"" + targetFile + "\": " + error.message());
   makeCopy();
   if (!soundEnabled) MuteMovie(targetFile);

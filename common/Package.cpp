@@ -1,8 +1,10 @@
 #include "Package.h"
 
 #include "ByteStream.h"
+#include "CodePage.h"
 #include "FileError.h"
 #include "PackageStream.h"
+#include "PathUtil.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -119,13 +121,13 @@ TPackageWriter::TPackageWriter(const std::string& fileName, const std::string& s
   uint64_t stubSize = FileSizeOf(stubFile);
   CheckLimit(stubSize);
   std::error_code error;
-  std::filesystem::remove(fileName, error);
+  std::filesystem::remove(PathFromAnsi(fileName), error);
   if (error) throw TFileError("Cannot replace \"" + fileName + "\": " + error.message());
   try {
     CopyFileBytes(stubFile, fileName);
     out = std::make_unique<TFileSink>(fileName, true);
   } catch (...) {
-    std::filesystem::remove(fileName, error);
+    std::filesystem::remove(PathFromAnsi(fileName), error);
     throw;
   }
   length = stubSize;
@@ -137,7 +139,7 @@ TPackageWriter::~TPackageWriter() {
   if (finished) return;
   out.reset();
   std::error_code error;
-  std::filesystem::remove(fileName, error);
+  std::filesystem::remove(PathFromAnsi(fileName), error);
 }
 
 void TPackageWriter::CheckLimit(uint64_t newLength) const {
@@ -256,8 +258,7 @@ void TPackageWriter::AddEntriesInParallel(const std::vector<TEntrySource>& entri
 // The directory text (every line ends in CR LF, the saver name last), then its offset and
 // length as the trailer.
 void TPackageWriter::Finish(std::string_view saverName) {
-  if (saverName.find_first_of("\r\n") != std::string_view::npos)
-    throw TFileError("The saver name must be a single line");
+  CheckSaverName(saverName);
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   text += std::string(saverName) + "\r\n";
@@ -333,6 +334,7 @@ void TPackageReader::ParseDirectory(std::string_view text, uint64_t directoryOff
   }
   stubSize = entries[0].offset;
   saverName = lines.back();
+  if (!IsPlainFileName(saverName)) Invalid("its saver name \"" + saverName + "\" cannot be used as a file name");
 }
 
 void TPackageReader::Invalid(const std::string& what) const {
@@ -371,14 +373,21 @@ void TPackageReader::CopyStubImage(const std::string& targetFile, bool playerMod
     AppendModeMarker(targetFile, playerMode);
   } catch (...) {
     std::error_code error;
-    std::filesystem::remove(targetFile, error);
+    std::filesystem::remove(PathFromAnsi(targetFile), error);
     throw;
   }
 }
 
+// The saver name becomes the name of the saver's own files (".scr", ".ini", the desktop shortcut)
+// and of its uninstall key, so the builder, the package reader and the installer all hold it to
+// the one plain-name check.
+void CheckSaverName(std::string_view saverName) {
+  if (!IsPlainFileName(saverName)) throw TFileError("The screen saver name \"" + std::string(saverName) + "\" cannot be used as a file name");
+}
+
 void AppendModeMarker(const std::string& fileName, bool playerMode) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) throw TFileError("Cannot open \"" + fileName + "\": the file does not exist");
+  if (!std::filesystem::is_regular_file(PathFromAnsi(fileName), error)) throw TFileError("Cannot open \"" + fileName + "\": the file does not exist");
   TFileSink out(fileName, true);
   const uint8_t marker = playerMode ? 1 : 0;
   out.Write(std::span(&marker, 1));

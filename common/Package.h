@@ -72,4 +72,5 @@ private:
 };
 
 void AppendModeMarker(const std::string& fileName, bool playerMode);
+void CheckSaverName(std::string_view saverName);
 std::vector<std::string> SplitDirectoryLines(std::string_view text);

@@ -1,6 +1,7 @@
 #include "PackageBuild.h"
 
 #include "ByteStream.h"
+#include "CodePage.h"
 #include "FileError.h"
 #include "Package.h"
 #include "PathUtil.h"
@@ -28,7 +29,7 @@ public:
   }
   static void Remove(const std::string& file) {
     std::error_code error;
-    std::filesystem::remove(file, error);
+    std::filesystem::remove(PathFromAnsi(file), error);
   }
 
 private:
@@ -43,6 +44,7 @@ private:
 // it never reaches 100. Raises at the first error; the unfinished package is then removed.
 bool TSaverProject::BuildPackage(const std::string& fileName, const TSettings& settings, const TBuildOptions& options,
                                  const TBuildProgress& onProgress) const {
+  CheckSaverName(SaverName);
   const int step = int(100 / (PreparedFlashFiles.size() + MusicFiles.size() + 6));
   int position = 0;
   auto report = [&] {

@@ -118,6 +118,21 @@ TEST(PackageBuild, StaleDescriptionIsReplaced) {
   EXPECT_EQ(setup.find("old"), std::string::npos) << setup;
 }
 
+// The saver name will name the saver's files: a name that cannot is refused before anything is
+// written, so an earlier package of that name stays as it was.
+TEST(PackageBuild, RefusedSaverNamesWriteNothing) {
+  for (const char* name : {"A\\B", "..", "Night.", "CON", "two\r\nlines", ""}) {
+    TBuildFixture f("build_refused_name");
+    f.project.SaverName = name;
+    f.project.PreparedFlashFiles = {f.File("m.swf", "FWS")};
+    f.File("Saver Setup.exe", "earlier package");
+    std::string message = ErrorOf([&] { f.project.BuildPackage(f.output, f.settings, f.Options()); });
+    EXPECT_NE(message.find("cannot be used as a file name"), std::string::npos) << name << ": " << message;
+    EXPECT_EQ(ReadFileText(f.output), "earlier package") << name;
+    EXPECT_TRUE(fs::is_empty(f.work)) << name;
+  }
+}
+
 TEST(PackageBuild, MissingFilesStopTheBuildAndLeaveNothing) {
   struct Case { const char* what; const char* removed; };
   const Case cases[] = {

@@ -150,8 +150,8 @@ TEST(Package, FailuresRemoveTheUnfinishedPackage) {
     {"missing source", {{"Setup.dat", small}, {"mpegdll.dll", f.folder + "/nope.dll"}}, kPackageSizeLimit, "S", "nope.dll"},
     {"entry reaches the limit", {{"Setup.dat", small}, {"mpegdll.dll", big}}, 300, "S", "package would reach 300 bytes"},
     {"directory reaches the limit", {{"Setup.dat", small}}, kStub.size() + 11 + 20, "S", "package would reach"},
-    {"saver name with a line break", {{"Setup.dat", small}}, kPackageSizeLimit, "two\r\nlines", "single line"},
-    {"directory too large", {{"Setup.dat", small}}, kPackageSizeLimit, std::string(kDirectorySizeLimit, 'n'), "entry directory would reach"},
+    {"saver name with a line break", {{"Setup.dat", small}}, kPackageSizeLimit, "two\r\nlines", "cannot be used as a file name"},
+    {"directory too large", {{std::string(kDirectorySizeLimit, 'n'), small}}, kPackageSizeLimit, "S", "entry directory would reach"},
   };
   for (unsigned threads : {1u, 2u}) {
     for (const Case& c : cases) {
@@ -175,13 +175,13 @@ TEST(Package, ReaderRefusesMalformedPackages) {
   const std::string entry = ReferenceCompress("hello");
   const std::string body = kStub + entry;
   const int64_t s = int64_t(kStub.size()), e = int64_t(entry.size()), d = int64_t(body.size());
-  auto directory = [&](const std::string& offset, const std::string& size) {
-    return "Setup.dat\r\n" + offset + "\r\n" + size + "\r\nmpegdll.dll\r\n" + std::to_string(d) + "\r\n0\r\nFlash.bpk\r\n" + std::to_string(d) + "\r\n0\r\nName\r\n";
+  auto directory = [&](const std::string& offset, const std::string& size, const std::string& saverName = "Name") {
+    return "Setup.dat\r\n" + offset + "\r\n" + size + "\r\nmpegdll.dll\r\n" + std::to_string(d) + "\r\n0\r\nFlash.bpk\r\n" + std::to_string(d) + "\r\n0\r\n" + saverName + "\r\n";
   };
   const std::string good = directory(std::to_string(s), std::to_string(e));
   const int64_t l = int64_t(good.size());
   struct Case { const char* what; std::string bytes; const char* message; };
-  const Case cases[] = {
+  std::vector<Case> cases = {
     {"too short", "1234567", "too short"},
     {"negative offset in trailer", RawPackage(body, good, -1, l), "offset in the trailer is negative"},
     {"negative length in trailer", RawPackage(body, good, d, -5), "length in the trailer is negative"},
@@ -197,6 +197,8 @@ TEST(Package, ReaderRefusesMalformedPackages) {
     {"directory too large", RawPackage(body, good + std::string(kDirectorySizeLimit, 'x') + "\r\n"), "directory reaches the limit"},
     {"entry into the directory", RawPackage(body, directory(std::to_string(s), std::to_string(e + 1))), "outside the entry area"},
   };
+  for (const char* name : {"A\\B", "..", "Night.", "CON", ""})
+    cases.push_back({name, RawPackage(body, directory(std::to_string(s), std::to_string(e), name)), "cannot be used as a file name"});
   for (const Case& c : cases) {
     std::string file = f.File("bad.exe", c.bytes);
     std::string message = ErrorOf([&] { TPackageReader reader(file); });

@@ -1,5 +1,6 @@
 #include "PathUtil.h"
 
+#include "CodePage.h"
 #include "TextUtil.h"
 
 #include <array>
@@ -9,9 +10,24 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The byte where the character after the one at `at` begins. A lead byte takes the next byte
+// with it, whatever that is: on double-byte code pages it may be "\" or "|".
+size_t NextCharacter(std::string_view text, size_t at) { return at + (IsLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1); }
+
+// Where the last character begins, or npos for empty text.
+size_t LastCharacter(std::string_view text) {
+  size_t last = std::string_view::npos;
+  for (size_t at = 0; at < text.size(); at = NextCharacter(text, at)) last = at;
+  return last;
+}
+
+bool EndsInSeparator(std::string_view path) { return !path.empty() && IsSeparator(path[LastCharacter(path)]); }
+
 size_t NameStart(std::string_view path) {
-  size_t last = path.find_last_of("\\/:");
-  return last == std::string_view::npos ? 0 : last + 1;
+  size_t start = 0;
+  for (size_t at = 0; at < path.size(); at = NextCharacter(path, at))
+    if (IsSeparator(path[at]) || path[at] == ':') start = at + 1;
+  return start;
 }
 
 // Device names that Windows opens as devices whatever folder or extension they come with.
@@ -28,7 +44,7 @@ constexpr size_t kMaxNameLength = 255;
 // ("\" on Windows) unless the folder already ends in one.
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && !IsSeparator(path.back())) path += char(std::filesystem::path::preferred_separator);
+  if (!path.empty() && !EndsInSeparator(path)) path += char(std::filesystem::path::preferred_separator);
   path += name;
   return path;
 }
@@ -36,7 +52,7 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 // Folder strings passed between units end in a backslash; this adds one when it is missing.
 std::string IncludeTrailingBackslash(std::string_view folder) {
   std::string result(folder);
-  if (result.empty() || !IsSeparator(result.back())) result += '\\';
+  if (!EndsInSeparator(result)) result += '\\';
   return result;
 }
 
@@ -58,11 +74,16 @@ std::string ChangeFileExt(std::string_view path, std::string_view extension) {
 
 // Names that come from outside (package entries, saver names) must stay inside the folder they
 // are joined to: no separators or drive colons, no "." or "..", nothing Windows forbids in a file
-// name, no device names, and no trailing dot or blank, which Windows would silently drop.
+// name, no device names, and no trailing dot or blank, which Windows would silently drop. The
+// walk goes by characters, so the second byte of a double-byte character is never taken for "\"
+// or "|"; a lead byte without its second byte is refused.
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name.size() > kMaxNameLength || name == "." || name == "..") return false;
-  for (unsigned char c : name)
-    if (c < 32 || std::string_view("\\/:*?\"<>|").find(char(c)) != std::string_view::npos) return false;
+  for (size_t at = 0; at < name.size(); at = NextCharacter(name, at)) {
+    unsigned char c = name[at];
+    if (IsLeadByte(name[at]) ? at + 1 == name.size() : c < 32 || std::string_view("\\/:*?\"<>|").find(char(c)) != std::string_view::npos)
+      return false;
+  }
   if (name.back() == '.' || name.back() == ' ') return false;
   std::string_view stem = name.substr(0, name.find('.'));
   for (std::string_view reserved : kReservedNames)

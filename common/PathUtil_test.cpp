@@ -1,5 +1,7 @@
 #include "PathUtil.h"
 
+#include "CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,4 +29,20 @@ TEST(PathUtil, PlainFileNames) {
                           "con", "NUL.txt", "com1.scr", "lpt9", "tab\there"})
     EXPECT_FALSE(IsPlainFileName(bad)) << bad;
   EXPECT_FALSE(IsPlainFileName(std::string(256, 'a')));
+}
+
+// On code page 932 the second byte of "表" (0x95 0x5C) and "ソ" (0x83 0x5C) is "\": it neither
+// separates nor ends a folder. Runs in the double-byte run of this test program.
+TEST(PathUtil, DoubleByteNamesSplitByCharacter) {
+  if (!IsLeadByte('\x95')) GTEST_SKIP() << "needs a double-byte code page";
+  const std::string folder = "C:\\\x95\x5C", name = "\x83\x5C";
+  EXPECT_EQ(ExtractFileName(folder + "\\" + name + ".scr"), name + ".scr");
+  EXPECT_EQ(ExtractFileExt("C:\\song." + name), "." + name);
+  EXPECT_EQ(ChangeFileExt(folder + "\\" + name + ".scr", ".ini"), folder + "\\" + name + ".ini");
+  EXPECT_EQ(IncludeTrailingBackslash(folder), folder + "\\");
+  EXPECT_EQ(JoinPath(folder, "a.ini"), folder + "\\a.ini");
+  for (const std::string& good : {name, "\x95\x5C" + name + ".ini", "a\x83\x7C"})
+    EXPECT_TRUE(IsPlainFileName(good)) << good;
+  for (const std::string& bad : {name + "\\x", "a\x95", "\x95\x5C:"})
+    EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }

@@ -1,7 +1,6 @@
 #include "PlayFile.h"
 
 #include "IniText.h"
-#include "PathUtil.h"
 #include "SaverProject.h"
 #include "unSettings.h"
 
@@ -33,9 +32,6 @@ std::vector<std::string> TakeInRandomOrder(std::vector<std::string> items, std::
   }
   return result;
 }
-
-// A saver program finds its description beside itself: the same path with the extension ".ini".
-std::string SaverDescriptionFile(std::string_view programPath) { return ChangeFileExt(programPath, ".ini"); }
 
 // Never fails: a missing file or section gives the defaults, and a step that fails (an unreadable
 // file, a colour text that is no colour) ends the reading there, leaving every later field and

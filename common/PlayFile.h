@@ -27,4 +27,3 @@ public:
 };
 
 std::vector<std::string> TakeInRandomOrder(std::vector<std::string> items, std::mt19937& random);
-std::string SaverDescriptionFile(std::string_view programPath);

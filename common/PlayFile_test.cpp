@@ -76,8 +76,3 @@ TEST(PlayFile, ShuffleIsUniform) {
     EXPECT_LT(count, 1120);
   }
 }
-
-TEST(PlayFile, DescriptionFileSitsBesideTheProgram) {
-  EXPECT_EQ(SaverDescriptionFile("C:\\Windows\\System32\\Nice Saver.scr"), "C:\\Windows\\System32\\Nice Saver.ini");
-  EXPECT_EQ(SaverDescriptionFile("C:\\WINDOWS\\NICE.SCR"), "C:\\WINDOWS\\NICE.ini");
-}

@@ -8,7 +8,6 @@
 #include "Folders.h"
 #include "Handle.h"
 #include "PathUtil.h"
-#include "PlayFile.h"
 #include "TextUtil.h"
 #include "Theme.h"
 #include "unConfig.h"
@@ -154,13 +153,16 @@ TSaverSwitch ParseSaverSwitch(const std::vector<std::string>& arguments) {
   return result;
 }
 
-// The saver's description file: the program path with ".ini" for its extension. The long
-// form is used, so a saver started under its 8.3 path still finds "My Saver.ini".
-std::string GetDescriptionFile() {
-  std::string path = GetProgramPath();
-  std::string longPath = GetLongFileName(path);
-  return SaverDescriptionFile(longPath.empty() ? path : longPath);
+// The saver's description file: the program path with ".ini" for its extension. The long form
+// is used, as the system's screen-saver setting holds the 8.3 path: a saver started as
+// "NICESA~1.SCR" still reads "Nice Saver.ini", the file its installer and its dialog write.
+std::string DescriptionFileFor(const std::string& programPath) {
+  std::string longPath = GetLongFileName(programPath);
+  return ChangeFileExt(longPath.empty() ? programPath : longPath, ".ini");
 }
+
+// The one way the player and the configuration dialog find the running saver's description.
+std::string GetDescriptionFile() { return DescriptionFileFor(GetProgramPath()); }
 
 std::string WorkingFolderFor(const std::string& tempFolder) {
   return IncludeTrailingBackslash(tempFolder) + kWorkingFolderName;

@@ -20,6 +20,7 @@ struct TSaverSwitch {
 std::string GetProgramPath();
 bool IsPlayerModeFile(const std::string& programPath);
 std::string GetLongFileName(const std::string& path);
+std::string DescriptionFileFor(const std::string& programPath);
 std::string GetDescriptionFile();
 std::string MutexNameFor(const std::string& longProgramPath);
 HWND ParseHostWindow(std::string_view text);

@@ -1,5 +1,7 @@
 #include "StubEntry.h"
 
+#include "PathUtil.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -103,6 +105,19 @@ TEST(StubFiles, LongFileNameOfAShortPath) {
   std::string longPath = GetLongFileName(shortPath);
   EXPECT_EQ(MutexNameFor(longPath), "My Long SaverQuillora");
   EXPECT_EQ(GetLongFileName(folder.path + "\\does-not-exist.scr"), "");
+}
+
+// The system's setting names the saver by its 8.3 path; the description is still the one under
+// the long name, which the installer wrote and the dialog edits.
+TEST(StubFiles, DescriptionFileBesideTheProgramUnderItsLongName) {
+  TScratchFolder folder("quillora-description");
+  std::string file = folder.File("Nice Saver.scr", "x");
+  char shortPath[MAX_PATH] = "";
+  ASSERT_GT(GetShortPathNameA(file.c_str(), shortPath, sizeof shortPath), 0u);
+  ASSERT_EQ(ExtractFileName(shortPath).find(' '), std::string::npos) << shortPath;
+  EXPECT_EQ(ExtractFileName(DescriptionFileFor(shortPath)), "Nice Saver.ini");
+  EXPECT_EQ(DescriptionFileFor("C:\\Windows\\System32\\Nice Saver.scr"), "C:\\Windows\\System32\\Nice Saver.ini");
+  EXPECT_EQ(DescriptionFileFor("C:\\WINDOWS\\NICE.SCR"), "C:\\WINDOWS\\NICE.ini");
 }
 
 TEST(StubFiles, DeleteFolderTreeRemovesEverythingInside) {

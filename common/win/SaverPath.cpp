@@ -1,6 +1,7 @@
 #include "SaverPath.h"
 
 #include "FileError.h"
+#include "Package.h"
 #include "PathUtil.h"
 
 #include <windows.h>
@@ -15,7 +16,7 @@ bool IsSaverName(std::string_view saverName) { return IsPlainFileName(saverName)
 // An unknown folder is refused too, or the item would land in whatever the current folder is.
 std::string SaverItemPath(std::string_view folder, std::string_view saverName, std::string_view extension) {
   std::string name = std::string(saverName) + std::string(extension);
-  if (!IsSaverName(saverName)) throw TFileError("The screen saver name \"" + std::string(saverName) + "\" cannot be used as a file name");
+  CheckSaverName(saverName);
   if (folder.empty()) throw TFileError("No folder is known for \"" + name + "\"");
   std::string path = JoinPath(folder, name);
   if (path.size() >= MAX_PATH) throw TFileError("The path \"" + path + "\" is too long");

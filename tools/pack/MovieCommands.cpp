@@ -1,5 +1,6 @@
 #include "MovieCommands.h"
 
+#include "CodePage.h"
 #include "JsonWriter.h"
 #include "MovieProbe.h"
 
@@ -10,7 +11,7 @@
 
 int RunMovieInfo(const TCommandArgs& args) {
   if (args.size() != 1) throw TUsageError();
-  if (!std::filesystem::is_regular_file(args[0])) throw std::runtime_error("\"" + args[0] + "\" is not a file");
+  if (!std::filesystem::is_regular_file(PathFromAnsi(args[0]))) throw std::runtime_error("\"" + args[0] + "\" is not a file");
   TMovieRect rect;
   ReadMovieFrameRect(args[0], rect);
   TJsonWriter json;
@@ -24,7 +25,7 @@ int RunMovieInfo(const TCommandArgs& args) {
 int RunMute(const TCommandArgs& args) {
   if (args.size() != 1) throw TUsageError();
   const std::string& file = args[0];
-  if (!std::filesystem::is_regular_file(file)) throw std::runtime_error("\"" + file + "\" is not a file");
+  if (!std::filesystem::is_regular_file(PathFromAnsi(file))) throw std::runtime_error("\"" + file + "\" is not a file");
   if (!std::fstream(file, std::ios::in | std::ios::out | std::ios::binary)) throw std::runtime_error("cannot open \"" + file + "\" for writing");
   if (!IsMovieFile(file)) throw std::runtime_error("\"" + file + "\" is not an uncompressed (FWS) movie; it was left unchanged");
   MuteMovie(file);

@@ -1,5 +1,6 @@
 #include "PackageCommands.h"
 
+#include "CodePage.h"
 #include "JsonWriter.h"
 #include "MovieProbe.h"
 #include "Package.h"
@@ -35,7 +36,7 @@ std::string ProgramFolder() {
     if (length == 0) throw std::runtime_error("cannot find the folder of quillora-pack");
     if (length < path.size()) {
       path.resize(length);
-      return fs::path(path).parent_path().string();
+      return AnsiFromPath(PathFromAnsi(path).parent_path());
     }
     path.resize(path.size() * 2);
   }
@@ -52,15 +53,15 @@ public:
     for (int attempt = 0; attempt < 100; ++attempt) {
       fs::path candidate = fs::temp_directory_path() / ("quillora-pack-" + std::to_string(random()));
       if (fs::create_directory(candidate)) {
-        path = candidate.string();
+        path = AnsiFromPath(candidate);
         return;
       }
     }
-    throw std::runtime_error("cannot create a work folder in " + fs::temp_directory_path().string());
+    throw std::runtime_error("cannot create a work folder in " + AnsiFromPath(fs::temp_directory_path()));
   }
   ~TWorkFolder() {
     std::error_code error;
-    fs::remove_all(path, error);
+    fs::remove_all(PathFromAnsi(path), error);
   }
   TWorkFolder(const TWorkFolder&) = delete;
   TWorkFolder& operator=(const TWorkFolder&) = delete;
@@ -74,7 +75,7 @@ std::vector<std::string> PrepareMovies(const std::vector<std::string>& movies, c
   for (const std::string& movie : movies) {
     std::string target = JoinPath(folder, "TmpFlash" + IntToStr((long long)prepared.size()) + ".swf");
     std::string extension = ExtractFileExt(movie);
-    if (!fs::is_regular_file(movie)) throw std::runtime_error("the movie \"" + movie + "\" does not exist");
+    if (!fs::is_regular_file(PathFromAnsi(movie))) throw std::runtime_error("the movie \"" + movie + "\" does not exist");
     if (SameText(extension, ".swf")) {
       prepared.push_back(PrepareMovieCopy(movie, target, soundEnabled));
     } else if (SameText(extension, ".exe") && IsProjectorFile(movie)) {
@@ -123,7 +124,7 @@ int RunBuild(const TCommandArgs& args) {
   TBuildArgs parsed = ParseBuildArgs(args);
   TSaverProject project;
   TSettings settings;
-  if (!fs::is_regular_file(parsed.project)) throw std::runtime_error("the project \"" + parsed.project + "\" does not exist");
+  if (!fs::is_regular_file(PathFromAnsi(parsed.project))) throw std::runtime_error("the project \"" + parsed.project + "\" does not exist");
   if (!project.LoadFromFile(parsed.project, settings)) throw std::runtime_error("cannot read the project \"" + parsed.project + "\"");
   if (project.FlashFiles.empty()) throw std::runtime_error("the project lists no movies");
   if (project.SaverName.empty()) throw std::runtime_error("the project has no saver name");
@@ -154,7 +155,7 @@ int RunExtract(const TCommandArgs& args) {
   const auto& entries = reader.Entries();
   for (const TPackageEntry& entry : entries)
     if (entry.size > 0 && !IsPlainFileName(entry.name)) throw std::runtime_error("refusing the entry name \"" + entry.name + "\": not a plain file name");
-  fs::create_directories(args[1]);
+  fs::create_directories(PathFromAnsi(args[1]));
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].size > 0) reader.ExtractEntry(i, JoinPath(args[1], entries[i].name));
   return 0;

@@ -126,6 +126,24 @@ with tempfile.TemporaryDirectory() as folder:
         check(not os.path.exists(j("z", "evil.txt")) and not os.path.exists(j("evil.txt")), f"nothing escapes for {name}")
     check(run("list", j("bad.exe")).returncode == 1, "list refuses garbage")
 
+    # Folders, files and saver names in the code page: "Café €" on Windows' 1252, the same
+    # characters as UTF-8 bytes elsewhere.
+    code_page = "cp1252" if len(tool) > 1 else "utf-8"
+    for name in ("Caf\u00e9 \u20ac", "\u0152\u0161"):
+        os.makedirs(j(name, "program"))
+        for shipped in ("Installer.bpk", "mpegdll.dll"):
+            write(j(name, "program", shipped), read(j("program", shipped)))
+        named_swf = write(j(name, name + ".swf"), loud)
+        named_project = write(j(name, name + ".qlp"), ("[FlashList]\r\nFlash0=%s\r\n[SaverInformation]\r\nSaverName=%s\r\n"
+                                                       % (named_swf, name)).encode(code_page))
+        named_package = j(name, name + " Setup.exe")
+        p = run("build", named_project, "-o", named_package, "--from", j(name, "program"))
+        check(p.returncode == 0, f"build with {name!r}: {p.stderr}")
+        listing = json.loads(run("list", named_package).stdout.decode(code_page))
+        check(listing["saverName"] == name, f"saver name {name!r}: {listing['saverName']!r}")
+        p = run("extract", named_package, j(name, name))
+        check(p.returncode == 0 and read(j(name, name, "Flash0.swf")) == loud, f"extract into {name!r}: {p.stderr}")
+
     # Movie commands.
     info = json.loads(run("movie-info", exe).stdout)
     check(info == {"movie": False, "projector": True, "frameRect": [0, 0, 0, 0]}, f"movie-info projector {info}")
