@@ -42,7 +42,7 @@ TEST(CodePage, RunsInTheCodePageAsked) {
 
 // Every file operation of the portable core, on a folder and files named in the code page.
 TEST(CodePage, FileOperationsTakeUserNames) {
-  std::string root = FreshTestFolder("code_page");
+  std::string root = FreshTestFolder(IsLeadByte('\x95') ? "code_page_932" : "code_page");
   for (const std::string& name : UserNames()) {
     SCOPED_TRACE(name);
     std::string folder = JoinPath(root, name);

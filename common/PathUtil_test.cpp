@@ -41,8 +41,8 @@ TEST(PathUtil, DoubleByteNamesSplitByCharacter) {
   EXPECT_EQ(ChangeFileExt(folder + "\\" + name + ".scr", ".ini"), folder + "\\" + name + ".ini");
   EXPECT_EQ(IncludeTrailingBackslash(folder), folder + "\\");
   EXPECT_EQ(JoinPath(folder, "a.ini"), folder + "\\a.ini");
-  for (const std::string& good : {name, "\x95\x5C" + name + ".ini", "a\x83\x7C"})
+  for (const std::string& good : std::vector<std::string>{name, "\x95\x5C" + name + ".ini", "a\x83\x7C"})
     EXPECT_TRUE(IsPlainFileName(good)) << good;
-  for (const std::string& bad : {name + "\\x", "a\x95", "\x95\x5C:"})
+  for (const std::string& bad : std::vector<std::string>{name + "\\x", "a\x95", "\x95\x5C:"})
     EXPECT_FALSE(IsPlainFileName(bad)) << bad;
 }
