@@ -5,13 +5,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 
 namespace {
 
 constexpr size_t kCopyChunkSize = 256 * 1024;
+constexpr int kTemporaryNameAttempts = 100;
+
+// Eight hex digits from a generator of this thread's own, so writers on several threads or in
+// several processes pick different names.
+std::string RandomSuffix() {
+  thread_local std::mt19937 random{std::random_device{}()};
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", unsigned(random()));
+  return text;
+}
 
 }  // namespace
 
@@ -46,25 +58,39 @@ size_t TFileSource::Read(std::span<uint8_t> buffer) {
   return got;
 }
 
-TFileSink::TFileSink(const std::string& fileName, bool append) : fileName(fileName) {
+TFileSink::TFileSink(const std::string& fileName, bool append) : TFileSink(fileName, append ? TWriteMode::Append : TWriteMode::Replace) {}
+
+TFileSink::TFileSink(const std::string& fileName, TWriteMode mode) : fileName(fileName) {
   errno = 0;
-  out.open(fileName, append ? std::ios::binary | std::ios::app : std::ios::binary | std::ios::trunc);
+  out.reset(OpenForWriting(fileName, mode));
   if (!out) RaiseFileError("Cannot create", fileName);
+}
+
+TFileSink::TFileSink(std::string fileName, std::FILE* file) : fileName(std::move(fileName)), out(file, &std::fclose) {}
+
+// A new file beside `fileName` ("<fileName>.~" and eight hex digits) that no other writer has
+// chosen: a name already taken is passed over, so two writers of one target never share one.
+// The caller removes it, as with any file it creates.
+std::unique_ptr<TFileSink> TFileSink::CreateTemporaryBeside(const std::string& fileName) {
+  for (int attempt = 1;; ++attempt) {
+    std::string name = fileName + ".~" + RandomSuffix();
+    errno = 0;
+    if (std::FILE* file = OpenForWriting(name, TWriteMode::CreateNew)) return std::unique_ptr<TFileSink>(new TFileSink(name, file));
+    if (errno != EEXIST || attempt == kTemporaryNameAttempts) RaiseFileError("Cannot create", name);
+  }
 }
 
 void TFileSink::Write(std::span<const uint8_t> bytes) {
   errno = 0;
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out) RaiseFileError("Cannot write", fileName);
+  if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size()) RaiseFileError("Cannot write", fileName);
   written += bytes.size();
 }
 
 // Closing flushes, and a full disk often shows only here.
 void TFileSink::Close() {
-  if (!out.is_open()) return;
+  if (!out) return;
   errno = 0;
-  out.close();
-  if (!out) RaiseFileError("Cannot write", fileName);
+  if (std::fclose(out.release()) != 0) RaiseFileError("Cannot write", fileName);
 }
 
 size_t TMemorySource::Read(std::span<uint8_t> buffer) {

@@ -1,6 +1,10 @@
 #pragma once
+#include "FileOpen.h"
+
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -34,13 +38,17 @@ private:
 class TFileSink : public TByteSink {
 public:
   TFileSink(const std::string& fileName, bool append);
+  TFileSink(const std::string& fileName, TWriteMode mode);
+  static std::unique_ptr<TFileSink> CreateTemporaryBeside(const std::string& fileName);
   void Write(std::span<const uint8_t> bytes) override;
   void Close();
   uint64_t Written() const { return written; }
+  const std::string& FileName() const { return fileName; }
 
 private:
+  TFileSink(std::string fileName, std::FILE* file);
   std::string fileName;
-  std::ofstream out;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out{nullptr, &std::fclose};
   uint64_t written = 0;
 };
 

@@ -1,14 +1,33 @@
 #include "IniText.h"
 
+#include "ByteStream.h"
 #include "CodePage.h"
+#include "FileError.h"
 #include "TextUtil.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 namespace {
+
+// Far above any description or project file; a larger file is not read as one.
+constexpr size_t kMaxIniTextSize = 16 * 1024 * 1024;
+constexpr size_t kReadChunkSize = 64 * 1024;
+
+// The whole text of a regular file, or nothing when it cannot be read to its end (an I/O error,
+// a file that grows past the bound while it is read).
+std::optional<std::string> ReadBoundedText(const std::string& fileName) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(fileName.c_str(), "rb"), &std::fclose);
+  if (!in) return std::nullopt;
+  std::string text, chunk(kReadChunkSize, '\0');
+  while (size_t count = std::fread(chunk.data(), 1, chunk.size(), in.get())) {
+    if (text.size() + count > kMaxIniTextSize) return std::nullopt;
+    text.append(chunk, 0, count);
+  }
+  if (std::ferror(in.get())) return std::nullopt;
+  return text;
+}
 
 // A header is a line whose first non-blank character is "["; the name runs to the first "]",
 // or to the end of the line when there is none, so a broken header still starts a section.
@@ -51,19 +70,20 @@ std::string TIniText::Text() const {
   return text;
 }
 
-// A file that does not exist is an empty INI text, as for the Windows profile functions.
+// A file that does not exist is an empty INI text, as for the Windows profile functions. One that
+// exists but cannot be read whole (a folder, no access, an I/O error, over 16 MiB) is a failed
+// load, reported by the result and never by an exception; the text is then left as it was.
 bool TIniText::LoadFromFile(const std::string& fileName) {
   std::error_code error;
-  if (!std::filesystem::exists(PathFromAnsi(fileName), error)) {
+  std::filesystem::file_status status = std::filesystem::status(PathFromAnsi(fileName), error);
+  if (status.type() == std::filesystem::file_type::not_found) {
     lines.clear();
-    return !error;
+    return true;
   }
-  if (!std::filesystem::is_regular_file(PathFromAnsi(fileName), error)) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
-  Parse(text);
+  if (error || !std::filesystem::is_regular_file(status)) return false;
+  std::optional<std::string> text = ReadBoundedText(fileName);
+  if (!text) return false;
+  Parse(*text);
   return true;
 }
 
@@ -135,8 +155,10 @@ void TIniText::WriteString(std::string_view section, std::string_view key, std::
 }
 
 // Writes the whole content to a temporary file beside the target and then replaces the target,
-// so a failed write (full disk, missing folder) leaves the previous file as it was. A read-only
-// target is refused up front: renaming over it would succeed on some systems.
+// so a failed write (full disk, missing folder) leaves the previous file as it was. The temporary
+// name is unique, so two writers of one target never write into each other's file, and it is
+// removed whatever happens. A read-only target is refused up front: renaming over it would
+// succeed on some systems.
 bool WriteFileReplacing(const std::string& fileName, std::string_view content) {
   std::error_code error;
   if (std::filesystem::exists(PathFromAnsi(fileName), error)) {
@@ -144,16 +166,17 @@ bool WriteFileReplacing(const std::string& fileName, std::string_view content) {
     if (!probe) return false;
     std::fclose(probe);
   }
-  std::string temporary = fileName + ".tmp~";
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
-  if (!out) return false;
-  bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
-  written = (std::fflush(out) == 0) && written;
-  written = (std::fclose(out) == 0) && written;
-  if (written) std::filesystem::rename(PathFromAnsi(temporary), PathFromAnsi(fileName), error);
-  if (!written || error) {
-    std::remove(temporary.c_str());
+  std::string temporary;
+  try {
+    std::unique_ptr<TFileSink> out = TFileSink::CreateTemporaryBeside(fileName);
+    temporary = out->FileName();
+    out->Write(std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+    out->Close();
+  } catch (const TFileError&) {
+    if (!temporary.empty()) std::remove(temporary.c_str());
     return false;
   }
-  return true;
+  std::filesystem::rename(PathFromAnsi(temporary), PathFromAnsi(fileName), error);
+  if (error) std::remove(temporary.c_str());
+  return !error;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -87,4 +88,41 @@ TEST(IniText, FileRoundTripAndSafeReplace) {
   std::filesystem::create_directories(dir + "/b.ini");
   EXPECT_FALSE(ini.SaveToFile(dir + "/b.ini"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+}
+
+// A file that is there but cannot be read whole fails the load, without an exception, and the
+// text stays as it was: a folder, or a text past the 16 MiB bound. A text of exactly 16 MiB reads.
+TEST(IniText, UnreadableFilesFailTheLoad) {
+  std::string dir = FreshTestFolder("ini_unreadable");
+  const std::string head = "[S]\r\nk=v\r\n";
+  const size_t bound = 16 * 1024 * 1024;
+  std::filesystem::create_directories(dir + "/folder.ini");
+  WriteFileText(dir + "/over.ini", head + std::string(bound - head.size() + 1, 'x'));
+  WriteFileText(dir + "/bound.ini", head + std::string(bound - head.size(), 'x'));
+  for (const char* name : {"folder.ini", "over.ini"}) {
+    TIniText ini = Parsed("[S]\r\nk=kept\r\n");
+    EXPECT_FALSE(ini.LoadFromFile(dir + "/" + name)) << name;
+    EXPECT_EQ(ini.ReadString("S", "k"), "kept") << name;
+  }
+  TIniText ini;
+  EXPECT_TRUE(ini.LoadFromFile(dir + "/bound.ini"));
+  EXPECT_EQ(ini.ReadString("S", "k"), "v");
+}
+
+// Two writers of one target each write a temporary file of their own: the target is always one
+// writer's whole text, and no temporary file stays behind.
+TEST(IniText, WritersOfOneTargetDoNotMix) {
+  std::string dir = FreshTestFolder("ini_writers");
+  const std::string target = dir + "/shared.ini";
+  const std::string texts[] = {std::string(200000, 'a'), std::string(100000, 'b')};
+  {
+    std::vector<std::jthread> writers;
+    for (const std::string& text : texts)
+      writers.emplace_back([&] {
+        for (int i = 0; i < 20; ++i) WriteFileReplacing(target, text);
+      });
+  }
+  std::string result = ReadFileText(target);
+  EXPECT_TRUE(result == texts[0] || result == texts[1]) << result.size() << " bytes";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }

@@ -20,7 +20,8 @@
 namespace {
 
 // An entry compressed ahead of its turn waits here: in memory up to this size, then in a
-// temporary file beside the package, so a few entries in flight stay inside the memory budget.
+// temporary file of a unique name beside the package, so a few entries in flight stay inside the
+// memory budget.
 constexpr size_t kSpoolMemory = 8 * 1024 * 1024;
 constexpr unsigned kMaxThreads = 4;
 
@@ -33,11 +34,10 @@ std::string LimitMessage(const std::string& fileName, uint64_t sizeLimit) {
 
 class TEntrySpool : public TByteSink {
 public:
-  TEntrySpool(std::string spillName, uint64_t sizeLimit, const std::string& packageName)
-      : spillName(std::move(spillName)), sizeLimit(sizeLimit), packageName(packageName) {}
+  TEntrySpool(uint64_t sizeLimit, const std::string& packageName) : sizeLimit(sizeLimit), packageName(packageName) {}
   ~TEntrySpool() override {
     spill.reset();
-    if (spilled) std::remove(spillName.c_str());
+    if (!spillName.empty()) std::remove(spillName.c_str());
   }
 
   void Write(std::span<const uint8_t> bytes) override {
@@ -48,8 +48,8 @@ public:
       return;
     }
     if (!spill) {
-      spill = std::make_unique<TFileSink>(spillName, false);
-      spilled = true;
+      spill = TFileSink::CreateTemporaryBeside(packageName);
+      spillName = spill->FileName();
     }
     spill->Write(bytes);
   }
@@ -60,7 +60,7 @@ public:
 
   void AppendTo(TByteSink& target) {
     target.Write(std::span(reinterpret_cast<const uint8_t*>(memory.data()), memory.size()));
-    if (spilled) {
+    if (!spillName.empty()) {
       TFileSource in(spillName);
       CopyStream(in, target);
     }
@@ -74,7 +74,6 @@ private:
   const std::string& packageName;
   std::string memory;
   std::unique_ptr<TFileSink> spill;
-  bool spilled = false;
   uint64_t size = 0;
 };
 
@@ -115,22 +114,22 @@ private:
   TPackageWriter& writer;
 };
 
-// The package starts as a copy of the stub; an existing file of that name is replaced.
+// The package starts as a copy of the stub; an existing file of that name is replaced. It is
+// held open exclusively from the stub copy to the trailer, so no other writer mixes in.
 TPackageWriter::TPackageWriter(const std::string& fileName, const std::string& stubFile, uint64_t sizeLimit)
     : fileName(fileName), sizeLimit(sizeLimit) {
-  uint64_t stubSize = FileSizeOf(stubFile);
-  CheckLimit(stubSize);
-  std::error_code error;
-  std::filesystem::remove(PathFromAnsi(fileName), error);
-  if (error) throw TFileError("Cannot replace \"" + fileName + "\": " + error.message());
+  TFileSource stub(stubFile);
+  CheckLimit(stub.Size());
+  out = std::make_unique<TFileSink>(fileName, TWriteMode::ReplaceExclusive);
   try {
-    CopyFileBytes(stubFile, fileName);
-    out = std::make_unique<TFileSink>(fileName, true);
+    CopyStream(stub, *out);
   } catch (...) {
+    out.reset();
+    std::error_code error;
     std::filesystem::remove(PathFromAnsi(fileName), error);
     throw;
   }
-  length = stubSize;
+  length = stub.Size();
 }
 
 // A package without its directory and trailer cannot be installed; it is removed rather than
@@ -201,7 +200,7 @@ void TPackageWriter::AddEntriesInParallel(const std::vector<TEntrySource>& entri
       std::unique_ptr<TEntrySpool> spool;
       std::exception_ptr error;
       try {
-        spool = std::make_unique<TEntrySpool>(fileName + ".~" + IntToStr((long long)index), sizeLimit, fileName);
+        spool = std::make_unique<TEntrySpool>(sizeLimit, fileName);
         if (!entries[index].fileName.empty()) CompressEntry(entries[index], *spool);
         spool->Seal();
       } catch (...) {

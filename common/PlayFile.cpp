@@ -33,12 +33,14 @@ std::vector<std::string> TakeInRandomOrder(std::vector<std::string> items, std::
   return result;
 }
 
-// Never fails: a missing file or section gives the defaults, and a step that fails (an unreadable
-// file, a colour text that is no colour) ends the reading there, leaving every later field and
-// both lists at their initial zero, false or empty value.
+// Never fails: a missing file or section gives the defaults, and so does a file that cannot be
+// read, so that clicks and keys still end the saver. A colour text that is no colour ends the
+// reading there, leaving every later field and both lists at their initial zero, false or empty
+// value.
 TPlayFile::TPlayFile(const std::string& fileName) {
   TIniText ini;
-  if (!ini.LoadFromFile(fileName) || !ReadSettingsSection(ini, *this, {0, false}, false)) return;
+  ini.LoadFromFile(fileName);
+  if (!ReadSettingsSection(ini, *this, {0, false}, false)) return;
   MovieList = PlayOrder(ReadListValues(ini, kFlashListSection), MovieSequence);
   MusicList = PlayOrder(ReadListValues(ini, kMusicListSection), MusicSequence);
 }

@@ -19,21 +19,28 @@ const std::vector<std::string> kThree = {"a.swf", "b.swf", "c.swf"};
 
 }  // namespace
 
-TEST(PlayFile, MissingFileGivesThePlayersOwnDefaults) {
-  TPlayFile play(FreshTestFolder("playfile_missing") + "/none.ini");
-  EXPECT_EQ(play.MovieSize, 0);
-  EXPECT_EQ(play.MovieQuality, 0);
-  EXPECT_TRUE(play.MovieSequence);
-  EXPECT_TRUE(play.MusicSequence);
-  EXPECT_FALSE(play.ExitMouseMove);
-  EXPECT_TRUE(play.ExitMouseClick);
-  EXPECT_TRUE(play.ExitKeyPress);
-  EXPECT_FALSE(play.ShowCursor);
-  EXPECT_EQ(play.MovieBackgroundColor, 0xFFFFFFu);
-  EXPECT_FALSE(play.EnableTransparent);
-  EXPECT_EQ(play.TransparentValue, 20);
-  EXPECT_TRUE(play.MovieList.empty());
-  EXPECT_TRUE(play.MusicList.empty());
+// A description that is there but cannot be read (here a folder) reads like a missing one, so
+// clicks and keys still end the saver.
+TEST(PlayFile, MissingOrUnreadableFileGivesThePlayersOwnDefaults) {
+  std::string folder = FreshTestFolder("playfile_missing");
+  std::filesystem::create_directories(folder + "/folder.ini");
+  for (const char* name : {"none.ini", "folder.ini"}) {
+    SCOPED_TRACE(name);
+    TPlayFile play(folder + "/" + name);
+    EXPECT_EQ(play.MovieSize, 0);
+    EXPECT_EQ(play.MovieQuality, 0);
+    EXPECT_TRUE(play.MovieSequence);
+    EXPECT_TRUE(play.MusicSequence);
+    EXPECT_FALSE(play.ExitMouseMove);
+    EXPECT_TRUE(play.ExitMouseClick);
+    EXPECT_TRUE(play.ExitKeyPress);
+    EXPECT_FALSE(play.ShowCursor);
+    EXPECT_EQ(play.MovieBackgroundColor, 0xFFFFFFu);
+    EXPECT_FALSE(play.EnableTransparent);
+    EXPECT_EQ(play.TransparentValue, 20);
+    EXPECT_TRUE(play.MovieList.empty());
+    EXPECT_TRUE(play.MusicList.empty());
+  }
 }
 
 TEST(PlayFile, ListsInFileOrderWithFirstEqualsOnly) {
