@@ -4,6 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "ErrorHook.h"
+#include "Timer.h"
+
 namespace {
 
 constexpr const char* kErrorTexts[6] = {
@@ -91,63 +94,6 @@ struct TMPEGPlayer::TExports {
   }
 };
 
-// A window-thread timer: a message-only window of its own whose WM_TIMER calls the owner's tick.
-class TMPEGPlayer::TTimer {
-public:
-  explicit TTimer(TMPEGPlayer& owner) : owner(owner) {
-    static const ATOM windowClass = [] {
-      WNDCLASSEXA wc{};
-      wc.cbSize = sizeof wc;
-      wc.lpfnWndProc = WindowProc;
-      wc.hInstance = GetModuleHandleA(nullptr);
-      wc.lpszClassName = "QuilloraMPEGTimer";
-      return RegisterClassExA(&wc);
-    }();
-    window = CreateWindowExA(0, MAKEINTATOM(windowClass), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
-    if (window) SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(this));
-  }
-  ~TTimer() {
-    if (!window) return;
-    SetEnabled(false);
-    DestroyWindow(window);
-  }
-  void SetInterval(int ms) {
-    interval = ms;
-    Update();
-  }
-  int Interval() const { return interval; }
-  void SetEnabled(bool value) {
-    enabled = value;
-    Update();
-  }
-
-private:
-  // Like a form's timer: it runs only while enabled with a non-zero interval.
-  void Update() {
-    if (!window) return;
-    KillTimer(window, 1);
-    if (enabled && interval > 0) SetTimer(window, 1, UINT(interval), nullptr);
-  }
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER) {
-      auto* self = reinterpret_cast<TTimer*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-      // The tick runs inside the message loop; an error in it must not unwind through Windows.
-      try {
-        if (self) self->owner.TimerTick();
-      } catch (const std::exception&) {
-      }
-      return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-
-  TMPEGPlayer& owner;
-  HWND window = nullptr;
-  int interval = 0;
-  bool enabled = false;
-};
-
 TMPEGPlayer::TMPEGPlayer() = default;
 
 // Frees the timer; the library stays loaded, open and initialised. A stream still playing is
@@ -193,7 +139,8 @@ void TMPEGPlayer::LoadDLL() {
     library = nullptr;
     Raise(lastError);
   }
-  timer = std::make_unique<TTimer>(*this);
+  timer = std::make_unique<TTimer>();
+  timer->OnTimer = [this] { TimerTick(); };
   timer->SetInterval(UseTimer ? timerFreq : 0);
   length = 0;
 }
@@ -367,13 +314,14 @@ void TMPEGPlayer::SetOutputDevice(TOutputDevice value) {
 
 namespace {
 
-// Stream events run on the library's thread inside its C call: an exception must end there,
-// and the result stays the "unassigned" value.
+// Stream events run on the library's thread inside its C call: an exception must end there
+// (it goes to the error hook), and the result stays the "unassigned" value.
 template <typename TCall>
 void NoThrow(TCall call) {
   try {
     call();
   } catch (...) {
+    ReportCurrentException();
   }
 }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+class TTimer;
+
 class TMPEGError : public std::runtime_error {
 public:
   TMPEGError(const std::string& text, uint8_t code) : std::runtime_error(text), ErrorCode(code) {}
@@ -80,7 +82,6 @@ public:
 
 private:
   struct TExports;
-  class TTimer;
   void RequireLibrary() const;
   void Check();
   [[noreturn]] void Raise(int code) const;

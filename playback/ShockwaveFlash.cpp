@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "FrameClock.h"
+#include "GdiScope.h"
 #include "SwfRenderer.h"
 
 #include <algorithm>
@@ -11,9 +12,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr char kClassName[] = "QuilloraMovieControl";
-constexpr UINT_PTR kFrameTimer = 1;
 
 enum TMenuCommand : UINT { kCmdPlay = 1, kCmdRewind, kCmdQualityLow, kCmdQualityMedium, kCmdQualityHigh };
 
@@ -45,18 +43,6 @@ double NowMs() {
   return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
 }
 
-void RegisterControlClass(WNDPROC procedure) {
-  WNDCLASSEXA wc{};
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  if (GetClassInfoExA(instance, kClassName, &wc)) return;
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = procedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
-  if (!RegisterClassExA(&wc)) throw std::runtime_error("The movie control cannot be registered");
-}
-
 }  // namespace
 
 struct TShockwaveFlash::TEngine {
@@ -67,62 +53,30 @@ struct TShockwaveFlash::TEngine {
 };
 
 TShockwaveFlash::TShockwaveFlash(HWND parent, int left, int top, int width, int height) : engine_(std::make_unique<TEngine>()) {
-  RegisterControlClass(&TShockwaveFlash::WindowProc);
-  if (!CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, left, top, width, height, parent, nullptr,
-                       GetModuleHandleA(nullptr), this))
-    throw std::runtime_error("The movie control cannot be created");
+  CreateHandle(0, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, {left, top, left + width, top + height}, parent);
+  frameTimer_.OnTimer = [this] { OnTimer(); };
   Render();
 }
 
-TShockwaveFlash::~TShockwaveFlash() {
-  if (window_) {
-    KillTimer(window_, kFrameTimer);
-    DestroyWindow(window_);
-  }
-}
+// The window goes first, so no message reaches the engine while it is being freed.
+TShockwaveFlash::~TShockwaveFlash() { DestroyHandle(); }
 
-// The object is bound to its window at WM_NCCREATE. Nothing escapes into the system's
-// dispatch: an error while drawing leaves the old picture.
-LRESULT CALLBACK TShockwaveFlash::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* created = reinterpret_cast<TShockwaveFlash*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    created->window_ = window;
-    SetWindowLongPtrA(window, GWLP_USERDATA, LONG_PTR(created));
-  }
-  auto* self = reinterpret_cast<TShockwaveFlash*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcA(window, message, wParam, lParam);
-  try {
-    return self->OnMessage(message, wParam, lParam);
-  } catch (const std::exception&) {
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-}
-
-LRESULT TShockwaveFlash::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
+bool TShockwaveFlash::HandleMessage(TMessage& m) {
+  switch (m.msg) {
     case WM_ERASEBKGND:
-      return 1;  // the buffer covers every pixel
+      m.result = 1;  // the buffer covers every pixel
+      return true;
     case WM_PAINT:
       Paint();
-      return 0;
+      return true;
     case WM_SIZE:
       Render();
-      return 0;
-    case WM_TIMER:
-      if (wParam == kFrameTimer) OnTimer();
-      return 0;
+      return true;
     case WM_CONTEXTMENU:
-      ShowMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-      return 0;
-    case WM_NCDESTROY: {
-      HWND window = window_;
-      SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      timerOn_ = false;
-      return DefWindowProcA(window, message, wParam, lParam);
-    }
+      ShowMenu(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
+      return true;
   }
-  return DefWindowProcA(window_, message, wParam, lParam);
+  return false;
 }
 
 // Setting a movie replaces the current one and starts it; a file that cannot be read leaves
@@ -197,9 +151,9 @@ void TShockwaveFlash::Zoom(int percent) {
 
 // Draws the current frame into the off-screen buffer at the window's size, then asks for a paint.
 void TShockwaveFlash::Render() {
-  if (!window_) return;
+  if (!Handle()) return;
   RECT client{};
-  GetClientRect(window_, &client);
+  GetClientRect(Handle(), &client);
   TRenderOptions o;
   o.width = std::max<int>(1, client.right - client.left);
   o.height = std::max<int>(1, client.bottom - client.top);
@@ -217,12 +171,12 @@ void TShockwaveFlash::Render() {
     image.height = o.height;
     image.pixels.assign(size_t(o.width) * size_t(o.height), 0xFF000000u | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b);
   }
-  InvalidateRect(window_, nullptr, FALSE);
+  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TShockwaveFlash::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window_, &ps);
+  TPaintDc paint(Handle());
+  HDC dc = paint.Get();
   const TBgraImage& image = engine_->image;
   if (dc && image.width > 0) {
     BITMAPINFO info{};
@@ -235,7 +189,6 @@ void TShockwaveFlash::Paint() {
     SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height), image.pixels.data(), &info,
                       DIB_RGB_COLORS);
   }
-  EndPaint(window_, &ps);
 }
 
 // Runs the frames that are due, draws once, and sets the timer for the next due frame.
@@ -248,24 +201,23 @@ void TShockwaveFlash::OnTimer() {
   int due = engine_->clock.FramesDue(now);
   for (int i = 0; i < due; ++i) engine_->player->Tick();
   if (due > 0) Render();
-  timerOn_ = false;
+  frameTimer_.SetEnabled(false);
   UpdateClock();
 }
 
 // The timer runs only while some timeline can move, so a stopped movie costs no CPU.
 void TShockwaveFlash::UpdateClock() {
-  bool wanted = window_ && engine_->player && engine_->player->Animating();
+  bool wanted = Handle() && engine_->player && engine_->player->Animating();
   if (!wanted) {
-    if (timerOn_) KillTimer(window_, kFrameTimer);
-    timerOn_ = false;
+    frameTimer_.SetEnabled(false);
     return;
   }
   double now = NowMs();
-  if (!timerOn_ && engine_->clock.MsUntilNext(now) > engine_->clock.IntervalMs())
+  if (!frameTimer_.Enabled() && engine_->clock.MsUntilNext(now) > engine_->clock.IntervalMs())
     engine_->clock.Start(engine_->player->Movie().header.frameRate, now);
   UINT wait = UINT(std::max(1.0, std::ceil(engine_->clock.MsUntilNext(now))));
-  SetTimer(window_, kFrameTimer, wait, nullptr);
-  timerOn_ = true;
+  frameTimer_.SetInterval(wait);
+  frameTimer_.SetEnabled(true);
 }
 
 void TShockwaveFlash::ShowMenu(int x, int y) {
@@ -285,11 +237,11 @@ void TShockwaveFlash::ShowMenu(int x, int y) {
   }
   if (x == -1 && y == -1) {  // from the keyboard: open at the control's corner
     POINT corner{0, 0};
-    ClientToScreen(window_, &corner);
+    ClientToScreen(Handle(), &corner);
     x = corner.x;
     y = corner.y;
   }
-  UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, window_, nullptr));
+  UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, Handle(), nullptr));
   DestroyMenu(menu);
   switch (chosen) {
     case kCmdPlay:

@@ -5,15 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "Timer.h"
+#include "Window.h"
+
 // The movie control: a child window that plays a movie with our own engine, with the members
 // the programs use of the Shockwave Flash control. Frames count from 0, as that control's did.
-class TShockwaveFlash {
+class TShockwaveFlash : private TWindow {
 public:
   TShockwaveFlash(HWND parent, int left, int top, int width, int height);
-  ~TShockwaveFlash();
-  TShockwaveFlash(const TShockwaveFlash&) = delete;
-  TShockwaveFlash& operator=(const TShockwaveFlash&) = delete;
-  HWND Handle() const { return window_; }
+  ~TShockwaveFlash() override;
+  using TWindow::Handle;
   void SetMovie(const std::string& fileName);
   const std::string& Movie() const { return movie_; }
   void SetScaleMode(int mode);
@@ -32,18 +33,16 @@ public:
   void Zoom(int percent);
 private:
   struct TEngine;
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool HandleMessage(TMessage& m) override;
   void Render();
   void Paint();
   void OnTimer();
   void UpdateClock();
   void ShowMenu(int x, int y);
-  HWND window_ = nullptr;
   std::unique_ptr<TEngine> engine_;
+  TTimer frameTimer_;
   std::string movie_;
   int scaleMode_ = 0, quality_ = 1;
   int32_t backgroundColor_ = -1;  // -1: the movie's own
   double zoom_ = 1;
-  bool timerOn_ = false;
 };

@@ -6,15 +6,27 @@
 #include <exception>
 #include <stdexcept>
 
+#include "ErrorHook.h"
 #include "Form.h"
+#include "UiQueue.h"
 
 TApplication& Application() {
   static TApplication application;
   return application;
 }
 
+// Errors that reach a C boundary come here: on the UI thread the error box shows them at
+// once; from another thread they travel through the UI queue (or, with the queue closed,
+// still reach a message box).
+TApplication::TApplication() : uiThread(GetCurrentThreadId()) {
+  SetErrorHook([this](const std::string& text) {
+    if (GetCurrentThreadId() == uiThread || !UiQueue().PostError(text)) ShowError(text);
+  });
+}
+
 // COM is initialised once for the UI thread: the movie control and the shell dialogs need it.
 void TApplication::Initialize() {
+  uiThread = GetCurrentThreadId();
   if (!com) com.emplace();
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = sizeof icc;
@@ -86,7 +98,7 @@ bool TApplication::FilterMessage(MSG& msg) {
     try {
       if (entry.filter(msg)) return true;
     } catch (...) {
-      HandleException();
+      ReportCurrentException();
       return true;
     }
   }
@@ -104,16 +116,6 @@ void TApplication::RemoveMessageFilter(int id) {
 
 // The default error box: an exception no handler caught is shown with its text, the handler's
 // remaining steps are skipped (it has unwound), and the program goes on.
-void TApplication::HandleException() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    ShowError(e.what());
-  } catch (...) {
-    ShowError("An unknown error occurred.");
-  }
-}
-
 void TApplication::ShowError(const std::string& text) {
   if (OnError) {
     OnError(text);

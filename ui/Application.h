@@ -16,6 +16,7 @@ using TMessageFilter = std::function<bool(MSG&)>;
 // The program's one application object: message loop, filters, modal loops, the error box.
 class TApplication {
 public:
+  TApplication();
   void Initialize();
   void Run(TForm& mainForm);
   void Terminate();
@@ -26,7 +27,6 @@ public:
   int AddMessageFilter(TMessageFilter filter);
   void RemoveMessageFilter(int id);
 
-  void HandleException();
   void ShowError(const std::string& text);
 
   std::string Title = "Quillora";
@@ -47,6 +47,7 @@ private:
   int nextFilterId = 1;
   TForm* mainForm = nullptr;
   bool terminated = false;
+  DWORD uiThread = 0;
   std::optional<TComInitialization> com;
 };
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "Application.h"
+#include "ErrorHook.h"
 #include "Skin.h"
 #include "Theme.h"
 #include "Window.h"
@@ -431,7 +431,7 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     return self->HandleSubclassMessage(msg, wParam, lParam);
   } catch (...) {
     // Exceptions never cross the window procedure; the error box shows them.
-    Application().HandleException();
+    ReportCurrentException();
     return DefSubclassProc(hwnd, msg, wParam, lParam);
   }
 }

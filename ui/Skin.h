@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "GdiScope.h"
+
 // Drawing primitives of the themed look; every themed control and the skinned frame use them.
 void SkinFill(HDC dc, const RECT& r, COLORREF color);
 void SkinFillGradient(HDC dc, const RECT& r, COLORREF top, COLORREF bottom);
@@ -40,17 +42,4 @@ private:
   HDC memory = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ oldBitmap = nullptr;
-};
-
-// Selects a GDI object into a DC for one scope and restores the previous one.
-class TSelectObject {
-public:
-  TSelectObject(HDC dc, HGDIOBJ object) : dc(dc), old(SelectObject(dc, object)) {}
-  ~TSelectObject() { SelectObject(dc, old); }
-  TSelectObject(const TSelectObject&) = delete;
-  TSelectObject& operator=(const TSelectObject&) = delete;
-
-private:
-  HDC dc;
-  HGDIOBJ old;
 };

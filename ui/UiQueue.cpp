@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Application.h"
+#include "ErrorHook.h"
 #include "UiMessages.h"
 
 TUiQueue& UiQueue() {
@@ -12,34 +12,34 @@ TUiQueue& UiQueue() {
 
 // Called on the UI thread before any worker starts.
 void TUiQueue::Open() {
-  if (HandleAllocated()) return;
-  CreateHandle(0, "QuilloraQueue", 0, {0, 0, 0, 0}, HWND_MESSAGE);
-  target = Handle();
+  if (window.HandleAllocated()) return;
+  window.Create();
+  target = window.Handle();
 }
 
 // Stops accepting posts, then runs what is still queued so no callable is lost or leaked.
 void TUiQueue::Close() {
-  HWND window = target.exchange(nullptr);
-  if (!window) return;
+  HWND queued = target.exchange(nullptr);
+  if (!queued) return;
   MSG msg;
-  while (PeekMessageA(&msg, window, kWmRunQueued, kWmRunQueued, PM_REMOVE)) DispatchMessageA(&msg);
-  DestroyHandle();
+  while (PeekMessageA(&msg, queued, kWmRunQueued, kWmRunQueued, PM_REMOVE)) DispatchMessageA(&msg);
+  window.DestroyHandle();
 }
 
 // Any thread. Returns false when the queue is closed or the post failed; the task is then
 // dropped here, never leaked.
 bool TUiQueue::Post(std::function<void()> task) {
-  HWND window = target.load();
-  if (!window) return false;
+  HWND queued = target.load();
+  if (!queued) return false;
   auto owned = std::make_unique<std::function<void()>>(std::move(task));
-  if (!PostMessageA(window, kWmRunQueued, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
+  if (!PostMessageA(queued, kWmRunQueued, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
   owned.release();
   return true;
 }
 
-// A worker's error, caught at its entry, for the application's error box.
+// A worker's error, caught at its entry, for the error hook on the UI thread.
 bool TUiQueue::PostError(std::string text) {
-  return Post([text = std::move(text)] { Application().ShowError(text); });
+  return Post([text = std::move(text)] { ReportError(text); });
 }
 
 bool TUiQueue::HandleMessage(TMessage& m) {

@@ -7,7 +7,7 @@
 
 // Worker threads hand callables to the UI thread through this one queue: a message-only
 // window receives each as a heap-allocated std::function and runs it on the UI thread.
-class TUiQueue : private TWindow {
+class TUiQueue {
 public:
   void Open();
   void Close();
@@ -15,7 +15,8 @@ public:
   bool PostError(std::string text);
 
 private:
-  bool HandleMessage(TMessage& m) override;
+  bool HandleMessage(TMessage& m);
+  TMessageWindow window{[this](TMessage& m) { return HandleMessage(m); }};
   std::atomic<HWND> target{nullptr};
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
-// One message as the kit's window procedure hands it to a window object.
+// One message as the window procedure hands it to a window object.
 struct TMessage {
   UINT msg;
   WPARAM wParam;
@@ -11,8 +12,9 @@ struct TMessage {
   LRESULT result = 0;
 };
 
-// Base of every window the kit creates itself (forms, the queue window, placeholders). One
-// window class and one procedure serve them all; the object is bound at WM_NCCREATE.
+// Base of every window we create ourselves (forms, pages, the movie control, message-only
+// windows). One window class and one procedure serve them all; the object is bound at
+// WM_NCCREATE, and an exception in a handler goes to the error hook.
 class TWindow {
 public:
   TWindow() = default;
@@ -33,6 +35,18 @@ protected:
 private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   HWND hwnd = nullptr;
+};
+
+// A message-only window (HWND_MESSAGE) whose messages go to one handler: the target of the UI
+// queue's posts and of timers.
+class TMessageWindow : public TWindow {
+public:
+  explicit TMessageWindow(std::function<bool(TMessage&)> handler) : handler(std::move(handler)) {}
+  void Create();
+
+private:
+  bool HandleMessage(TMessage& m) override { return handler(m); }
+  std::function<bool(TMessage&)> handler;
 };
 
 std::string HwndGetText(HWND hwnd);

@@ -1,8 +1,8 @@
 #include "Window.h"
 
-#include "Application.h"
-
 #include <stdexcept>
+
+#include "ErrorHook.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void RegisterKitClass(WNDPROC proc) {
     wc.style = CS_DBLCLKS;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = kClassName;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1));
     wc.lpfnWndProc = proc;
     return RegisterClassExA(&wc) != 0;
@@ -47,7 +47,7 @@ void TWindow::CreateHandle(DWORD exStyle, const std::string& caption, DWORD styl
 }
 
 // Binds the object at WM_NCCREATE and unbinds it at WM_NCDESTROY, so nothing runs on an
-// object whose window is gone. Exceptions stop here and go to the application's error box.
+// object whose window is gone. Exceptions stop here and go to the error hook.
 LRESULT CALLBACK TWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<TWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (msg == WM_NCCREATE) {
@@ -62,7 +62,7 @@ LRESULT CALLBACK TWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     try {
       self->HandleDestroyed();
     } catch (...) {
-      Application().HandleException();
+      ReportCurrentException();
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
@@ -70,9 +70,13 @@ LRESULT CALLBACK TWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   try {
     if (self->HandleMessage(m)) return m.result;
   } catch (...) {
-    Application().HandleException();
+    ReportCurrentException();
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void TMessageWindow::Create() {
+  if (!HandleAllocated()) CreateHandle(0, "", 0, {0, 0, 0, 0}, HWND_MESSAGE);
 }
 
 std::string HwndGetText(HWND hwnd) {
