@@ -13,49 +13,50 @@ using F = TfmConfig;
 
 // Rows in tab order; the layout is the designed one, in pixels.
 constexpr TRow kControls[] = {
-    {TControlKind::Frame, nullptr, nullptr, 16, 48, 241, 297, cfNone, nullptr, nullptr},
-    {TControlKind::Frame, nullptr, nullptr, 264, 48, 209, 297, cfNone, nullptr, nullptr},
-    {TControlKind::Label, &F::lbMovieSettings, "Movie Settings:", 24, 56, 0, 0, cfBold, nullptr, nullptr},
-    {TControlKind::Label, nullptr, "Movie Size:", 32, 84, 0, 0, cfNone, nullptr, nullptr},
-    {TControlKind::ComboBox, &F::cobMovieSize, "Original Size\nFull Screen\nExact Fit", 112, 80, 129, 0, cfNone,
-     "select movie size", nullptr},
-    {TControlKind::Label, nullptr, "Movie Quality:", 32, 116, 0, 0, cfNone, nullptr, nullptr},
-    {TControlKind::ComboBox, &F::cobMovieQuality, "Low\nHigh\nMedium", 112, 112, 129, 0, cfNone,
-     "select movie quality", nullptr},
-    {TControlKind::CheckBox, &F::cbMovieSound, "Enable Movie's Sound", 32, 144, 0, 0, cfChecked,
-     "enable or disable movie's sound", nullptr},
-    {TControlKind::Label, &F::lbMovieSequence, "Play Movie Sequence:", 24, 176, 0, 0, cfBold, nullptr, nullptr},
-    {TControlKind::RadioButton, &F::rbMovieNormalize, "Normalize", 32, 200, 0, 0, cfGroup,
-     "normalize playing flash movie", nullptr},
-    {TControlKind::RadioButton, &F::rbMovieRandomize, "Randomize", 136, 200, 0, 0, cfNone,
-     "randomize playing flash movie", nullptr},
-    {TControlKind::Label, &F::lbSoundSequnce, "Play Music Sequence:", 24, 232, 0, 0, cfBold, nullptr, nullptr},
-    {TControlKind::RadioButton, &F::rbMusicNormalize, "Normalize", 32, 256, 0, 0, cfGroup | cfChecked,
-     "normalize playing music", nullptr},
-    {TControlKind::RadioButton, &F::rbMusicRandomize, "Randomize", 136, 256, 0, 0, cfNone, "randomize playing music",
-     nullptr},
-    {TControlKind::Label, &F::lbExtraSetting, "Extra Setting:", 24, 288, 0, 0, cfBold, nullptr, nullptr},
-    {TControlKind::CheckBox, &F::cbShowCursor, "Show Mouse Cursor", 32, 312, 0, 0, cfNone, "show mouse cursor",
-     nullptr},
-    {TControlKind::Label, &F::lbStopSaver, "Saver Exit Conditions:", 280, 56, 0, 0, cfBold, nullptr, nullptr},
-    {TControlKind::CheckBox, &F::cbMouseMove, "Mouse Move", 288, 80, 0, 0, cfChecked,
-     "exit screen saver when mouse move", nullptr},
-    {TControlKind::CheckBox, &F::cbMouseClick, "Mouse Click", 288, 108, 0, 0, cfChecked,
-     "exit screen saver when mouse click", nullptr},
-    {TControlKind::CheckBox, &F::cbKeyPress, "Key Press", 288, 136, 0, 0, cfChecked,
-     "exit screen saver when key press", nullptr},
-    {TControlKind::Label, &F::lbTransparent, "Transparent Settings", 280, 176, 0, 0, cfBold, nullptr, nullptr},
-    {TControlKind::CheckBox, &F::cbTransparent, "Enable Movie Transparent", 288, 200, 0, 0, cfNone,
-     "enable or disable transparent screensaver", &F::cbTransparentClick},
-    {TControlKind::TrackBar, &F::tbTransparent, nullptr, 288, 232, 145, 21, cfDisabled, nullptr, nullptr},
-    {TControlKind::Label, &F::lbMovieColor, "Movie Background Color:", 280, 288, 0, 0, cfBold, nullptr, nullptr},
-    {TControlKind::RoundShadow, nullptr, nullptr, 291, 315, 49, 19, cfNone, nullptr, nullptr},
-    {TControlKind::Swatch, &F::spMovieColor, nullptr, 288, 312, 49, 19, cfNone, nullptr, nullptr},
-    {TControlKind::Button, &F::btMovieColor, "Select", 360, 312, 0, 0, cfNone, "selected movie's background color",
-     &F::btMovieColorClick},
-    {TControlKind::Label, &F::lbWebsite, "Quillora Home", 16, 356, 0, 0, cfLink, nullptr, &F::lbWebsiteClick},
-    {TControlKind::Button, &F::btOk, "&OK", 268, 354, 0, 0, cfDefault, nullptr, &F::btOkClick},
-    {TControlKind::Button, &F::btCancel, "&Cancel", 388, 354, 0, 0, cfCancel, nullptr, &F::btCancelClick},
+    {.control = Unnamed<TFrame>, .left = 16, .top = 48, .width = 241, .height = 297},
+    {.control = Unnamed<TFrame>, .left = 264, .top = 48, .width = 209, .height = 297},
+    {.control = Member<&F::lbMovieSettings>, .caption = "Movie Settings:", .left = 24, .top = 56, .flags = cfBold},
+    {.control = Unnamed<TLabel>, .caption = "Movie Size:", .left = 32, .top = 84},
+    {.control = Member<&F::cobMovieSize>, .caption = "Original Size\nFull Screen\nExact Fit", .left = 112, .top = 80,
+     .width = 129, .hint = "select movie size"},
+    {.control = Unnamed<TLabel>, .caption = "Movie Quality:", .left = 32, .top = 116},
+    {.control = Member<&F::cobMovieQuality>, .caption = "Low\nHigh\nMedium", .left = 112, .top = 112, .width = 129,
+     .hint = "select movie quality"},
+    {.control = Member<&F::cbMovieSound>, .caption = "Enable Movie's Sound", .left = 32, .top = 144, .flags = cfChecked,
+     .hint = "enable or disable movie's sound"},
+    {.control = Member<&F::lbMovieSequence>, .caption = "Play Movie Sequence:", .left = 24, .top = 176, .flags = cfBold},
+    {.control = Member<&F::rbMovieNormalize>, .caption = "Normalize", .left = 32, .top = 200, .flags = cfGroup,
+     .hint = "normalize playing flash movie"},
+    {.control = Member<&F::rbMovieRandomize>, .caption = "Randomize", .left = 136, .top = 200,
+     .hint = "randomize playing flash movie"},
+    {.control = Member<&F::lbSoundSequnce>, .caption = "Play Music Sequence:", .left = 24, .top = 232, .flags = cfBold},
+    {.control = Member<&F::rbMusicNormalize>, .caption = "Normalize", .left = 32, .top = 256, .flags = cfGroup | cfChecked,
+     .hint = "normalize playing music"},
+    {.control = Member<&F::rbMusicRandomize>, .caption = "Randomize", .left = 136, .top = 256,
+     .hint = "randomize playing music"},
+    {.control = Member<&F::lbExtraSetting>, .caption = "Extra Setting:", .left = 24, .top = 288, .flags = cfBold},
+    {.control = Member<&F::cbShowCursor>, .caption = "Show Mouse Cursor", .left = 32, .top = 312,
+     .hint = "show mouse cursor"},
+    {.control = Member<&F::lbStopSaver>, .caption = "Saver Exit Conditions:", .left = 280, .top = 56, .flags = cfBold},
+    {.control = Member<&F::cbMouseMove>, .caption = "Mouse Move", .left = 288, .top = 80, .flags = cfChecked,
+     .hint = "exit screen saver when mouse move"},
+    {.control = Member<&F::cbMouseClick>, .caption = "Mouse Click", .left = 288, .top = 108, .flags = cfChecked,
+     .hint = "exit screen saver when mouse click"},
+    {.control = Member<&F::cbKeyPress>, .caption = "Key Press", .left = 288, .top = 136, .flags = cfChecked,
+     .hint = "exit screen saver when key press"},
+    {.control = Member<&F::lbTransparent>, .caption = "Transparent Settings", .left = 280, .top = 176, .flags = cfBold},
+    {.control = Member<&F::cbTransparent>, .caption = "Enable Movie Transparent", .left = 288, .top = 200,
+     .hint = "enable or disable transparent screensaver", .handler = &F::cbTransparentClick},
+    {.control = Member<&F::tbTransparent>, .left = 288, .top = 232, .width = 145, .height = 21, .flags = cfDisabled},
+    {.control = Member<&F::lbMovieColor>, .caption = "Movie Background Color:", .left = 280, .top = 288, .flags = cfBold},
+    {.control = Unnamed<TRoundShadow>, .left = 291, .top = 315, .width = 49, .height = 19},
+    {.control = Member<&F::spMovieColor>, .left = 288, .top = 312, .width = 49, .height = 19},
+    {.control = Member<&F::btMovieColor>, .caption = "Select", .left = 360, .top = 312,
+     .hint = "selected movie's background color", .handler = &F::btMovieColorClick},
+    {.control = Member<&F::lbWebsite>, .caption = "Quillora Home", .left = 16, .top = 356, .handler = &F::lbWebsiteClick},
+    {.control = Member<&F::btOk>, .caption = "&OK", .left = 268, .top = 354, .flags = cfDefault, .handler = &F::btOkClick},
+    {.control = Member<&F::btCancel>, .caption = "&Cancel", .left = 388, .top = 354, .flags = cfCancel,
+     .handler = &F::btCancelClick},
 };
 
 }  // namespace
@@ -67,7 +68,7 @@ TfmConfig::TfmConfig() {
   SetBorderColor(Theme().Border);
   CreateControls(*this, kControls);
   tbTransparent.SetRange(15, 25);
-  tbTransparent.SetTrackSteps(1, 2, 1);
+  tbTransparent.SetSteps(1, 2, 1);
   tbTransparent.SetPosition(20);
   lbWebsite.OnMouseEnter = [this] { lbWebsiteMouseEnter(); };
   lbWebsite.OnMouseLeave = [this] { lbWebsiteMouseLeave(); };
@@ -91,8 +92,11 @@ void TfmConfig::SettingsToControls() {
   spMovieColor.SetColor(s.MovieBackgroundColor);
   cbTransparent.SetChecked(s.EnableTransparent);
   tbTransparent.SetPosition(s.TransparentValue);  // the track bar keeps it within 15..25
-  tbTransparent.SetEnabled(cbTransparent.Checked());
+  UpdateControls();
 }
+
+// The track bar is usable only while transparency is on.
+void TfmConfig::UpdateControls() { tbTransparent.SetEnabled(cbTransparent.Checked()); }
 
 void TfmConfig::ControlsToSettings() {
   TSettings& s = EditedSettings;
@@ -124,7 +128,7 @@ void TfmConfig::btMovieColorClick() {
   if (cdMovieColor.Execute(Handle())) spMovieColor.SetColor(cdMovieColor.Color);
 }
 
-void TfmConfig::cbTransparentClick() { tbTransparent.SetEnabled(cbTransparent.Checked()); }
+void TfmConfig::cbTransparentClick() { UpdateControls(); }
 
 void TfmConfig::lbWebsiteClick() {
   ShellExecuteA(Handle(), "open", kQuilloraHomePage, nullptr, nullptr, SW_SHOWNORMAL);

@@ -1,9 +1,12 @@
 #pragma once
 #include <string>
 
-#include "Control.h"
+#include "Bars.h"
+#include "Buttons.h"
 #include "Dialogs.h"
+#include "Fields.h"
 #include "Form.h"
+#include "Statics.h"
 #include "unSettings.h"
 
 // The installed saver's settings dialog: edits the "Settings" section of the saver's
@@ -12,14 +15,25 @@ class TfmConfig : public TForm {
 public:
   TfmConfig();
 
-  TControl lbMovieSettings, cobMovieSize, cobMovieQuality, cbMovieSound;
-  TControl lbMovieSequence, rbMovieNormalize, rbMovieRandomize;
-  TControl lbSoundSequnce, rbMusicNormalize, rbMusicRandomize;
-  TControl lbExtraSetting, cbShowCursor;
-  TControl lbStopSaver, cbMouseMove, cbMouseClick, cbKeyPress;
-  TControl lbTransparent, cbTransparent, tbTransparent;
-  TControl lbMovieColor, spMovieColor, btMovieColor;
-  TControl lbWebsite, btOk, btCancel;
+  TLabel lbMovieSettings;
+  TComboBox cobMovieSize, cobMovieQuality;
+  TCheckBox cbMovieSound;
+  TLabel lbMovieSequence;
+  TRadioButton rbMovieNormalize, rbMovieRandomize;
+  TLabel lbSoundSequnce;
+  TRadioButton rbMusicNormalize, rbMusicRandomize;
+  TLabel lbExtraSetting;
+  TCheckBox cbShowCursor;
+  TLabel lbStopSaver;
+  TCheckBox cbMouseMove, cbMouseClick, cbKeyPress;
+  TLabel lbTransparent;
+  TCheckBox cbTransparent;
+  TTrackBar tbTransparent;
+  TLabel lbMovieColor;
+  TSwatch spMovieColor;
+  TButton btMovieColor;
+  TLinkLabel lbWebsite;
+  TButton btOk, btCancel;
   TColorDialog cdMovieColor;
 
   TSettings EditedSettings{TSettingsFlavour::Stub};
@@ -32,6 +46,9 @@ public:
   void lbWebsiteClick();
   void lbWebsiteMouseEnter();
   void lbWebsiteMouseLeave();
+
+protected:
+  void UpdateControls() override;
 
 private:
   void SettingsToControls();

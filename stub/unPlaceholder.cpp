@@ -9,13 +9,13 @@ using TRow = TControlDef<TfmPlaceholder>;
 using F = TfmPlaceholder;
 
 constexpr TRow kWindowControls[] = {
-    {TControlKind::Label, &F::lbMessage, nullptr, 24, 40, 354, 120, cfNone, nullptr, nullptr},
-    {TControlKind::Button, &F::btClose, "&Close", 163, 218, 0, 0, cfDefault | cfCancel, nullptr,
-     &F::btCloseClick},
+    {.control = Member<&F::lbMessage>, .left = 24, .top = 40, .width = 354, .height = 120},
+    {.control = Member<&F::btClose>, .caption = "&Close", .left = 163, .top = 218, .flags = cfDefault | cfCancel,
+     .handler = &F::btCloseClick},
 };
 
 constexpr TRow kPreviewControls[] = {
-    {TControlKind::Label, &F::lbMessage, nullptr, 4, 4, 140, 40, cfNone, nullptr, nullptr},
+    {.control = Member<&F::lbMessage>, .left = 4, .top = 4, .width = 140, .height = 40},
 };
 
 struct TPlaceholderText {

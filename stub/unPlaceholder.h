@@ -1,6 +1,7 @@
 #pragma once
-#include "Control.h"
+#include "Buttons.h"
 #include "Form.h"
+#include "Statics.h"
 #include "Timer.h"
 
 enum class TPlaceholderKind { Installer, Player, Preview };
@@ -11,7 +12,8 @@ class TfmPlaceholder : public TForm {
 public:
   explicit TfmPlaceholder(TPlaceholderKind kind);
 
-  TControl lbMessage, btClose;
+  TLabel lbMessage;
+  TButton btClose;
   TTimer tmHost;
   void btCloseClick();
   void tmHostTimer();

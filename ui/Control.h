@@ -3,26 +3,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "Handle.h"
-
-enum class TControlKind {
-  Button,       // BUTTON, push button
-  CheckBox,     // BUTTON, BS_AUTOCHECKBOX
-  RadioButton,  // BUTTON, BS_AUTORADIOBUTTON
-  Edit,         // EDIT
-  ComboBox,     // COMBOBOX, drop-down list; the caption holds the items, one per line
-  ListView,     // SysListView32, report view
-  TrackBar,     // msctls_trackbar32
-  ProgressBar,  // msctls_progress32, with its percentage as caption
-  Label,        // STATIC
-  Swatch,       // STATIC showing a colour in a rounded rectangle
-  ImagePanel,   // STATIC panel that may hold other controls
-  Frame,        // drawn by the form: rectangle outline
-  Line,         // drawn by the form: horizontal line
-  RoundShadow,  // drawn by the form: grey rounded rectangle behind a swatch
-};
 
 // Options of one table row.
 enum TControlFlag : unsigned {
@@ -30,26 +12,35 @@ enum TControlFlag : unsigned {
   cfChecked = 1 << 0,
   cfDisabled = 1 << 1,
   cfBold = 1 << 2,
-  cfDefault = 1 << 3,   // the button Enter presses
-  cfCancel = 1 << 4,    // the button Esc presses
-  cfGroup = 1 << 5,     // first radio button of a group
-  cfLink = 1 << 6,      // blue label with a hand cursor
-  cfHidden = 1 << 7,
-  cfWhite = 1 << 8,     // image panel with a white face
+  cfDefault = 1 << 3,  // the button Enter presses
+  cfCancel = 1 << 4,   // the button Esc presses
+  cfGroup = 1 << 5,    // first radio button of a group
+  cfHidden = 1 << 6,
+  cfWhite = 1 << 7,    // image panel with a white face
 };
 
-// One child control of a form: a window of the standard class for its kind, drawn in the
-// theme's look by a subclass, answering the standard messages of its class.
+// The window class a kind is made of: its name (none for shapes the parent draws), style bits
+// and size when the table gives 0.
+struct TControlClass {
+  const char* name;
+  DWORD style;
+  DWORD exStyle;
+  SIZE defaultSize;
+};
+
+// Base of every control kind: owns the window, its font and its subclass. A kind says which
+// window class it is made of, paints itself and raises its own events; the parent reflects
+// notifications to it.
 class TControl {
 public:
   TControl() = default;
   TControl(const TControl&) = delete;
   TControl& operator=(const TControl&) = delete;
-  ~TControl();
+  virtual ~TControl();
 
   HWND Handle() const { return hwnd; }
-  TControlKind Kind() const { return kind; }
-  void Create(TControlKind kind, HWND parent, int id, const std::string& caption, RECT bounds, unsigned flags);
+  const RECT& Bounds() const { return bounds; }
+  void Create(HWND parent, int id, const std::string& caption, RECT bounds, unsigned flags);
 
   std::string Text() const;
   void SetText(const std::string& text);
@@ -59,66 +50,53 @@ public:
   void SetVisible(bool visible);
   void SetFocus();
   void SetFontStyle(bool bold, bool underline);
-  void Click();
 
-  // Check boxes and radio buttons.
-  bool Checked() const;
-  void SetChecked(bool checked);
-  // Drop-down lists.
-  int ItemIndex() const;
-  void SetItemIndex(int index);
-  int ItemCount() const;
-  // Track and progress bars.
-  int Position() const;
-  void SetPosition(int position);
-  void SetRange(int minimum, int maximum);
-  void SetTrackSteps(int lineSize, int pageSize, int tickFrequency);
-  // List views (report view): columns, rows of texts, the single selection.
-  void AddColumn(const std::string& caption, int width);
-  int AddItem(const std::string& text);
-  void SetItemText(int item, int subItem, const std::string& text);
-  std::string ItemText(int item, int subItem = 0) const;
-  void DeleteItem(int item);
-  void Clear();
-  int SelectedIndex() const;
-  void SetSelectedIndex(int item);
-  // Image panels: the control takes the bitmap and shows it tiled or once at the top left.
-  void SetPicture(HBITMAP bitmap, bool tiled);
-  // Swatches and labels.
-  COLORREF Color() const { return color; }
-  void SetColor(COLORREF value);
-
-  std::function<void()> OnClick;       // buttons, check boxes, radio buttons, labels
-  std::function<void()> OnChange;      // edits, drop-down lists, track bars
-  std::function<void()> OnMouseEnter;  // labels
+  std::function<void()> OnMouseEnter;
   std::function<void()> OnMouseLeave;
 
-  // Called by the owning form for notifications of this control.
-  void HandleCommand(WORD code);
-  bool HandleNotify(NMHDR* header, LRESULT& result);
-  void HandleScroll();
-  HBRUSH HandleCtlColor(HDC dc);
-  void DrawItem(const DRAWITEMSTRUCT& item);
+  // The event a table row's handler is connected to (a click or a change); none by default.
+  virtual std::function<void()>* TableEvent() { return nullptr; }
+  virtual bool IsPushButton() const { return false; }
+  // Shapes are drawn on their parent's face; windows draw themselves.
+  virtual void PaintOnParent(HDC) {}
+  // Notifications the parent hands on to the control they came from.
+  virtual void HandleCommand(WORD) {}
+  virtual bool HandleNotify(NMHDR*, LRESULT&) { return false; }
+  virtual void HandleScroll() {}
+  virtual HBRUSH HandleCtlColor(HDC dc);
+  virtual void DrawItem(const DRAWITEMSTRUCT&) {}
+
+protected:
+  virtual TControlClass Class() const = 0;
+  virtual DWORD StyleOf(unsigned) const { return 0; }
+  virtual std::string WindowText(const std::string& caption) const { return caption; }
+  virtual int WindowHeight(int height) const { return height; }
+  virtual void Created(const std::string&) {}
+  virtual LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
+  HFONT Font() const { return static_cast<HFONT>(font.Get()); }
+  void SizeToCaption(const std::string& caption, int extraWidth, bool fitHeight);
+  void Invalidate();
+
+  unsigned flags = 0;
+  bool hot = false;
 
 private:
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                        DWORD_PTR refData);
-  LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  void Paint(HDC dc);
   void ApplyFont();
 
   HWND hwnd = nullptr;
-  TControlKind kind = TControlKind::Label;
-  unsigned flags = 0;
-  COLORREF color = RGB(255, 255, 255);
-  bool hot = false;
+  RECT bounds{};
   bool bold = false;
   bool underline = false;
   TGdiObject font;
-  TGdiObject picture;
-  bool pictureTiled = false;
 };
 
-const char* ControlClassName(TControlKind kind);
-bool ControlIsWindow(TControlKind kind);
-SIZE ControlDefaultSize(TControlKind kind);
+// A control whose whole face the kit paints, double-buffered; the class's own drawing never shows.
+class TPaintedControl : public TControl {
+protected:
+  virtual void Paint(HDC dc, const RECT& client) = 0;
+  LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  COLORREF TextColor() const;
+};

@@ -4,7 +4,8 @@
 #include <windowsx.h>
 
 #include "Application.h"
-#include "PopupMenu.h"
+#include "Buttons.h"
+#include "GdiScope.h"
 #include "Skin.h"
 #include "Theme.h"
 
@@ -35,7 +36,8 @@ void TForm::CreateForm(const std::string& caption, int clientWidth, int clientHe
                        HWND owner) {
   style = formStyle;
   if (!borderColor) borderColor = Theme().BorderHidden;
-  int width = clientWidth + 2 * kBorder, height = clientHeight + kTitleHeight + 2 * kBorder;
+  designTop = kTitleHeight;
+  int width = clientWidth + 2 * kBorder, height = clientHeight + 2 * kBorder;
   DWORD ws = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU;
   if (style.minimizeButton) ws |= WS_MINIMIZEBOX;
   DWORD exStyle = WS_EX_CONTROLPARENT | (owner ? 0 : WS_EX_APPWINDOW);
@@ -59,39 +61,24 @@ void TForm::CreateChildForm(const std::string& caption, HWND host) {
   SetPropA(Handle(), kFormProp, this);
 }
 
-TControl& TForm::AddControl(TControlKind kind, TControl* member, int row, const char* caption, RECT bounds,
-                            unsigned flags, const char* hint, HWND parent) {
-  if (!member) {
-    unnamed.push_back(std::make_unique<TControl>());
-    member = unnamed.back().get();
-  }
-  int id = kFirstControlId + row;
-  member->Create(kind, parent, id, caption ? caption : "", bounds, flags);
-  controls[row] = member;
+void TForm::ControlAdded(TControl& control, unsigned flags, const char* hint) {
+  int id = GetDlgCtrlID(control.Handle());
   if (flags & cfDefault) defaultId = id;
   if (flags & cfCancel) cancelId = id;
-  if (hint && *hint && tooltip) {
-    TOOLINFOA ti{};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = Handle();
-    ti.uId = reinterpret_cast<UINT_PTR>(member->Handle());
-    ti.lpszText = const_cast<char*>(hint);
-    SendMessageA(tooltip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-  }
-  return *member;
+  TooltipAddHint(tooltip, Handle(), control.Handle(), hint);
 }
 
-TControl* TForm::ControlFromId(int id) const {
-  int row = id - kFirstControlId;
-  if (row < 0 || row >= static_cast<int>(controls.size())) return nullptr;
-  return controls[row];
-}
-
-TControl* TForm::ControlFromHandle(HWND child) const {
-  if (!child) return nullptr;
-  TControl* control = ControlFromId(GetDlgCtrlID(child));
-  return control && control->Handle() == child ? control : nullptr;
+// Hidden first, then shown, with drawing held until both are done: the switch shows no
+// half-drawn state.
+void TForm::ShowPage(TPage& page) {
+  if (activePage == &page) return;
+  SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+  for (TPage* other : pages)
+    if (other != &page) ShowWindow(other->Handle(), SW_HIDE);
+  ShowWindow(page.Handle(), SW_SHOW);
+  activePage = &page;
+  SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void TForm::Show() {
@@ -101,6 +88,7 @@ void TForm::Show() {
   UpdateWindow(Handle());
   if (!shownOnce) {
     shownOnce = true;
+    UpdateControls();
     FormShow();
   }
 }
@@ -133,10 +121,7 @@ int TForm::ShowModal() {
 
 std::string TForm::Caption() const { return HwndGetText(Handle()); }
 
-void TForm::SetCaption(const std::string& caption) {
-  HwndSetText(Handle(), caption);
-  PaintFrame();
-}
+void TForm::SetCaption(const std::string& caption) { HwndSetText(Handle(), caption); }
 
 void TForm::SetBorderColor(COLORREF color) {
   borderColor = color;
@@ -145,8 +130,8 @@ void TForm::SetBorderColor(COLORREF color) {
 
 // Enter presses the focused push button, else the default one; Esc the cancel button.
 void TForm::ClickButton(int id) {
-  TControl* control = ControlFromId(id);
-  if (control && control->Enabled() && control->Visible()) control->Click();
+  auto* button = dynamic_cast<TButtonControl*>(ControlFromId(id));
+  if (button && button->Enabled() && button->Visible()) button->Click();
 }
 
 RECT TForm::TitleButtonRect(THit which) const {
@@ -174,75 +159,58 @@ TForm::THit TForm::HitTitleButton(POINT p) const {
   return THit::None;
 }
 
-// The frame: border in the border colour, title bar as a light pinstriped gradient with the
-// round title buttons and the bold caption centred.
+// The frame: the border, and the title bar drawn through the window's DC in the coordinates
+// of the designed area.
 void TForm::PaintFrame() {
-  if (!HandleAllocated()) return;
-  const TTheme& t = Theme();
+  if (!HandleAllocated() || !framed) return;
   RECT window;
   GetWindowRect(Handle(), &window);
-  RECT all{0, 0, window.right - window.left, window.bottom - window.top};
-  HDC target = GetWindowDC(Handle());
-  RECT title{kBorder, kBorder, all.right - kBorder, kBorder + kTitleHeight};
-  {
-    TBufferedPaint buffer(target, {0, 0, all.right, kBorder + kTitleHeight});
-    HDC dc = buffer.Dc();
-    SkinFillGradient(dc, title, t.TitleTop, t.TitleBottom);
-    for (int y = title.top + 1; y < title.bottom - 1; y += 2) {
-      RECT stripe{title.left, y, title.right, y + 1};
-      SkinFill(dc, stripe, RGB((GetRValue(t.TitleStripe) + GetRValue(t.TitleBottom)) / 2,
-                               (GetGValue(t.TitleStripe) + GetGValue(t.TitleBottom)) / 2,
-                               (GetBValue(t.TitleStripe) + GetBValue(t.TitleBottom)) / 2));
-    }
-    SkinFill(dc, {title.left, title.bottom - 1, title.right, title.bottom}, t.MenuFrame);
-    struct {
-      THit which;
-      COLORREF color;
-    } buttons[] = {{THit::Close, t.CloseButton}, {THit::Minimize, t.MinimizeButton},
-                   {THit::ControlBox, t.ControlBoxButton}};
-    for (const auto& b : buttons) {
-      RECT r = TitleButtonRect(b.which);
-      if (IsRectEmpty(&r)) continue;
-      COLORREF fill = active ? b.color : t.TitleStripe;
-      bool down = pressed == b.which && pressedInside;
-      SkinEllipse(dc, r, RGB(GetRValue(fill) * 3 / 4, GetGValue(fill) * 3 / 4, GetBValue(fill) * 3 / 4),
-                  down ? RGB(GetRValue(fill) * 3 / 4, GetGValue(fill) * 3 / 4, GetBValue(fill) * 3 / 4) : fill);
-      // A highlight dot gives the buttons their glassy look.
-      RECT shine{r.left + 4, r.top + 2, r.right - 4, r.top + 5};
-      if (active && !down) SkinEllipse(dc, shine, RGB(255, 255, 255), RGB(255, 255, 255));
-      if (b.which == THit::ControlBox) SkinArrowDown(dc, {r.left, r.top + 2, r.right, r.bottom}, RGB(40, 40, 40));
-    }
-    TGdiObject titleFont(ThemeCreateFont(t.TitleFont, true, false));
-    TSelectObject sf(dc, titleFont.Get());
-    RECT text = title;
-    text.left = TitleButtonRect(style.minimizeButton ? THit::Minimize : THit::Close).right + kButtonMargin;
-    text.right -= kButtonSize + 2 * kButtonMargin;
-    SkinText(dc, Caption(), text, active ? t.TitleText : t.TitleInactiveText,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-  }
-  SkinFrame(target, all, borderColor);
-  ReleaseDC(Handle(), target);
+  TWindowDc dc(Handle(), TWindowDc::Whole);
+  POINT old;
+  SetViewportOrgEx(dc.Get(), kBorder, kBorder, &old);
+  PaintTitle(dc.Get());
+  SetViewportOrgEx(dc.Get(), old.x, old.y, nullptr);
+  SkinFrame(dc.Get(), {0, 0, window.right - window.left, window.bottom - window.top}, borderColor);
 }
 
-// Shapes of the table that are not windows: frames, lines and the swatch's shadow.
-void TForm::PaintFace(HDC dc) {
+// The title bar at the top of the designed area: a light pinstriped gradient with the round
+// title buttons and the bold caption centred.
+void TForm::PaintTitle(HDC target) {
   const TTheme& t = Theme();
-  for (const auto& shape : shapes) {
-    const RECT& r = shape.bounds;
-    switch (shape.kind) {
-      case TControlKind::Frame:
-        SkinFrame(dc, r, t.Border);
-        break;
-      case TControlKind::Line:
-        SkinLine(dc, r.left, r.top, r.right, r.top, t.Border);
-        break;
-      case TControlKind::RoundShadow:
-        SkinRoundRect(dc, r, 8, t.Shadow, t.Shadow);
-        break;
-      default:
-        break;
-    }
+  RECT title{0, 0, HwndClientSize(Handle()).cx, kTitleHeight};
+  TBufferedPaint buffer(target, title);
+  HDC dc = buffer.Dc();
+  SkinFillGradient(dc, title, t.TitleTop, t.TitleBottom);
+  COLORREF stripe = RGB((GetRValue(t.TitleStripe) + GetRValue(t.TitleBottom)) / 2,
+                        (GetGValue(t.TitleStripe) + GetGValue(t.TitleBottom)) / 2,
+                        (GetBValue(t.TitleStripe) + GetBValue(t.TitleBottom)) / 2);
+  for (int y = title.top + 1; y < title.bottom - 1; y += 2) SkinFill(dc, {title.left, y, title.right, y + 1}, stripe);
+  SkinFill(dc, {title.left, title.bottom - 1, title.right, title.bottom}, t.MenuFrame);
+  struct {
+    THit which;
+    COLORREF color;
+  } buttons[] = {{THit::Close, t.CloseButton}, {THit::Minimize, t.MinimizeButton},
+                 {THit::ControlBox, t.ControlBoxButton}};
+  for (const auto& b : buttons) {
+    RECT r = TitleButtonRect(b.which);
+    if (IsRectEmpty(&r)) continue;
+    OffsetRect(&r, -kBorder, -kBorder);
+    COLORREF fill = active ? b.color : t.TitleStripe;
+    COLORREF dark = RGB(GetRValue(fill) * 3 / 4, GetGValue(fill) * 3 / 4, GetBValue(fill) * 3 / 4);
+    bool down = pressed == b.which && pressedInside;
+    SkinEllipse(dc, r, dark, down ? dark : fill);
+    // A highlight dot gives the buttons their glassy look.
+    RECT shine{r.left + 4, r.top + 2, r.right - 4, r.top + 5};
+    if (active && !down) SkinEllipse(dc, shine, RGB(255, 255, 255), RGB(255, 255, 255));
+    if (b.which == THit::ControlBox) SkinArrowDown(dc, {r.left, r.top + 2, r.right, r.bottom}, RGB(40, 40, 40));
   }
+  TGdiObject titleFont(ThemeCreateFont(t.TitleFont, true, false));
+  TSelectObject sf(dc, titleFont.Get());
+  RECT text = title;
+  text.left = TitleButtonRect(style.minimizeButton ? THit::Minimize : THit::Close).right - kBorder + kButtonMargin;
+  text.right -= kButtonSize + 2 * kButtonMargin;
+  SkinText(dc, Caption(), text, active ? t.TitleText : t.TitleInactiveText,
+           DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
 void TForm::RunTitleButton(THit which) {
@@ -292,18 +260,14 @@ bool TForm::HandleTitleMouse(TMessage& m) {
   return true;
 }
 
-bool TForm::HandleMessage(TMessage& m) {
-  if (FormMessage(m)) return true;
-  if (!framed && (m.msg == WM_NCCALCSIZE || m.msg == WM_NCPAINT || m.msg == WM_NCACTIVATE || m.msg == WM_NCHITTEST))
-    return false;
+// The skinned frame: border outside the client area, title bar inside its top.
+bool TForm::HandleFrameMessage(TMessage& m) {
   switch (m.msg) {
     case WM_NCCALCSIZE: {
       RECT* r = m.wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.lParam)->rgrc[0] : reinterpret_cast<RECT*>(m.lParam);
       if (!IsIconic(Handle())) {
-        r->left += kBorder;
-        r->right -= kBorder;
-        r->top += kBorder + kTitleHeight;
-        r->bottom -= kBorder;
+        InflateRect(r, -kBorder, -kBorder);
+        r->top += kTitleHeight;
       }
       m.result = 0;
       return true;
@@ -318,22 +282,18 @@ bool TForm::HandleMessage(TMessage& m) {
       m.result = TRUE;
       return true;
     case WM_NCHITTEST: {
-      POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
-      RECT window, client;
+      RECT window;
       GetWindowRect(Handle(), &window);
-      GetClientRect(Handle(), &client);
-      MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
-      if (PtInRect(&client, p)) {
-        m.result = HTCLIENT;
-        return true;
-      }
-      POINT wp{p.x - window.left, p.y - window.top};
+      POINT wp{GET_X_LPARAM(m.lParam) - window.left, GET_Y_LPARAM(m.lParam) - window.top};
       THit hit = HitTitleButton(wp);
+      bool inside = wp.x >= kBorder && wp.y >= kBorder && wp.x < window.right - window.left - kBorder &&
+                    wp.y < window.bottom - window.top - kBorder;
       if (hit == THit::Close) m.result = HTCLOSE;
       else if (hit == THit::Minimize) m.result = HTMINBUTTON;
       else if (hit == THit::ControlBox) m.result = HTSYSMENU;
+      else if (!inside) m.result = HTBORDER;
       else if (wp.y < kBorder + kTitleHeight) m.result = HTCAPTION;
-      else m.result = HTBORDER;
+      else m.result = HTCLIENT;
       return true;
     }
     case WM_NCLBUTTONDOWN: {
@@ -368,6 +328,16 @@ bool TForm::HandleMessage(TMessage& m) {
       m.result = DefWindowProcA(Handle(), m.msg, m.wParam, m.lParam);
       PaintFrame();
       return true;
+    default:
+      return false;
+  }
+}
+
+bool TForm::HandleMessage(TMessage& m) {
+  if (FormMessage(m)) return true;
+  if (framed && HandleFrameMessage(m)) return true;
+  if (HandleControlMessage(m)) return true;
+  switch (m.msg) {
     case WM_ERASEBKGND: {
       RECT r;
       GetClientRect(Handle(), &r);
@@ -376,70 +346,19 @@ bool TForm::HandleMessage(TMessage& m) {
       return true;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(Handle(), &ps);
-      PaintFace(dc);
-      EndPaint(Handle(), &ps);
+      TPaintDc paint(Handle());
+      PaintShapes(paint.Get());
       return true;
     }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORLISTBOX:
-      if (TControl* control = ControlFromHandle(reinterpret_cast<HWND>(m.lParam))) {
-        m.result = reinterpret_cast<LRESULT>(control->HandleCtlColor(reinterpret_cast<HDC>(m.wParam)));
-        return true;
-      }
-      return false;
     case WM_COMMAND: {
       int id = LOWORD(m.wParam);
-      if (id == IDOK || id == IDCANCEL) {
-        ClickButton(id == IDOK ? defaultId : cancelId);
-        return true;
-      }
-      if (TControl* control = ControlFromId(id)) control->HandleCommand(HIWORD(m.wParam));
-      return true;
-    }
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(m.lParam);
-      TControl* control = ControlFromHandle(header->hwndFrom);
-      return control && control->HandleNotify(header, m.result);
-    }
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (TControl* control = ControlFromHandle(reinterpret_cast<HWND>(m.lParam))) {
-        control->HandleScroll();
-        return true;
-      }
-      return false;
-    case WM_DRAWITEM: {
-      auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(m.lParam);
-      if (TPopupMenu::Draw(*item)) {
-        m.result = TRUE;
-        return true;
-      }
-      if (TControl* control = ControlFromHandle(item->hwndItem)) {
-        control->DrawItem(*item);
-        m.result = TRUE;
-        return true;
-      }
-      return false;
-    }
-    case WM_MEASUREITEM: {
-      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
-      if (TPopupMenu::Measure(*item)) {
-        m.result = TRUE;
-        return true;
-      }
-      if (item->CtlType != ODT_COMBOBOX) return false;
-      item->itemHeight = 15;
-      m.result = TRUE;
+      if (id == IDOK || id == IDCANCEL) ClickButton(id == IDOK ? defaultId : cancelId);
       return true;
     }
     case DM_GETDEFID: {
       HWND focus = GetFocus();
       TControl* focused = ControlFromHandle(focus);
-      int id = focused && focused->Kind() == TControlKind::Button ? GetDlgCtrlID(focus) : defaultId;
+      int id = focused && focused->IsPushButton() ? GetDlgCtrlID(focus) : defaultId;
       m.result = id ? MAKELRESULT(id, DC_HASDEFID) : 0;
       return true;
     }
@@ -448,7 +367,7 @@ bool TForm::HandleMessage(TMessage& m) {
         HWND focus = GetFocus();
         if (focus && IsChild(Handle(), focus)) savedFocus = focus;
       } else if (!IsIconic(Handle())) {
-        HWND target = savedFocus && IsWindow(savedFocus) && IsWindowEnabled(savedFocus)
+        HWND target = savedFocus && IsWindow(savedFocus) && IsWindowEnabled(savedFocus) && IsWindowVisible(savedFocus)
                           ? savedFocus
                           : GetNextDlgTabItem(Handle(), nullptr, FALSE);
         if (target) SetFocus(target);
@@ -477,3 +396,42 @@ void TForm::HandleDestroyed() {
 }
 
 TForm::~TForm() { DestroyHandle(); }
+
+// Bounds as designed, counted like the form's own controls.
+void TPage::Create(TForm& owner, RECT bounds, int firstControlId) {
+  form = &owner;
+  firstId = firstControlId;
+  OffsetRect(&bounds, 0, -owner.DesignTop());
+  CreateHandle(WS_EX_CONTROLPARENT, "", WS_CHILD | WS_CLIPCHILDREN, bounds, owner.Handle());
+  owner.pages.push_back(this);
+}
+
+void TPage::ControlAdded(TControl& control, unsigned, const char* hint) {
+  TooltipAddHint(form->Tooltip(), Handle(), control.Handle(), hint);
+}
+
+// A page draws its face and shapes into one buffer, so showing it does not flicker.
+bool TPage::HandleMessage(TMessage& m) {
+  if (HandleControlMessage(m)) return true;
+  switch (m.msg) {
+    case WM_ERASEBKGND:
+      m.result = 1;
+      return true;
+    case WM_PAINT: {
+      TPaintDc paint(Handle());
+      RECT client;
+      GetClientRect(Handle(), &client);
+      TBufferedPaint buffer(paint.Get(), client);
+      SkinFill(buffer.Dc(), client, Theme().Face);
+      PaintShapes(buffer.Dc());
+      return true;
+    }
+    case WM_COMMAND:
+    case DM_GETDEFID:
+      // Enter and Esc belong to the form's buttons.
+      m.result = SendMessageA(form->Handle(), m.msg, m.wParam, m.lParam);
+      return true;
+    default:
+      return false;
+  }
+}

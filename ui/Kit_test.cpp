@@ -4,14 +4,23 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <any>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
 #include "Application.h"
+#include "Bars.h"
+#include "Buttons.h"
 #include "Dialogs.h"
+#include "Fields.h"
 #include "Form.h"
+#include "ListView.h"
+#include "MenuStrip.h"
 #include "PopupMenu.h"
+#include "Statics.h"
 #include "Theme.h"
 #include "Timer.h"
 #include "UiDriver.h"
@@ -47,7 +56,14 @@ std::string ClassOf(HWND hwnd) {
 class TTestForm : public TForm {
 public:
   TTestForm();
-  TControl cbOption, edtName, cobChoice, tbLevel, pbWork, lbLink, lvFiles, btOther, btOk, btCancel;
+  TCheckBox cbOption;
+  TEdit edtName;
+  TComboBox cobChoice;
+  TTrackBar tbLevel;
+  TProgressBar pbWork;
+  TLinkLabel lbLink;
+  TListView lvFiles;
+  TButton btOther, btOk, btCancel;
   int okClicks = 0, cancelClicks = 0, otherClicks = 0, optionClicks = 0, linkClicks = 0;
   bool otherThrows = false;
   void cbOptionClick() { ++optionClicks; }
@@ -62,21 +78,23 @@ public:
 
 using F = TTestForm;
 constexpr TControlDef<TTestForm> kRows[] = {
-    {TControlKind::Frame, nullptr, nullptr, 4, 4, 292, 160, cfNone, nullptr, nullptr},
-    {TControlKind::CheckBox, &F::cbOption, "Option", 10, 10, 0, 0, cfChecked, "an option", &F::cbOptionClick},
-    {TControlKind::Edit, &F::edtName, "name", 10, 40, 100, 0, cfNone, "a name", nullptr},
-    {TControlKind::ComboBox, &F::cobChoice, "One\nTwo\nThree", 10, 70, 100, 0, cfNone, nullptr, nullptr},
-    {TControlKind::TrackBar, &F::tbLevel, nullptr, 10, 100, 100, 21, cfNone, nullptr, nullptr},
-    {TControlKind::ProgressBar, &F::pbWork, nullptr, 10, 130, 100, 16, cfNone, nullptr, nullptr},
-    {TControlKind::Label, &F::lbLink, "Home", 150, 10, 0, 0, cfLink, nullptr, &F::lbLinkClick},
-    {TControlKind::ListView, &F::lvFiles, nullptr, 150, 40, 140, 100, cfNone, nullptr, nullptr},
-    {TControlKind::Button, &F::btOther, "Other", 20, 170, 0, 0, cfNone, nullptr, &F::btOtherClick},
-    {TControlKind::Button, &F::btOk, "&OK", 120, 170, 0, 0, cfDefault, nullptr, &F::btOkClick},
-    {TControlKind::Button, &F::btCancel, "&Cancel", 210, 170, 0, 0, cfCancel, nullptr, &F::btCancelClick},
+    {.control = Unnamed<TFrame>, .left = 4, .top = 26, .width = 292, .height = 160},
+    {.control = Member<&F::cbOption>, .caption = "Option", .left = 10, .top = 32, .flags = cfChecked,
+     .hint = "an option", .handler = &F::cbOptionClick},
+    {.control = Member<&F::edtName>, .caption = "name", .left = 10, .top = 62, .width = 100, .hint = "a name"},
+    {.control = Member<&F::cobChoice>, .caption = "One\nTwo\nThree", .left = 10, .top = 92, .width = 100},
+    {.control = Member<&F::tbLevel>, .left = 10, .top = 122, .width = 100, .height = 21},
+    {.control = Member<&F::pbWork>, .left = 10, .top = 152, .width = 100, .height = 16},
+    {.control = Member<&F::lbLink>, .caption = "Home", .left = 150, .top = 32, .handler = &F::lbLinkClick},
+    {.control = Member<&F::lvFiles>, .left = 150, .top = 62, .width = 140, .height = 100},
+    {.control = Member<&F::btOther>, .caption = "Other", .left = 20, .top = 192, .handler = &F::btOtherClick},
+    {.control = Member<&F::btOk>, .caption = "&OK", .left = 120, .top = 192, .flags = cfDefault, .handler = &F::btOkClick},
+    {.control = Member<&F::btCancel>, .caption = "&Cancel", .left = 210, .top = 192, .flags = cfCancel,
+     .handler = &F::btCancelClick},
 };
 
 TTestForm::TTestForm() {
-  CreateForm("Kit Test", 300, 200, TFormStyle{});
+  CreateForm("Kit Test", 300, 222, TFormStyle{});
   SetBorderColor(Theme().Border);
   CreateControls(*this, kRows);
 }
@@ -84,18 +102,111 @@ TTestForm::TTestForm() {
 class TModal : public TForm {
 public:
   explicit TModal(HWND owner);
-  TControl btDone;
+  TButton btDone;
   void btDoneClick() { SetModalResult(mrOk); }
 };
 
 constexpr TControlDef<TModal> kModalRows[] = {
-    {TControlKind::Button, &TModal::btDone, "Done", 20, 20, 0, 0, cfDefault, nullptr, &TModal::btDoneClick},
+    {.control = Member<&TModal::btDone>, .caption = "Done", .left = 20, .top = 30, .flags = cfDefault,
+     .handler = &TModal::btDoneClick},
 };
 
 TModal::TModal(HWND owner) {
-  CreateForm("Modal", 120, 80, TFormStyle{}, owner);
+  CreateForm("Modal", 120, 102, TFormStyle{}, owner);
   CreateControls(*this, kModalRows);
 }
+
+// Two pages with a list view each, switched by the form.
+class TPagesForm : public TForm {
+public:
+  TPagesForm();
+  TPage pgFirst, pgSecond;
+  TListView lvFirst, lvSecond;
+  TButton btClose;
+  void btCloseClick() { Close(); }
+};
+
+using P = TPagesForm;
+constexpr TControlDef<TPagesForm> kPagesFormRows[] = {
+    {.control = Member<&P::btClose>, .caption = "Close", .left = 10, .top = 170, .handler = &P::btCloseClick},
+};
+constexpr TControlDef<TPagesForm> kFirstPageRows[] = {
+    {.control = Unnamed<TLabel>, .caption = "First", .left = 0, .top = 0},
+    {.control = Member<&P::lvFirst>, .left = 0, .top = 20, .width = 200, .height = 110},
+};
+constexpr TControlDef<TPagesForm> kSecondPageRows[] = {
+    {.control = Member<&P::lvSecond>, .left = 0, .top = 0, .width = 200, .height = 130},
+};
+
+TPagesForm::TPagesForm() {
+  CreateForm("Pages", 220, 200, TFormStyle{});
+  CreateControls(*this, kPagesFormRows);
+  pgFirst.Create(*this, {10, 30, 210, 160}, 2000);
+  pgFirst.CreateControls(*this, kFirstPageRows);
+  pgSecond.Create(*this, {10, 30, 210, 160}, 3000);
+  pgSecond.CreateControls(*this, kSecondPageRows);
+  ShowPage(pgFirst);
+}
+
+// A form with a menu strip of two menus.
+class TStripForm : public TForm {
+public:
+  TStripForm();
+  TMenuStrip mnMain;
+  TPopupMenu pmFile, pmMovie;
+  TButton btOk;
+  std::vector<std::string> chosen;
+  void mnOpenClick() { chosen.push_back("open"); }
+  void mnSaveClick() { chosen.push_back("save"); }
+  void mnAddClick() { chosen.push_back("add"); }
+  void mnHelpClick() { chosen.push_back("help"); }
+};
+
+using S = TStripForm;
+constexpr TMenuDef<TStripForm> kFileRows[] = {
+    {.caption = "&Open...", .shortcut = "Ctrl+O", .handler = &S::mnOpenClick, .hint = "open a project"},
+    {.caption = "&Save", .shortcut = "Ctrl+S", .handler = &S::mnSaveClick, .hint = "save the project"},
+};
+constexpr TMenuDef<TStripForm> kMovieRows[] = {
+    {.caption = "&Add...", .handler = &S::mnAddClick, .hint = "add movies"},
+    {.caption = "-"},
+    {.caption = "&Help", .shortcut = "F1", .handler = &S::mnHelpClick},
+};
+constexpr TControlDef<TStripForm> kStripRows[] = {
+    {.control = Member<&S::btOk>, .caption = "OK", .left = 10, .top = 60},
+};
+
+TStripForm::TStripForm() {
+  CreateForm("Menus", 300, 120, TFormStyle{});
+  mnMain.Create(*this);
+  pmFile.Build(*this, kFileRows);
+  pmMovie.Build(*this, kMovieRows);
+  mnMain.AddMenu("&File", pmFile);
+  mnMain.AddMenu("&Movie", pmMovie);
+  CreateControls(*this, kStripRows);
+}
+
+// Presses keys in the pop-up menu as soon as one is open (and ready() holds), from inside its loop.
+class TMenuKeys {
+public:
+  explicit TMenuKeys(std::vector<WPARAM> keys, std::function<bool()> ready = [] { return true; })
+      : keys(std::move(keys)) {
+    timer.OnTimer = [this, ready] {
+      HWND popup = FindWindowA("#32768", nullptr);
+      if (!popup || !IsWindowVisible(popup) || !ready()) return;
+      timer.SetEnabled(false);
+      for (WPARAM key : this->keys) PostMessageA(popup, WM_KEYDOWN, key, 0);
+    };
+    timer.SetInterval(30);
+    timer.SetEnabled(true);
+  }
+
+private:
+  std::vector<WPARAM> keys;
+  TTimer timer;
+};
+
+constexpr LPARAM kAltContext = 1 << 29;
 
 class KitTest : public ::testing::Test {
 protected:
@@ -111,18 +222,18 @@ protected:
 TEST_F(KitTest, ControlsHaveTheStandardClassesAndTheirRowAsId) {
   TTestForm form;
   struct TExpect {
-    TControl TTestForm::*member;
+    TControl& control;
     const char* className;
     int row;
   } expected[] = {
-      {&F::cbOption, "button", 1},          {&F::edtName, "edit", 2},
-      {&F::cobChoice, "combobox", 3},       {&F::tbLevel, "msctls_trackbar32", 4},
-      {&F::pbWork, "msctls_progress32", 5}, {&F::lbLink, "static", 6},
-      {&F::lvFiles, "syslistview32", 7},    {&F::btOther, "button", 8},
-      {&F::btOk, "button", 9},
+      {form.cbOption, "button", 1},          {form.edtName, "edit", 2},
+      {form.cobChoice, "combobox", 3},       {form.tbLevel, "msctls_trackbar32", 4},
+      {form.pbWork, "msctls_progress32", 5}, {form.lbLink, "static", 6},
+      {form.lvFiles, "syslistview32", 7},    {form.btOther, "button", 8},
+      {form.btOk, "button", 9},
   };
   for (const auto& e : expected) {
-    HWND hwnd = (form.*e.member).Handle();
+    HWND hwnd = e.control.Handle();
     ASSERT_TRUE(hwnd) << e.className;
     EXPECT_EQ(ClassOf(hwnd), e.className);
     EXPECT_EQ(GetDlgCtrlID(hwnd), kFirstControlId + e.row) << e.className;
@@ -245,7 +356,7 @@ TEST_F(KitTest, LinkLabelsShowTheHandAndReportTheMouseComingAndGoing) {
   EXPECT_EQ(entered, 2);
   EXPECT_TRUE(SendMessageA(form.lbLink.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(form.lbLink.Handle()),
                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
-  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
 }
 
 TEST_F(KitTest, ListViewsHoldRowsOfTextsAndOneSelection) {
@@ -269,16 +380,174 @@ TEST_F(KitTest, ListViewsHoldRowsOfTextsAndOneSelection) {
   EXPECT_EQ(ListViewItemCount(form.lvFiles.Handle()), 0);
 }
 
-TEST_F(KitTest, SkinnedFrameKeepsTheClientSizeAndAnswersHitTests) {
+// The designed client size holds the title bar; the border lies around it.
+TEST_F(KitTest, PagesShowOneAtATimeWithTheirOwnTablesAndIds) {
+  TPagesForm form;
+  form.Show();
+  EXPECT_EQ(GetParent(form.lvFirst.Handle()), form.pgFirst.Handle());
+  EXPECT_EQ(GetDlgCtrlID(form.lvFirst.Handle()), 2001);
+  EXPECT_EQ(GetDlgCtrlID(form.lvSecond.Handle()), 3000);
+  EXPECT_EQ(form.ActivePage(), &form.pgFirst);
+  EXPECT_TRUE(IsWindowVisible(form.lvFirst.Handle()));
+  EXPECT_FALSE(IsWindowVisible(form.lvSecond.Handle()));
+  form.ShowPage(form.pgSecond);
+  EXPECT_EQ(form.ActivePage(), &form.pgSecond);
+  EXPECT_FALSE(IsWindowVisible(form.lvFirst.Handle()));
+  EXPECT_TRUE(IsWindowVisible(form.lvSecond.Handle()));
+  // Notifications of a page's controls reach them through the page.
+  int selected = 0;
+  form.lvSecond.OnSelect = [&] { ++selected; };
+  form.lvSecond.AddColumn("Name", 150);
+  form.lvSecond.AddItem("a.swf");
+  form.lvSecond.SetSelectedIndex(0);
+  EXPECT_EQ(selected, 1);
+}
+
+TEST_F(KitTest, ListViewsGuardTheSelectionColourRowsAndOwnTheirData) {
+  TPagesForm form;
+  form.Show();
+  TListView& lv = form.lvFirst;
+  lv.AddColumn("Name", 180);
+  auto first = std::make_shared<int>(7);
+  std::weak_ptr<int> watch = first;
+  lv.AddItem("a.swf", first);
+  lv.AddItem("b.swf", 2);
+  lv.AddItem("c.swf", 3);
+  first.reset();
+  ASSERT_FALSE(watch.expired()) << "the row keeps its data";
+  EXPECT_EQ(std::any_cast<int>(*lv.ItemData(1)), 2);
+
+  int selects = 0;
+  bool allow = false;
+  lv.OnSelecting = [&](int) { return allow; };
+  lv.OnSelect = [&] { ++selects; };
+  lv.SetSelectedIndex(0);  // the program's own change is never refused
+  EXPECT_EQ(selects, 1);
+  lv.SetFocus();
+  SendMessageA(lv.Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(lv.SelectedIndex(), 0) << "a refused change keeps the selection";
+  EXPECT_EQ(selects, 1);
+  allow = true;
+  SendMessageA(lv.Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_GT(lv.SelectedIndex(), 0);
+  EXPECT_EQ(selects, 2);
+
+  // Alternating row colours, on the screen.
+  lv.OnRowColor = [](int item) { return item % 2 ? RGB(200, 230, 200) : RGB(255, 255, 255); };
+  lv.SetSelectedIndex(-1);
+  RedrawWindow(lv.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT row = lv.LabelRect(1);
+  POINT p{row.right - 4, (row.top + row.bottom) / 2};
+  EXPECT_EQ(lv.HitTest(p), 1);
+  ClientToScreen(lv.Handle(), &p);
+  HDC screen = GetDC(nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return GetPixel(screen, p.x, p.y) == RGB(200, 230, 200); }, 3000));
+  ReleaseDC(nullptr, screen);
+
+  // Rows move with their data and free it when they go.
+  lv.MoveItem(0, 2);
+  EXPECT_EQ(lv.ItemText(2), "a.swf");
+  EXPECT_EQ(*std::any_cast<std::shared_ptr<int>>(*lv.ItemData(2)), 7);
+  lv.DeleteItem(2);
+  EXPECT_TRUE(watch.expired()) << "deleting the row freed its data";
+  EXPECT_EQ(lv.ItemCount(), 2);
+}
+
+TEST_F(KitTest, MenuStripOpensMenusByMouse) {
+  TStripForm form;
+  form.Show();
+  std::vector<std::string> hints;
+  form.mnMain.OnHint = [&](const std::string& hint) { hints.push_back(hint); };
+  RECT strip, window;
+  GetWindowRect(form.mnMain.Handle(), &strip);
+  GetWindowRect(form.Handle(), &window);
+  EXPECT_EQ(strip.top - window.top, TForm::kBorder + TForm::kTitleHeight) << "the strip lies under the title bar";
+  EXPECT_EQ(strip.bottom - strip.top, TMenuStrip::kHeight);
+  RECT movie = form.mnMain.MenuRect(1);
+  TMenuKeys keys({VK_DOWN, VK_RETURN});
+  PostMessageA(form.mnMain.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(movie.left + 3, movie.top + 3));
+  EXPECT_TRUE(PumpUntil([&] { return !form.chosen.empty(); }));
+  EXPECT_EQ(form.chosen, std::vector<std::string>{"add"});
+  EXPECT_NE(std::find(hints.begin(), hints.end(), "add movies"), hints.end());
+  EXPECT_EQ(form.mnMain.HotIndex(), -1);
+}
+
+TEST_F(KitTest, MenuStripAnswersAltF10MnemonicsAndArrows) {
+  TStripForm form;
+  form.Show();
+  HWND target = form.btOk.Handle();
+  auto send = [&](UINT msg, WPARAM key, LPARAM context = 0) {
+    PostMessageA(target, msg, key, context);
+    Application().ProcessMessages();
+  };
+  send(WM_SYSKEYDOWN, VK_MENU, kAltContext);
+  send(WM_SYSKEYUP, VK_MENU, kAltContext);
+  EXPECT_EQ(form.mnMain.HotIndex(), 0) << "Alt alone selects the first menu";
+  send(WM_KEYDOWN, VK_RIGHT);
+  EXPECT_EQ(form.mnMain.HotIndex(), 1);
+  send(WM_KEYDOWN, VK_RIGHT);
+  EXPECT_EQ(form.mnMain.HotIndex(), 0) << "the arrows wrap";
+  send(WM_KEYDOWN, VK_ESCAPE);
+  EXPECT_EQ(form.mnMain.HotIndex(), -1);
+  send(WM_SYSKEYDOWN, VK_F10);
+  EXPECT_EQ(form.mnMain.HotIndex(), 0) << "F10 selects the first menu";
+  {
+    TMenuKeys keys({VK_DOWN, VK_RETURN});
+    send(WM_KEYDOWN, 'M');  // a mnemonic opens its menu
+    EXPECT_TRUE(PumpUntil([&] { return form.chosen.size() == 1; }));
+  }
+  {
+    // Alt+F opens File; Right inside it moves to Movie.
+    TMenuKeys inFile({VK_RIGHT}, [&] { return form.mnMain.HotIndex() == 0; });
+    TMenuKeys inMovie({VK_DOWN, VK_RETURN}, [&] { return form.mnMain.HotIndex() == 1; });
+    send(WM_SYSKEYDOWN, 'F', kAltContext);
+    EXPECT_TRUE(PumpUntil([&] { return form.chosen.size() == 2; }));
+  }
+  EXPECT_EQ(form.chosen, (std::vector<std::string>{"add", "add"}));
+}
+
+TEST_F(KitTest, MenuStripRunsShortcutsOfEnabledItems) {
+  TStripForm form;
+  form.Show();
+  auto press = [&](WPARAM key, bool ctrl) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(state);
+    PostMessageA(form.btOk.Handle(), WM_KEYDOWN, key, 0);
+    Application().ProcessMessages();
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+  };
+  press('O', true);
+  press(VK_F1, false);
+  press('O', false);  // O alone is no shortcut
+  EXPECT_EQ(form.chosen, (std::vector<std::string>{"open", "help"}));
+  form.pmFile.SetEnabled(1, false);
+  EXPECT_FALSE(form.pmFile.Enabled(1));
+  press('S', true);
+  EXPECT_EQ(form.chosen.size(), 2u) << "a disabled item does not run";
+  form.pmFile.SetChecked(0, true);
+  EXPECT_TRUE(form.pmFile.Checked(0));
+  EXPECT_EQ(ParseShortcut("Ctrl+Shift+S"), (TShortcut{'S', true, false, true}));
+  EXPECT_EQ(ParseShortcut("Alt+F4").key, static_cast<UINT>(VK_F4));
+  EXPECT_EQ(ParseShortcut("Hyper+X").key, 0u);
+}
+
+TEST_F(KitTest, SkinnedFrameKeepsTheDesignedSizeAndAnswersHitTests) {
   TTestForm form;
   form.Show();
   RECT client, window;
   GetClientRect(form.Handle(), &client);
   GetWindowRect(form.Handle(), &window);
   EXPECT_EQ(client.right, 300);
-  EXPECT_EQ(client.bottom, 200);
+  EXPECT_EQ(client.bottom, 222 - TForm::kTitleHeight) << "the title bar lies inside the designed size";
   EXPECT_EQ(window.right - window.left, 300 + 2 * TForm::kBorder);
-  EXPECT_EQ(window.bottom - window.top, 200 + TForm::kTitleHeight + 2 * TForm::kBorder);
+  EXPECT_EQ(window.bottom - window.top, 222 + 2 * TForm::kBorder);
+  POINT origin{0, 0};
+  ClientToScreen(form.cbOption.Handle(), &origin);
+  EXPECT_EQ(origin.x - window.left, TForm::kBorder + 10) << "controls sit at their designed coordinates";
+  EXPECT_EQ(origin.y - window.top, TForm::kBorder + 32);
   RECT work;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 1);
@@ -288,7 +557,8 @@ TEST_F(KitTest, SkinnedFrameKeepsTheClientSizeAndAnswersHitTests) {
   EXPECT_EQ(hit(150, 10), HTCAPTION);
   EXPECT_EQ(hit(15, 12), HTCLOSE);
   EXPECT_EQ(hit(34, 12), HTMINBUTTON);
-  EXPECT_EQ(hit(150, 100), HTCLIENT);
+  EXPECT_EQ(hit(150, TForm::kBorder + TForm::kTitleHeight + 1), HTCLIENT);
+  EXPECT_EQ(hit(0, 100), HTBORDER);
 }
 
 // What the screen shows: the face colour, the border colour and the themed buttons.
@@ -304,7 +574,8 @@ TEST_F(KitTest, TheSkinIsOnTheScreen) {
   const TTheme& t = Theme();
   EXPECT_EQ(pixel(0, 0), t.Border);
   EXPECT_EQ(pixel(window.right - window.left - 1, 100), t.Border);
-  EXPECT_EQ(pixel(200, 1 + TForm::kTitleHeight + 190), t.Face);
+  EXPECT_EQ(pixel(200, 1 + 212), t.Face);
+  EXPECT_EQ(pixel(150, 1 + TForm::kTitleHeight - 1), t.MenuFrame) << "the title bar's bottom line";
   RECT ok;
   GetWindowRect(form.btOk.Handle(), &ok);
   COLORREF top = GetPixel(screen, ok.left + 10, ok.top + 2);
@@ -315,10 +586,10 @@ TEST_F(KitTest, TheSkinIsOnTheScreen) {
 TEST_F(KitTest, ImagePanelsTileTheirPicture) {
   class TPanelForm : public TForm {
   public:
-    TPanelForm() { CreateForm("Panel", 100, 60, TFormStyle{}); }
-    void Build(TControl& panel) { panel.Create(TControlKind::ImagePanel, Handle(), kFirstControlId, "", {0, 0, 100, 60}, cfWhite); }
+    TPanelForm() { CreateForm("Panel", 100, 82, TFormStyle{}); }
+    void Build(TControl& panel) { panel.Create(Handle(), kFirstControlId, "", {0, 0, 100, 60}, cfWhite); }
   } form;
-  TControl panel;
+  TImagePanel panel;
   form.Build(panel);
   // A 2 x 2 picture: red at the top left, blue elsewhere.
   HDC screen = GetDC(nullptr);

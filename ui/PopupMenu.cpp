@@ -1,6 +1,8 @@
 #include "PopupMenu.h"
 
-#include "Handle.h"
+#include <cctype>
+
+#include "GdiScope.h"
 #include "Skin.h"
 #include "Theme.h"
 
@@ -10,7 +12,51 @@ constexpr int kItemHeight = 20;
 constexpr int kSeparatorHeight = 12;
 constexpr int kTextIndent = 24;
 
+constexpr int kImageSize = 16;
+
 bool IsSeparator(const std::string& caption) { return caption == "-"; }
+
+struct TNamedKey {
+  const char* name;
+  UINT key;
+};
+constexpr TNamedKey kNamedKeys[] = {{"Del", VK_DELETE}, {"Ins", VK_INSERT}, {"Esc", VK_ESCAPE},
+                                    {"Enter", VK_RETURN}, {"Space", VK_SPACE}, {"Tab", VK_TAB}};
+
+UINT KeyOfName(const std::string& name) {
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return static_cast<UINT>(std::toupper(static_cast<unsigned char>(name[0])));
+  if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
+    int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12) return VK_F1 + n - 1;
+  }
+  for (const auto& named : kNamedKeys)
+    if (_stricmp(named.name, name.c_str()) == 0) return named.key;
+  return 0;
+}
+
+}  // namespace
+
+// "Ctrl+Shift+S" -> S with Ctrl and Shift; a text that names no key gives key 0.
+TShortcut ParseShortcut(const std::string& text) {
+  TShortcut result;
+  size_t start = 0;
+  for (;;) {
+    size_t plus = text.find('+', start);
+    std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+    if (plus == std::string::npos || plus + 1 == text.size()) {
+      result.key = KeyOfName(plus + 1 == text.size() ? "+" : part);
+      return result;
+    }
+    if (_stricmp(part.c_str(), "Ctrl") == 0) result.ctrl = true;
+    else if (_stricmp(part.c_str(), "Alt") == 0) result.alt = true;
+    else if (_stricmp(part.c_str(), "Shift") == 0) result.shift = true;
+    else return {};
+    start = plus + 1;
+  }
+}
+
+namespace {
 
 }  // namespace
 
@@ -20,8 +66,9 @@ TPopupMenu::~TPopupMenu() {
   if (menu) DestroyMenu(menu);
 }
 
-void TPopupMenu::AddItem(const std::string& caption, const std::string& shortcut, std::function<void()> onClick) {
-  items.push_back(std::make_unique<TItem>(TItem{caption, shortcut, std::move(onClick)}));
+void TPopupMenu::AddItem(const std::string& caption, const std::string& shortcut, std::function<void()> onClick,
+                         const std::string& hint) {
+  items.push_back(std::make_unique<TItem>(TItem{caption, shortcut, std::move(onClick), hint, ParseShortcut(shortcut), {}}));
   UINT id = kFirstMenuId + static_cast<UINT>(items.size() - 1);
   UINT flags = MF_OWNERDRAW | (IsSeparator(caption) ? MF_SEPARATOR : 0);
   AppendMenuA(menu, flags, id, reinterpret_cast<LPCSTR>(items.back().get()));
@@ -31,13 +78,43 @@ void TPopupMenu::SetEnabled(int row, bool enabled) {
   EnableMenuItem(menu, kFirstMenuId + row, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
+bool TPopupMenu::Enabled(int row) const { return !(GetMenuState(menu, kFirstMenuId + row, MF_BYCOMMAND) & MF_GRAYED); }
+
+void TPopupMenu::SetChecked(int row, bool checked) {
+  CheckMenuItem(menu, kFirstMenuId + row, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+bool TPopupMenu::Checked(int row) const { return GetMenuState(menu, kFirstMenuId + row, MF_BYCOMMAND) & MF_CHECKED; }
+
+void TPopupMenu::SetImage(int row, HBITMAP image) { items[row]->image.Reset(image); }
+
+int TPopupMenu::RowOfId(UINT id) const {
+  if (id < kFirstMenuId || id >= kFirstMenuId + items.size()) return -1;
+  return static_cast<int>(id - kFirstMenuId);
+}
+
+void TPopupMenu::Run(int row) {
+  const TItem& item = *items[row];
+  if (item.onClick) item.onClick();
+}
+
 bool TPopupMenu::Popup(HWND owner, POINT p) {
   // The owner answers WM_MEASUREITEM/WM_DRAWITEM for the items through Measure and Draw.
   UINT id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, owner, nullptr);
-  if (id < kFirstMenuId || id >= kFirstMenuId + items.size()) return false;
-  const TItem& item = *items[id - kFirstMenuId];
-  if (item.onClick) item.onClick();
+  int row = RowOfId(id);
+  if (row < 0) return false;
+  Run(row);
   return true;
+}
+
+bool TPopupMenu::RunShortcut(const TShortcut& shortcut) {
+  for (int row = 0; row < Count(); ++row) {
+    if (items[row]->key.key == 0 || !(items[row]->key == shortcut)) continue;
+    if (!Enabled(row)) return true;  // a disabled item still owns its keys
+    Run(row);
+    return true;
+  }
+  return false;
 }
 
 bool TPopupMenu::Measure(MEASUREITEMSTRUCT& m) {
@@ -48,15 +125,14 @@ bool TPopupMenu::Measure(MEASUREITEMSTRUCT& m) {
     m.itemHeight = kSeparatorHeight;
     return true;
   }
-  HDC dc = GetDC(nullptr);
+  TWindowDc dc(nullptr);
   TGdiObject font(ThemeCreateFont(Theme().ControlFont, false, false));
   RECT text{}, shortcut{};
   {
-    TSelectObject sf(dc, font.Get());
-    DrawTextA(dc, item->caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
-    DrawTextA(dc, item->shortcut.c_str(), -1, &shortcut, DT_CALCRECT | DT_SINGLELINE);
+    TSelectObject sf(dc.Get(), font.Get());
+    DrawTextA(dc.Get(), item->caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+    DrawTextA(dc.Get(), item->shortcut.c_str(), -1, &shortcut, DT_CALCRECT | DT_SINGLELINE);
   }
-  ReleaseDC(nullptr, dc);
   m.itemWidth = kTextIndent + text.right + (item->shortcut.empty() ? 0 : 24 + shortcut.right) + 8;
   m.itemHeight = kItemHeight;
   return true;
@@ -78,6 +154,15 @@ bool TPopupMenu::Draw(const DRAWITEMSTRUCT& d) {
   COLORREF color = (d.itemState & ODS_GRAYED) ? t.DisabledText : (selected ? t.SelectionText : t.Text);
   TGdiObject font(ThemeCreateFont(t.ControlFont, false, false));
   TSelectObject sf(d.hDC, font.Get());
+  RECT mark{r.left + 4, r.top + (kItemHeight - kImageSize) / 2, r.left + 4 + kImageSize,
+            r.top + (kItemHeight - kImageSize) / 2 + kImageSize};
+  if (d.itemState & ODS_CHECKED) {
+    SkinCheckMark(d.hDC, mark, color);
+  } else if (item->image) {
+    TMemoryDC source(CreateCompatibleDC(d.hDC));
+    TSelectObject si(source.Get(), item->image.Get());
+    BitBlt(d.hDC, mark.left, mark.top, kImageSize, kImageSize, source.Get(), 0, 0, SRCCOPY);
+  }
   RECT text{r.left + kTextIndent, r.top, r.right - 8, r.bottom};
   SkinText(d.hDC, item->caption, text, color, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   SkinText(d.hDC, item->shortcut, text, color, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);

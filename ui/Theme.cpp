@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <map>
 
+#include "Handle.h"
 #include "IniText.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
@@ -122,4 +124,13 @@ HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline) {
   return CreateFontA(height, 0, 0, 0, bold || font.Bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
+}
+
+// Solid brushes of the theme's colours, made once and kept for the program's life: controls
+// hand them to the system in WM_CTLCOLOR answers, which must outlive the message.
+HBRUSH ThemeBrush(COLORREF color) {
+  static std::map<COLORREF, TGdiObject> brushes;
+  TGdiObject& brush = brushes[color];
+  if (!brush) brush.Reset(CreateSolidBrush(color));
+  return static_cast<HBRUSH>(brush.Get());
 }

@@ -49,3 +49,4 @@ struct TTheme {
 TTheme& Theme();
 std::string ThemeFileBeside(const std::string& programPath);
 HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline);
+HBRUSH ThemeBrush(COLORREF color);

@@ -1,0 +1,121 @@
+#include "Fields.h"
+
+#include <commctrl.h>
+
+#include "GdiScope.h"
+#include "Skin.h"
+#include "Theme.h"
+
+namespace {
+
+constexpr int kDropListHeight = 160;  // height of a drop-down list's open list
+
+}  // namespace
+
+void PaintFieldFrame(HWND hwnd, int width) {
+  TWindowDc dc(hwnd, TWindowDc::Whole);
+  RECT w;
+  GetWindowRect(hwnd, &w);
+  const TTheme& t = Theme();
+  SkinFrame(dc.Get(), {0, 0, w.right - w.left, w.bottom - w.top}, IsWindowEnabled(hwnd) ? t.Border : t.DisabledBorder,
+            width);
+}
+
+TControlClass TEdit::Class() const {
+  return {"Edit", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 0, {121, 21}};
+}
+
+void TEdit::HandleCommand(WORD code) {
+  if (code == EN_CHANGE && OnChange) OnChange();
+}
+
+HBRUSH TEdit::HandleCtlColor(HDC dc) {
+  const TTheme& t = Theme();
+  SetTextColor(dc, Enabled() ? t.Text : t.DisabledText);
+  SetBkColor(dc, t.Field);
+  return ThemeBrush(t.Field);
+}
+
+LRESULT TEdit::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
+  if (msg == WM_NCPAINT) PaintFieldFrame(Handle(), 1);
+  return result;
+}
+
+TControlClass TComboBox::Class() const {
+  return {"ComboBox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP | WS_GROUP, 0,
+          {145, 21}};
+}
+
+int TComboBox::WindowHeight(int height) const { return height + kDropListHeight; }
+
+void TComboBox::Created(const std::string& caption) {
+  size_t start = 0;
+  while (start < caption.size()) {
+    size_t end = caption.find('\n', start);
+    if (end == std::string::npos) end = caption.size();
+    AddItem(caption.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+int TComboBox::ItemIndex() const { return static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0)); }
+void TComboBox::SetItemIndex(int index) { SendMessageA(Handle(), CB_SETCURSEL, index, 0); }
+int TComboBox::ItemCount() const { return static_cast<int>(SendMessageA(Handle(), CB_GETCOUNT, 0, 0)); }
+void TComboBox::AddItem(const std::string& text) {
+  SendMessageA(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+void TComboBox::Clear() { SendMessageA(Handle(), CB_RESETCONTENT, 0, 0); }
+
+std::string TComboBox::Item(int index) const {
+  LRESULT length = SendMessageA(Handle(), CB_GETLBTEXTLEN, index, 0);
+  if (length < 0) return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  LRESULT got = SendMessageA(Handle(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(got < 0 ? 0 : static_cast<size_t>(got));
+  return text;
+}
+
+void TComboBox::HandleCommand(WORD code) {
+  if (code == CBN_SELCHANGE && OnChange) OnChange();
+}
+
+// Items: the selected one in the selection colour with white text.
+void TComboBox::DrawItem(const DRAWITEMSTRUCT& item) {
+  const TTheme& t = Theme();
+  bool enabled = !(item.itemState & ODS_DISABLED);
+  bool selected = enabled && (item.itemState & ODS_SELECTED);
+  SkinFill(item.hDC, item.rcItem, selected ? t.Selection : t.Field);
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  RECT r = item.rcItem;
+  r.left += 3;
+  TSelectObject sf(item.hDC, Font());
+  SkinText(item.hDC, Item(static_cast<int>(item.itemID)), r,
+           !enabled ? t.DisabledText : (selected ? t.SelectionText : t.Text), DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+// The class paints its field (through our item drawing); the frame and the drop-down button
+// are painted over it in the theme's colours.
+LRESULT TComboBox::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
+  if (!Handle()) return result;
+  if (msg == WM_PAINT) PaintFrame();
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS || msg == WM_ENABLE || msg == CB_SETCURSEL || msg == WM_LBUTTONUP)
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  return result;
+}
+
+void TComboBox::PaintFrame() {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetComboBoxInfo(Handle(), &info)) return;
+  const TTheme& t = Theme();
+  bool enabled = Enabled();
+  RECT client;
+  GetClientRect(Handle(), &client);
+  TWindowDc dc(Handle());
+  SkinFrame(dc.Get(), client, enabled ? t.Border : t.DisabledBorder);
+  SkinFrame(dc.Get(), {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, t.Field);
+  RECT button{info.rcButton.left, client.top + 1, client.right - 1, client.bottom - 1};
+  SkinDropButton(dc.Get(), button, info.stateButton & STATE_SYSTEM_PRESSED, enabled);
+}

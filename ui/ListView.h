@@ -1,0 +1,58 @@
+#pragma once
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <any>
+#include <functional>
+#include <string>
+
+#include "Control.h"
+
+// A report view with one selection: columns, rows of texts, data owned by each row (freed with
+// it), events for the selection, double clicks and keys, and a colour per row.
+class TListView : public TControl {
+public:
+  void AddColumn(const std::string& caption, int width);
+  int ItemCount() const;
+  int AddItem(const std::string& text, std::any data = {});
+  int InsertItem(int index, const std::string& text, std::any data = {});
+  void SetItemText(int item, int subItem, const std::string& text);
+  std::string ItemText(int item, int subItem = 0) const;
+  void DeleteItem(int item);
+  void MoveItem(int from, int to);
+  void Clear();
+  std::any* ItemData(int item) const;
+  int SelectedIndex() const;
+  void SetSelectedIndex(int item);
+  void EnsureVisible(int item);
+  RECT ItemRect(int item) const;
+  RECT LabelRect(int item) const;
+  int HitTest(POINT client) const;
+  // Many row changes, one repaint.
+  void BeginUpdate();
+  void EndUpdate();
+
+  // The user is about to move the selection to newItem (-1: the current row is losing it);
+  // returns false to keep the selection where it is.
+  std::function<bool(int newItem)> OnSelecting;
+  std::function<void()> OnSelect;
+  std::function<void()> OnFocus;
+  std::function<void(int item)> OnDblClick;
+  std::function<void(WORD key)> OnKeyDown;
+  // The background of a row, for alternating colours; unset: the field colour.
+  std::function<COLORREF(int item)> OnRowColor;
+
+  std::function<void()>* TableEvent() override { return &OnSelect; }
+  bool HandleNotify(NMHDR* header, LRESULT& result) override;
+  HBRUSH HandleCtlColor(HDC dc) override;
+
+protected:
+  TControlClass Class() const override;
+  void Created(const std::string& caption) override;
+  LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+  LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
+  bool selecting = false;  // the kit itself changes the selection: no refusal
+};

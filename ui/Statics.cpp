@@ -1,0 +1,98 @@
+#include "Statics.h"
+
+#include "GdiScope.h"
+#include "Skin.h"
+#include "Theme.h"
+
+TControlClass TLabel::Class() const { return {"Static", SS_LEFT | SS_NOTIFY | WS_GROUP, 0, {0, 0}}; }
+
+void TLabel::Created(const std::string& caption) {
+  SIZE designed{Bounds().right - Bounds().left, Bounds().bottom - Bounds().top};
+  if (designed.cx == 0 || designed.cy == 0) SizeToCaption(caption, 0, true);
+}
+
+void TLabel::Click() {
+  if (OnClick) OnClick();
+}
+
+void TLabel::HandleCommand(WORD code) {
+  if (code == STN_CLICKED && OnClick) OnClick();
+}
+
+COLORREF TLabel::CaptionColor() const { return TextColor(); }
+
+void TLabel::Paint(HDC dc, const RECT& client) {
+  SkinFill(dc, client, Theme().Face);
+  SkinText(dc, Text(), client, CaptionColor(), DT_LEFT | DT_TOP | DT_WORDBREAK);
+}
+
+COLORREF TLinkLabel::CaptionColor() const { return Enabled() ? Theme().Link : Theme().DisabledText; }
+
+LRESULT TLinkLabel::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SETCURSOR) {
+    SetCursor(LoadCursorA(nullptr, IDC_HAND));
+    return TRUE;
+  }
+  return TLabel::HandleSubclassMessage(msg, wParam, lParam);
+}
+
+TControlClass TSwatch::Class() const { return {"Static", SS_LEFT | WS_GROUP, 0, {49, 19}}; }
+
+void TSwatch::SetColor(COLORREF value) {
+  color = value;
+  Invalidate();
+}
+
+void TSwatch::Paint(HDC dc, const RECT& client) {
+  SkinFill(dc, client, Theme().Face);
+  SkinRoundRect(dc, client, 8, RGB(0, 0, 0), color);
+}
+
+TControlClass TImagePanel::Class() const { return {"Static", SS_LEFT | WS_CLIPCHILDREN | WS_GROUP, 0, {185, 41}}; }
+
+void TImagePanel::SetPicture(HBITMAP bitmap, bool tile) {
+  picture.Reset(bitmap);
+  tiled = tile;
+  Invalidate();
+}
+
+// A panel hands its children's notifications on to the window that owns the controls.
+LRESULT TImagePanel::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORLISTBOX:
+      return SendMessageA(GetParent(Handle()), msg, wParam, lParam);
+    default:
+      return TPaintedControl::HandleSubclassMessage(msg, wParam, lParam);
+  }
+}
+
+void TImagePanel::Paint(HDC dc, const RECT& client) {
+  SkinFill(dc, client, (flags & cfWhite) ? Theme().Field : Theme().Face);
+  if (!picture) return;
+  BITMAP info{};
+  GetObjectA(picture.Get(), sizeof info, &info);
+  TMemoryDC source(CreateCompatibleDC(dc));
+  TSelectObject sp(source.Get(), picture.Get());
+  int stepX = tiled && info.bmWidth > 0 ? info.bmWidth : client.right + 1;
+  int stepY = tiled && info.bmHeight > 0 ? info.bmHeight : client.bottom + 1;
+  for (int y = 0; y < client.bottom; y += stepY)
+    for (int x = 0; x < client.right; x += stepX) BitBlt(dc, x, y, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
+}
+
+void TFrame::PaintOnParent(HDC dc) { SkinFrame(dc, Bounds(), Theme().Border); }
+
+void TLine::PaintOnParent(HDC dc) {
+  const RECT& r = Bounds();
+  SkinLine(dc, r.left, r.top, r.right, r.top, Theme().Border);
+}
+
+void TRoundShadow::PaintOnParent(HDC dc) { SkinRoundRect(dc, Bounds(), 8, Theme().Shadow, Theme().Shadow); }
