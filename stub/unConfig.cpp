@@ -13,8 +13,8 @@ using F = TfmConfig;
 
 // Rows in tab order; the layout is the designed one, in pixels.
 constexpr TRow kControls[] = {
-    {.control = Unnamed<TFrame>, .left = 16, .top = 48, .width = 241, .height = 297},
-    {.control = Unnamed<TFrame>, .left = 264, .top = 48, .width = 209, .height = 297},
+    {.control = Unnamed<TFrameShape>, .left = 16, .top = 48, .width = 241, .height = 297},
+    {.control = Unnamed<TFrameShape>, .left = 264, .top = 48, .width = 209, .height = 297},
     {.control = Member<&F::lbMovieSettings>, .caption = "Movie Settings:", .left = 24, .top = 56, .flags = cfBold},
     {.control = Unnamed<TLabel>, .caption = "Movie Size:", .left = 32, .top = 84},
     {.control = Member<&F::cobMovieSize>, .caption = "Original Size\nFull Screen\nExact Fit", .left = 112, .top = 80,
@@ -49,7 +49,7 @@ constexpr TRow kControls[] = {
      .hint = "enable or disable transparent screensaver", .handler = &F::cbTransparentClick},
     {.control = Member<&F::tbTransparent>, .left = 288, .top = 232, .width = 145, .height = 21, .flags = cfDisabled},
     {.control = Member<&F::lbMovieColor>, .caption = "Movie Background Color:", .left = 280, .top = 288, .flags = cfBold},
-    {.control = Unnamed<TRoundShadow>, .left = 291, .top = 315, .width = 49, .height = 19},
+    {.control = Unnamed<TShadowShape>, .left = 291, .top = 315, .width = 49, .height = 19},
     {.control = Member<&F::spMovieColor>, .left = 288, .top = 312, .width = 49, .height = 19},
     {.control = Member<&F::btMovieColor>, .caption = "Select", .left = 360, .top = 312,
      .hint = "selected movie's background color", .handler = &F::btMovieColorClick},

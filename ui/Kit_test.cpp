@@ -78,7 +78,7 @@ public:
 
 using F = TTestForm;
 constexpr TControlDef<TTestForm> kRows[] = {
-    {.control = Unnamed<TFrame>, .left = 4, .top = 26, .width = 292, .height = 160},
+    {.control = Unnamed<TFrameShape>, .left = 4, .top = 26, .width = 292, .height = 160},
     {.control = Member<&F::cbOption>, .caption = "Option", .left = 10, .top = 32, .flags = cfChecked,
      .hint = "an option", .handler = &F::cbOptionClick},
     {.control = Member<&F::edtName>, .caption = "name", .left = 10, .top = 62, .width = 100, .hint = "a name"},

@@ -88,11 +88,11 @@ void TImagePanel::Paint(HDC dc, const RECT& client) {
     for (int x = 0; x < client.right; x += stepX) BitBlt(dc, x, y, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
 }
 
-void TFrame::PaintOnParent(HDC dc) { SkinFrame(dc, Bounds(), Theme().Border); }
+void TFrameShape::PaintOnParent(HDC dc) { SkinFrame(dc, Bounds(), Theme().Border); }
 
-void TLine::PaintOnParent(HDC dc) {
+void TLineShape::PaintOnParent(HDC dc) {
   const RECT& r = Bounds();
   SkinLine(dc, r.left, r.top, r.right, r.top, Theme().Border);
 }
 
-void TRoundShadow::PaintOnParent(HDC dc) { SkinRoundRect(dc, Bounds(), 8, Theme().Shadow, Theme().Shadow); }
+void TShadowShape::PaintOnParent(HDC dc) { SkinRoundRect(dc, Bounds(), 8, Theme().Shadow, Theme().Shadow); }

@@ -53,22 +53,22 @@ private:
 };
 
 // Shapes are no windows: their parent draws them on its face.
-class TShape : public TControl {
+class TShapeControl : public TControl {
 protected:
   TControlClass Class() const override { return {nullptr, 0, 0, {0, 0}}; }
 };
 
-class TFrame : public TShape {  // rectangle outline
+class TFrameShape : public TShapeControl {  // rectangle outline
 public:
   void PaintOnParent(HDC dc) override;
 };
 
-class TLine : public TShape {  // horizontal line along the top of its bounds
+class TLineShape : public TShapeControl {  // horizontal line along the top of its bounds
 public:
   void PaintOnParent(HDC dc) override;
 };
 
-class TRoundShadow : public TShape {  // grey rounded rectangle behind a swatch
+class TShadowShape : public TShapeControl {  // grey rounded rectangle behind a swatch
 public:
   void PaintOnParent(HDC dc) override;
 };
