@@ -376,6 +376,7 @@ bool TForm::HandleMessage(TMessage& m) {
     case WM_CLOSE:
       if (!FormCloseQuery()) return true;
       FormClose();
+      Workers.StopAll();
       if (modal) {
         if (modalResult == mrNone) modalResult = mrCancel;
       } else {
@@ -395,7 +396,10 @@ void TForm::HandleDestroyed() {
   tooltip = nullptr;  // an owned window, destroyed with its owner
 }
 
-TForm::~TForm() { DestroyHandle(); }
+TForm::~TForm() {
+  Workers.StopAll();
+  DestroyHandle();
+}
 
 // Bounds as designed, counted like the form's own controls.
 void TPage::Create(TForm& owner, RECT bounds, int firstControlId) {

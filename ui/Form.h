@@ -7,6 +7,7 @@
 #include "ControlHost.h"
 #include "UiMessages.h"
 #include "Window.h"
+#include "Workers.h"
 
 struct TFormStyle {
   bool closeButton = true;
@@ -64,6 +65,9 @@ public:
   void ShowPage(TPage& page);
   TPage* ActivePage() const { return activePage; }
   HWND Tooltip() const { return tooltip; }
+
+  // The form's workers: stopped, joined and drained when it closes, before its windows go.
+  TWorkers Workers;
 
 protected:
   void CreateForm(const std::string& caption, int clientWidth, int clientHeight, TFormStyle style,

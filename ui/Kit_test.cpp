@@ -25,6 +25,7 @@
 #include "Timer.h"
 #include "UiDriver.h"
 #include "UiQueue.h"
+#include "Workers.h"
 
 namespace {
 
@@ -768,6 +769,33 @@ TEST_F(KitTest, WorkersHandCallablesToTheUiThreadInOrder) {
   UiQueue().Close();
   EXPECT_EQ(ran.size(), 101u);
   EXPECT_FALSE(UiQueue().Post([&] { ran.push_back(102); }));
+}
+
+TEST_F(KitTest, FormsStopJoinAndDrainTheirWorkersOnClose) {
+  UiQueue().Open();
+  auto form = std::make_unique<TTestForm>();
+  form->Show();
+  int shown = 0, last = -1, updates = 0;
+  TProgressMerger progress([&](int value) {
+    ++shown;
+    last = value;
+  });
+  bool stopped = false;
+  form->Workers.Start([&](std::stop_token stop) {
+    while (!stop.stop_requested()) progress.Update(++updates);
+    stopped = true;
+  });
+  EXPECT_TRUE(PumpUntil([&] { return shown >= 3; }));
+  form->Close();
+  EXPECT_TRUE(stopped) << "closing joined the worker";
+  EXPECT_FALSE(form->Workers.Running());
+  EXPECT_EQ(last, updates) << "the last value reached the UI before the windows went";
+  EXPECT_LT(shown, updates) << "a fast worker's updates were merged";
+
+  form = std::make_unique<TTestForm>();
+  form->Workers.Start([](std::stop_token) { throw std::runtime_error("The worker failed."); });
+  EXPECT_TRUE(PumpUntil([&] { return !errors.empty(); }));
+  EXPECT_EQ(errors, std::vector<std::string>{"The worker failed."});
 }
 
 TEST_F(KitTest, TimersRunFromTheMessageLoop) {

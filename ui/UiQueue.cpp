@@ -19,11 +19,16 @@ void TUiQueue::Open() {
 
 // Stops accepting posts, then runs what is still queued so no callable is lost or leaked.
 void TUiQueue::Close() {
-  HWND queued = target.exchange(nullptr);
-  if (!queued) return;
-  MSG msg;
-  while (PeekMessageA(&msg, queued, kWmRunQueued, kWmRunQueued, PM_REMOVE)) DispatchMessageA(&msg);
+  if (!target.exchange(nullptr)) return;
+  Drain();
   window.DestroyHandle();
+}
+
+// UI thread: runs what is queued now (a closing form's workers are joined first).
+void TUiQueue::Drain() {
+  if (!window.HandleAllocated()) return;
+  MSG msg;
+  while (PeekMessageA(&msg, window.Handle(), kWmRunQueued, kWmRunQueued, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
 // Any thread. Returns false when the queue is closed or the post failed; the task is then

@@ -11,6 +11,7 @@ class TUiQueue {
 public:
   void Open();
   void Close();
+  void Drain();
   bool Post(std::function<void()> task);
   bool PostError(std::string text);
 
