@@ -9,7 +9,7 @@ enum : uint16_t {
   kTagDefineButton = 7, kTagSetBackgroundColor = 9, kTagDoAction = 12, kTagDefineShape2 = 22,
   kTagPlaceObject2 = 26, kTagRemoveObject2 = 28, kTagDefineShape3 = 32, kTagDefineButton2 = 34,
   kTagDefineSprite = 39, kTagFrameLabel = 43, kTagFileAttributes = 69, kTagPlaceObject3 = 70,
-  kTagDefineShape4 = 83, kTagPlaceObject4 = 94,
+  kTagDefineShape4 = 83, kTagPlaceObject4 = 94, kTagExportAssets = 56, kTagDoInitAction = 59,
 };
 
 TPlaceObject DecodePlaceObject1(TSwfReader& r) {
@@ -26,9 +26,34 @@ TPlaceObject DecodePlaceObject1(TSwfReader& r) {
   return p;
 }
 
-// PlaceObject2 and 3; filters, blend modes, caching and clip actions come after the clip
-// depth and are not read.
-bool DecodePlaceObject2(TSwfReader& r, bool version3, TPlaceObject& p) {
+TActionCode CopyCode(TSwfReader r) {
+  auto bytes = r.Bytes(r.Remaining());
+  return std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end());
+}
+
+// The clip event handlers at the end of a PlaceObject2/3: event flags are 16 bits before SWF 6.
+std::shared_ptr<const std::vector<TClipAction>> DecodeClipActions(TSwfReader& r, int version) {
+  auto actions = std::make_shared<std::vector<TClipAction>>();
+  auto flags = [&] { return version >= 6 ? r.U32() : uint32_t(r.U16()); };
+  r.U16();
+  flags();
+  while (!r.Overrun() && r.Remaining() > 0 && actions->size() < 64) {
+    TClipAction action;
+    action.events = flags();
+    if (action.events == 0 || r.Overrun()) break;
+    uint32_t size = r.U32();
+    if (size > r.Remaining()) break;
+    TSwfReader body = r.Sub(size);
+    if (action.events & (1u << 17)) action.keyCode = body.U8();
+    action.code = CopyCode(body);
+    actions->push_back(std::move(action));
+  }
+  return actions;
+}
+
+// PlaceObject2 and 3 with their clip actions; filters, blend modes and caching are not read,
+// and clip actions behind a filter list are dropped with it.
+bool DecodePlaceObject2(TSwfReader& r, bool version3, TPlaceObject& p, int version) {
   uint8_t flags = r.U8();
   uint8_t flags2 = version3 ? r.U8() : 0;
   p.depth = r.U16();
@@ -42,7 +67,14 @@ bool DecodePlaceObject2(TSwfReader& r, bool version3, TPlaceObject& p) {
   if ((p.hasRatio = flags & 0x10)) p.ratio = r.U16();
   if ((p.hasName = flags & 0x20)) p.name = r.String();
   if ((p.hasClipDepth = flags & 0x40)) p.clipDepth = r.U16();
-  return !r.Overrun();
+  if (r.Overrun()) return false;
+  if ((flags & 0x80) && !(flags2 & 0x01)) {
+    if (flags2 & 0x02) r.U8();
+    if (flags2 & 0x04) r.U8();
+    if (version3 && (flags2 & 0x20)) r.U8();
+    p.clipActions = DecodeClipActions(r, version);
+  }
+  return true;
 }
 
 // The up state of a button, as a one-frame timeline of its records.
@@ -147,7 +179,7 @@ void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nes
       case kTagPlaceObject2:
       case kTagPlaceObject3:
       case kTagPlaceObject4:
-        if (DecodePlaceObject2(r, tag.code != kTagPlaceObject2, control.place)) frame.push_back(std::move(control));
+        if (DecodePlaceObject2(r, tag.code != kTagPlaceObject2, control.place, movie_.header.version)) frame.push_back(std::move(control));
         continue;
       case kTagRemoveObject:
       case kTagRemoveObject2:
@@ -164,8 +196,22 @@ void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nes
       case kTagDoAction:
         if (movie_.actionScript3) continue;
         control.kind = TControlKind::Actions;
-        control.actions = std::make_shared<std::vector<TAction>>(DecodeActions(r));
+        control.actions = CopyCode(r);
         frame.push_back(std::move(control));
+        continue;
+      case kTagDoInitAction:
+        if (movie_.actionScript3) continue;
+        control.kind = TControlKind::InitActions;
+        control.place.characterId = r.U16();
+        control.actions = CopyCode(r);
+        if (!r.Overrun()) frame.push_back(std::move(control));
+        continue;
+      case kTagExportAssets:
+        for (uint16_t count = r.U16(), i = 0; i < count && !r.Overrun(); ++i) {
+          uint16_t id = r.U16();
+          std::string name = r.String();
+          if (!r.Overrun()) movie_.exports.emplace(LowerAscii(name), id);
+        }
         continue;
       case kTagFrameLabel:
         timeline.labels.emplace(LowerAscii(r.String()), int(timeline.frames.size()));

@@ -1,5 +1,4 @@
 #pragma once
-#include "SwfActions.h"
 #include "SwfReader.h"
 #include "SwfShape.h"
 #include "SwfTypes.h"
@@ -11,6 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
+// Action bytes of one DoAction, DoInitAction or clip event, kept as read.
+using TActionCode = std::shared_ptr<const std::vector<uint8_t>>;
+
+// A handler of PlaceObject clip actions: the events (bit n = TClipEvent n) it answers.
+struct TClipAction {
+  uint32_t events = 0;
+  uint8_t keyCode = 0;
+  TActionCode code;
+};
+
 struct TPlaceObject {
   uint16_t depth = 0;
   bool move = false;
@@ -20,15 +29,16 @@ struct TPlaceObject {
   TSwfMatrix matrix;
   TColorTransform colorTransform;
   std::string name;
+  std::shared_ptr<const std::vector<TClipAction>> clipActions;
 };
 
-enum class TControlKind : uint8_t { Place, Remove, Actions, Background };
+enum class TControlKind : uint8_t { Place, Remove, Actions, InitActions, Background };
 
 // A control tag of one frame, decoded once when the movie loads.
 struct TControlTag {
   TControlKind kind = TControlKind::Place;
   TPlaceObject place;  // Place; Remove uses place.depth
-  std::shared_ptr<const std::vector<TAction>> actions;
+  TActionCode actions;  // Actions and InitActions (whose sprite id is place.characterId)
   TRgba background;
 };
 
@@ -52,6 +62,7 @@ struct TSwfMovie {
   std::unordered_map<uint16_t, TCharacter> dictionary;
   TTimeline root;
   bool actionScript3 = false;
+  std::unordered_map<std::string, uint16_t> exports;  // lower-case export name to character id
 };
 
 constexpr int kMaxSpriteDefinitionNesting = 16;

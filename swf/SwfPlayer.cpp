@@ -1,14 +1,17 @@
 #include "SwfPlayer.h"
 
+#include "Avm1Machine.h"
+#include "TextUtil.h"
+
 #include <algorithm>
 
 namespace {
 
-// Collects every clip below `clip`, children before their parent: newer clips run first.
-void CollectClips(TMovieClip& clip, std::vector<std::weak_ptr<TMovieClip>>& out) {
+// Collects every clip below `clip`, children before their parent.
+void CollectClips(TMovieClip& clip, std::vector<std::shared_ptr<TMovieClip>>& out) {
   for (auto& [depth, object] : clip.displayList)
     if (object.clip) CollectClips(*object.clip, out);
-  out.push_back(clip.weak_from_this());
+  out.push_back(clip.shared_from_this());
 }
 
 // The state of one depth while frames are replayed for a backward jump.
@@ -45,8 +48,12 @@ bool AnyClipPlaying(const TMovieClip& clip) {
 
 }  // namespace
 
-TSwfPlayer::TSwfPlayer(std::shared_ptr<const TSwfMovie> movie) : movie_(std::move(movie)) {
+TSwfPlayer::TSwfPlayer(std::shared_ptr<const TSwfMovie> movie, std::function<void(const std::string&)> trace)
+    : movie_(std::move(movie)), onTrace_(std::move(trace)) {
+  avm_ = std::make_unique<TAvm1>(*this, movie_->header.version);
+  avm_->output = [this](const std::string& line) { if (onTrace_) onTrace_(line); };
   root_ = NewClip(std::shared_ptr<const TTimeline>(movie_, &movie_->root), nullptr);
+  root_->loaded = true;
   RunFrame(*root_, 0, true);
   RunActions();
 }
@@ -59,6 +66,7 @@ std::shared_ptr<TMovieClip> TSwfPlayer::NewClip(std::shared_ptr<const TTimeline>
   clip->parent = parent;
   clip->nesting = parent ? parent->nesting + 1 : 0;
   clip->liveCount = liveClips_;
+  clip->serial = ++serials_;
   ++*liveClips_;
   return clip;
 }
@@ -72,13 +80,20 @@ void TSwfPlayer::RunFrame(TMovieClip& clip, int frame, bool withActions) {
         Place(clip, tag.place);
         break;
       case TControlKind::Remove:
-        clip.displayList.erase(tag.place.depth);
+        if (auto it = clip.displayList.find(tag.place.depth); it != clip.displayList.end()) {
+          Unloaded(it->second);
+          clip.displayList.erase(it);
+        }
         break;
       case TControlKind::Background:
         if (!background_) background_ = tag.background;
         break;
       case TControlKind::Actions:
-        if (withActions && tag.actions && !tag.actions->empty()) queue_.emplace_back(clip.weak_from_this(), tag.actions);
+        if (withActions && tag.actions && !tag.actions->empty()) queue_.push_back({clip.weak_from_this(), nullptr, tag.actions});
+        break;
+      case TControlKind::InitActions:
+        if (tag.actions && initActionsRun_.insert(tag.actions.get()).second)
+          avm_->RunFrameScript(clip, TAvmScript{tag.actions, 0, tag.actions->size(), nullptr});
         break;
     }
   }
@@ -86,7 +101,7 @@ void TSwfPlayer::RunFrame(TMovieClip& clip, int frame, bool withActions) {
 
 // Gives an object its character. Sprites and buttons get a fresh instance that shows its first
 // frame at once; past the nesting or instance caps they stay empty.
-void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId) {
+void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId, int32_t depth) {
   auto it = movie_->dictionary.find(characterId);
   object.characterId = characterId;
   object.shape.reset();
@@ -97,8 +112,23 @@ void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t
   object.shape = character.shape;
   if (!character.timeline || clip.nesting + 1 >= kMaxClipNesting || *liveClips_ >= kMaxLiveClips) return;
   object.clip = NewClip(character.timeline, &clip);
+  object.clip->name = object.name;
+  object.clip->depth = depth;
+  object.clip->clipActions = object.clipActions;
   if (character.kind == TCharacterKind::Button) object.clip->playing = false;
-  RunFrame(*object.clip, 0, true);
+  TMovieClip& child = *object.clip;
+  for (auto& [name, id] : movie_->exports) {
+    auto registered = classes_.find(name);
+    if (id != characterId || registered == classes_.end() || !registered->second) continue;
+    TAvmObject* self = avm_->ClipObject(child);
+    TAvmValue prototype = avm_->Get(registered->second, "prototype");
+    if (prototype.IsObject()) self->proto = prototype.object;
+    queue_.push_back({child.weak_from_this(), nullptr, nullptr, int(TClipEvent::Construct)});
+    break;
+  }
+  RunFrame(child, 0, true);
+  QueueEvent(child, TClipEvent::Load);
+  child.loaded = true;
 }
 
 // Place, modify or replace, with the rules real players follow: a new object never displaces
@@ -111,7 +141,8 @@ void TSwfPlayer::Place(TMovieClip& clip, const TPlaceObject& p) {
     object = &clip.displayList[p.depth];
     if (p.hasName) object->name = p.name;
     if (p.hasClipDepth) object->clipDepth = p.clipDepth;
-    SetCharacter(clip, *object, p.characterId);
+    object->clipActions = p.clipActions;
+    SetCharacter(clip, *object, p.characterId, p.depth);
   } else {
     if (it == clip.displayList.end()) return;
     object = &it->second;
@@ -119,7 +150,7 @@ void TSwfPlayer::Place(TMovieClip& clip, const TPlaceObject& p) {
     auto character = movie_->dictionary.find(p.characterId);
     if (p.hasCharacter && p.characterId != object->characterId && character != movie_->dictionary.end() &&
         object->kind == TCharacterKind::Shape && object->shape && character->second.kind == TCharacterKind::Shape)
-      SetCharacter(clip, *object, p.characterId);
+      SetCharacter(clip, *object, p.characterId, p.depth);
   }
   if (p.hasMatrix) object->matrix = p.matrix;
   if (p.hasColorTransform) object->colorTransform = p.colorTransform;
@@ -147,8 +178,10 @@ void TSwfPlayer::Rewind(TMovieClip& clip, int frame) {
     for (const TControlTag& tag : timeline->frames[size_t(f)]) ApplyToScratch(scratch, tag);
   for (auto it = clip.displayList.begin(); it != clip.displayList.end();) {
     auto s = scratch.find(it->first);
-    bool keep = s != scratch.end() && s->second.characterId == it->second.characterId &&
-                (!it->second.clip || s->second.ratio == it->second.ratio);
+    bool keep = it->first >= kScriptDepthOffset ||
+                (s != scratch.end() && s->second.characterId == it->second.characterId &&
+                 (!it->second.clip || s->second.ratio == it->second.ratio));
+    if (!keep) Unloaded(it->second);
     it = keep ? std::next(it) : clip.displayList.erase(it);
   }
   for (auto& [depth, state] : scratch) {
@@ -158,7 +191,8 @@ void TSwfPlayer::Rewind(TMovieClip& clip, int frame) {
       TDisplayObject& object = clip.displayList[depth];
       object.name = state.name;
       object.clipDepth = state.clipDepth;
-      SetCharacter(clip, object, state.characterId);
+      object.clipActions = state.clipActions;
+      SetCharacter(clip, object, state.characterId, depth);
       it = clip.displayList.find(depth);
     }
     it->second.matrix = state.matrix;
@@ -168,7 +202,7 @@ void TSwfPlayer::Rewind(TMovieClip& clip, int frame) {
   clip.currentFrame = frame;
   for (const TControlTag& tag : timeline->frames[size_t(frame)]) {
     if (tag.kind == TControlKind::Actions && tag.actions && !tag.actions->empty())
-      queue_.emplace_back(clip.weak_from_this(), tag.actions);
+      queue_.push_back({clip.weak_from_this(), nullptr, tag.actions});
     if (tag.kind == TControlKind::Background && !background_) background_ = tag.background;
   }
 }
@@ -186,12 +220,23 @@ void TSwfPlayer::Advance(TMovieClip& clip) {
   }
 }
 
+// One frame: enter-frame handlers and timelines of every clip, newest clip first, then the
+// queued scripts, the timers and a collection when enough was allocated.
 void TSwfPlayer::Tick() {
-  std::vector<std::weak_ptr<TMovieClip>> clips;
+  std::vector<std::shared_ptr<TMovieClip>> clips;
   CollectClips(*root_, clips);
-  for (auto& weak : clips)
-    if (auto clip = weak.lock(); clip && clip->playing) Advance(*clip);
+  std::stable_sort(clips.begin(), clips.end(), [](auto& a, auto& b) { return a->serial > b->serial; });
+  for (auto& clip : clips) {
+    if (clip.get() != root_.get() && !clip->parent) continue;
+    if (clip->loaded) QueueEvent(*clip, TClipEvent::EnterFrame);
+    if (clip->playing) Advance(*clip);
+  }
   RunActions();
+  double rate = movie_->header.frameRate;
+  scriptTime_ += rate > 0 ? 1000 / rate : 10;
+  avm_->RunTimers(scriptTime_);
+  RunActions();
+  avm_->CollectGarbage();
 }
 
 // Whether a tick could change anything: some timeline plays and has frames to go to.
@@ -204,85 +249,186 @@ void TSwfPlayer::GotoFrame(int frame) {
   RunActions();
 }
 
-// Runs queued action lists in order; jumps queue their destination's actions behind them.
+// Runs queued scripts in order; jumps and new clips queue theirs behind them.
 void TSwfPlayer::RunActions() {
   int budget = kMaxActionsPerTick;
   for (size_t i = 0; i < queue_.size() && budget > 0; ++i, --budget) {
-    auto clip = queue_[i].first.lock();
-    TActionList actions = queue_[i].second;
-    if (clip) RunActionList(*clip, *actions);
+    TQueued item = queue_[i];
+    auto clip = item.keep ? item.keep : item.clip.lock();
+    if (!clip) continue;
+    if (item.event < 0) {
+      avm_->RunFrameScript(*clip, TAvmScript{item.code, 0, item.code->size(), nullptr});
+    } else if (item.code) {
+      TAvmScript script{item.code, 0, item.code->size(), nullptr};
+      avm_->RunClipEvent(*clip, TClipEvent(item.event), &script);
+    } else {
+      avm_->RunClipEvent(*clip, TClipEvent(item.event), nullptr);
+    }
   }
   queue_.clear();
 }
 
-void TSwfPlayer::RunActionList(TMovieClip& owner, const std::vector<TAction>& actions) {
-  TMovieClip* target = &owner;
-  std::shared_ptr<TMovieClip> hold = owner.shared_from_this();
-  for (const TAction& a : actions) {
-    if (a.op == TActionOp::SetTarget) {
-      target = FindTarget(owner, a.text);
-      continue;
-    }
-    if (!target) continue;
-    switch (a.op) {
-      case TActionOp::Play: target->playing = true; break;
-      case TActionOp::Stop: target->playing = false; break;
-      case TActionOp::NextFrame:
-        if (target->currentFrame + 1 < target->FrameCount()) Goto(*target, target->currentFrame + 1);
-        target->playing = false;
-        break;
-      case TActionOp::PreviousFrame:
-        if (target->currentFrame > 0) Goto(*target, target->currentFrame - 1);
-        target->playing = false;
-        break;
-      case TActionOp::GotoFrame:
-        Goto(*target, a.frame);
-        target->playing = a.play;
-        break;
-      case TActionOp::GotoLabel: {
-        auto label = target->timeline->labels.find(LowerAscii(a.text));
-        if (label == target->timeline->labels.end()) break;
-        Goto(*target, label->second);
-        target->playing = a.play;
-        break;
-      }
-      case TActionOp::SetTarget: break;
-    }
+// Queues a clip's handlers for an event: its clip actions, then its on... method.
+void TSwfPlayer::QueueEvent(TMovieClip& clip, TClipEvent event, bool keep) {
+  uint32_t bit = 1u << unsigned(event);
+  auto weak = clip.weak_from_this();
+  auto hold = keep ? clip.shared_from_this() : nullptr;
+  if (clip.clipActions)
+    for (const TClipAction& action : *clip.clipActions)
+      if ((action.events & bit) && action.code) queue_.push_back({weak, hold, action.code, int(event)});
+  if (clip.object) queue_.push_back({weak, hold, nullptr, int(event)});
+}
+
+void TSwfPlayer::Unloaded(TDisplayObject& object) {
+  if (object.clip) {
+    QueueEvent(*object.clip, TClipEvent::Unload, true);
+    object.clip->parent = nullptr;
   }
 }
 
-// Resolves "/a/b", "a/b", "..", "_root" and "" (the owner) through instance names; unknown
-// names give no target, so the following actions are ignored.
-TMovieClip* TSwfPlayer::FindTarget(TMovieClip& owner, const std::string& path) {
-  TMovieClip* clip = &owner;
-  size_t pos = 0;
-  if (!path.empty() && path[0] == '/') {
-    clip = root_.get();
-    pos = 1;
+TDisplayObject& TSwfPlayer::DisplayOf(TMovieClip& clip) {
+  if (clip.parent)
+    if (auto it = clip.parent->displayList.find(clip.depth); it != clip.parent->displayList.end() && it->second.clip.get() == &clip)
+      return it->second;
+  return rootDisplay_;
+}
+
+TSwfMatrix TSwfPlayer::WorldMatrix(TMovieClip& clip) {
+  TSwfMatrix m;
+  int steps = 0;
+  for (TMovieClip* c = &clip; c && c->parent && steps < kMaxClipNesting + 1; c = c->parent, ++steps) m = DisplayOf(*c).matrix * m;
+  return m;
+}
+
+void TSwfPlayer::GotoFrame(TMovieClip& clip, int frame, bool play) {
+  if (frame >= 0) Goto(clip, std::min(frame, clip.FrameCount() - 1));
+  clip.playing = play;
+}
+
+void TSwfPlayer::GotoLabel(TMovieClip& clip, const std::string& label, bool play) {
+  auto it = clip.timeline->labels.find(LowerAscii(label));
+  if (it == clip.timeline->labels.end()) return;
+  Goto(clip, it->second);
+  clip.playing = play;
+}
+
+void TSwfPlayer::NextFrame(TMovieClip& clip) {
+  if (clip.currentFrame + 1 < clip.FrameCount()) Goto(clip, clip.currentFrame + 1);
+  clip.playing = false;
+}
+
+void TSwfPlayer::PreviousFrame(TMovieClip& clip) {
+  if (clip.currentFrame > 0) Goto(clip, clip.currentFrame - 1);
+  clip.playing = false;
+}
+
+// Runs the actions of another frame of the clip now, without moving its playhead.
+void TSwfPlayer::CallFrame(TMovieClip& clip, const std::string& frameText) {
+  std::string text = frameText;
+  TMovieClip* target = &clip;
+  if (size_t colon = text.rfind(':'); colon != std::string::npos) {
+    target = avm_->ResolveTarget(&clip, text.substr(0, colon));
+    text = text.substr(colon + 1);
   }
-  while (clip && pos < path.size()) {
-    size_t end = path.find_first_of("/.", pos);
-    if (path.compare(pos, 2, "..") == 0) {
-      clip = clip->parent;
-      pos += 2;
-    } else {
-      std::string name = path.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-      pos = end == std::string::npos ? path.size() : end;
-      if (LowerAscii(name) == "_root") {
-        clip = root_.get();
-      } else if (LowerAscii(name) == "_parent") {
-        clip = clip->parent;
-      } else if (!name.empty()) {
-        TMovieClip* found = nullptr;
-        for (auto& [depth, object] : clip->displayList)
-          if (object.clip && LowerAscii(object.name) == LowerAscii(name)) {
-            found = object.clip.get();
-            break;
-          }
-        clip = found;
-      }
-    }
-    while (pos < path.size() && (path[pos] == '/' || (path[pos] == '.' && path.compare(pos, 2, "..") != 0))) ++pos;
+  if (!target) return;
+  int frame = -1;
+  if (auto n = ParseInteger(text)) frame = int(*n) - 1;
+  else if (auto it = target->timeline->labels.find(LowerAscii(text)); it != target->timeline->labels.end()) frame = it->second;
+  if (frame < 0 || frame >= target->FrameCount()) return;
+  auto timeline = target->timeline;
+  for (const TControlTag& tag : timeline->frames[size_t(frame)])
+    if (tag.kind == TControlKind::Actions && tag.actions)
+      avm_->RunFrameScript(*target, TAvmScript{tag.actions, 0, tag.actions->size(), nullptr});
+}
+
+TMovieClip* TSwfPlayer::AddScriptClip(TMovieClip& parent, int32_t depth, const std::string& name, uint16_t characterId,
+                                      std::shared_ptr<const TTimeline> timeline) {
+  if (parent.nesting + 1 >= kMaxClipNesting || *liveClips_ >= kMaxLiveClips) return nullptr;
+  if (auto it = parent.displayList.find(depth); it != parent.displayList.end()) {
+    Unloaded(it->second);
+    parent.displayList.erase(it);
   }
-  return clip;
+  TDisplayObject& object = parent.displayList[depth];
+  object.name = name;
+  if (timeline) {
+    object.kind = TCharacterKind::Sprite;
+    object.characterId = 0;
+    object.clip = NewClip(std::move(timeline), &parent);
+    object.clip->name = name;
+    object.clip->depth = depth;
+    RunFrame(*object.clip, 0, true);
+    object.clip->loaded = true;
+  } else {
+    SetCharacter(parent, object, characterId, depth);
+  }
+  if (!object.clip) {
+    parent.displayList.erase(depth);
+    return nullptr;
+  }
+  return object.clip.get();
+}
+
+TMovieClip* TSwfPlayer::DuplicateClip(TMovieClip& clip, const std::string& name, int depth, const TAvmObject*) {
+  if (!clip.parent || depth < -16384 || depth > 1048575) return nullptr;
+  TDisplayObject source = DisplayOf(clip);
+  TMovieClip& parent = *clip.parent;
+  int32_t at = depth + kScriptDepthOffset;
+  if (at == clip.depth) return nullptr;
+  TMovieClip* copy = source.characterId ? AddScriptClip(parent, at, name, source.characterId, nullptr)
+                                        : AddScriptClip(parent, at, name, 0, clip.timeline);
+  if (!copy) return nullptr;
+  TDisplayObject& object = parent.displayList[at];
+  object.matrix = source.matrix;
+  object.colorTransform = source.colorTransform;
+  object.visible = source.visible;
+  object.clipActions = clip.clipActions;
+  copy->clipActions = clip.clipActions;
+  return copy;
+}
+
+TMovieClip* TSwfPlayer::AttachClip(TMovieClip& parent, const std::string& exportName, const std::string& name, int depth) {
+  auto it = movie_->exports.find(LowerAscii(exportName));
+  if (it == movie_->exports.end() || depth < -16384 || depth > 1048575) return nullptr;
+  auto character = movie_->dictionary.find(it->second);
+  if (character == movie_->dictionary.end() || !character->second.timeline) return nullptr;
+  return AddScriptClip(parent, depth + kScriptDepthOffset, name, it->second, nullptr);
+}
+
+TMovieClip* TSwfPlayer::CreateEmptyClip(TMovieClip& parent, const std::string& name, int depth) {
+  if (depth < -16384 || depth > 1048575) return nullptr;
+  auto timeline = std::make_shared<TTimeline>();
+  timeline->frames.emplace_back();
+  timeline->hasEnd = true;
+  return AddScriptClip(parent, depth + kScriptDepthOffset, name, 0, timeline);
+}
+
+// Only clips at script depths can be removed by script.
+void TSwfPlayer::RemoveScriptClip(TMovieClip& clip) {
+  if (!clip.parent || clip.depth < 0) return;
+  auto it = clip.parent->displayList.find(clip.depth);
+  if (it == clip.parent->displayList.end() || it->second.clip.get() != &clip) return;
+  TMovieClip* parent = clip.parent;
+  Unloaded(it->second);
+  parent->displayList.erase(it);
+}
+
+void TSwfPlayer::SwapDepths(TMovieClip& clip, int32_t depth) {
+  if (!clip.parent || depth == clip.depth || depth < 0 || depth > 1048575 + kScriptDepthOffset) return;
+  auto& list = clip.parent->displayList;
+  auto from = list.find(clip.depth);
+  if (from == list.end()) return;
+  TDisplayObject moving = std::move(from->second);
+  list.erase(from);
+  if (auto to = list.find(depth); to != list.end()) {
+    TDisplayObject other = std::move(to->second);
+    list.erase(to);
+    if (other.clip) other.clip->depth = clip.depth;
+    list[clip.depth] = std::move(other);
+  }
+  clip.depth = depth;
+  list[depth] = std::move(moving);
+}
+
+void TSwfPlayer::RegisterClass(const std::string& exportName, TAvmObject* constructor) {
+  classes_[LowerAscii(exportName)] = constructor;
 }

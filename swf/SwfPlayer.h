@@ -2,13 +2,19 @@
 #include "SwfMovie.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class TMovieClip;
+class TAvm1;
+struct TAvmObject;
+struct TAvmScript;
+enum class TClipEvent : uint8_t;
 
 // One object of a display list: a shape, or a sprite or button with a timeline of its own.
 struct TDisplayObject {
@@ -20,6 +26,8 @@ struct TDisplayObject {
   TColorTransform colorTransform;
   uint16_t ratio = 0, clipDepth = 0;
   std::string name;
+  bool visible = true;
+  std::shared_ptr<const std::vector<TClipAction>> clipActions;
 };
 
 // A timeline instance: its playhead, play state and display list by depth.
@@ -31,19 +39,27 @@ public:
   bool playing = true;
   int nesting = 0;
   TMovieClip* parent = nullptr;
-  std::map<uint16_t, TDisplayObject> displayList;
+  std::map<int32_t, TDisplayObject> displayList;
+  int32_t depth = 0;  // where it sits in its parent's list
+  std::string name;
+  uint64_t serial = 0;  // creation order: newer clips run first
+  TAvmObject* object = nullptr;  // its script object, made when a script first sees it
+  std::shared_ptr<const std::vector<TClipAction>> clipActions;
+  bool loaded = false;
   std::shared_ptr<int> liveCount;
   int FrameCount() const { return int(timeline->frames.size()); }
 };
 
 constexpr int kMaxClipNesting = 32;
 constexpr int kMaxLiveClips = 20000;
-constexpr int kMaxActionsPerTick = 10000;
+constexpr int kMaxActionsPerTick = 100000;
+// Depths placed by the timeline start here; scripts count depths from it (0 = first script depth).
+constexpr int32_t kScriptDepthOffset = 16384;
 
 // Runs a movie's timelines: one Tick is one frame interval of the whole movie.
 class TSwfPlayer {
 public:
-  explicit TSwfPlayer(std::shared_ptr<const TSwfMovie> movie);
+  explicit TSwfPlayer(std::shared_ptr<const TSwfMovie> movie, std::function<void(const std::string&)> trace = {});
   ~TSwfPlayer();
   TSwfPlayer(const TSwfPlayer&) = delete;
   TSwfPlayer& operator=(const TSwfPlayer&) = delete;
@@ -54,25 +70,58 @@ public:
   void Play() { root_->playing = true; }
   void Stop() { root_->playing = false; }
   void GotoFrame(int frame);
+
+  // Used by the script machine.
+  void GotoFrame(TMovieClip& clip, int frame, bool play);
+  void GotoLabel(TMovieClip& clip, const std::string& label, bool play);
+  void NextFrame(TMovieClip& clip);
+  void PreviousFrame(TMovieClip& clip);
+  void CallFrame(TMovieClip& clip, const std::string& frame);
+  TMovieClip* RootClip() { return root_.get(); }
+  double ScriptTime() const { return scriptTime_; }
+  void ForEachClip(const std::function<void(TMovieClip&)>& visit) { visit(*root_); }
+  TDisplayObject& DisplayOf(TMovieClip& clip);
+  TSwfMatrix WorldMatrix(TMovieClip& clip);
+  TMovieClip* DuplicateClip(TMovieClip& clip, const std::string& name, int depth, const TAvmObject* init);
+  TMovieClip* AttachClip(TMovieClip& parent, const std::string& exportName, const std::string& name, int depth);
+  TMovieClip* CreateEmptyClip(TMovieClip& parent, const std::string& name, int depth);
+  void RemoveScriptClip(TMovieClip& clip);
+  void SwapDepths(TMovieClip& clip, int32_t depth);
+  void RegisterClass(const std::string& exportName, TAvmObject* constructor);
+  const std::map<std::string, TAvmObject*>& Classes() const { return classes_; }
   bool Animating() const;
   std::optional<TRgba> Background() const { return background_; }
   const TMovieClip& Root() const { return *root_; }
   const TSwfMovie& Movie() const { return *movie_; }
 private:
-  using TActionList = std::shared_ptr<const std::vector<TAction>>;
+  struct TQueued {
+    std::weak_ptr<TMovieClip> clip;
+    std::shared_ptr<TMovieClip> keep;  // unload handlers run after their clip is gone
+    TActionCode code;
+    int event = -1;  // -1: frame actions, else a TClipEvent
+  };
+  void QueueEvent(TMovieClip& clip, TClipEvent event, bool keep = false);
+  void Unloaded(TDisplayObject& object);
+  TMovieClip* AddScriptClip(TMovieClip& parent, int32_t depth, const std::string& name, uint16_t characterId,
+                            std::shared_ptr<const TTimeline> timeline);
   void RunFrame(TMovieClip& clip, int frame, bool withActions);
   void Place(TMovieClip& clip, const TPlaceObject& place);
-  void SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId);
+  void SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId, int32_t depth);
   void Goto(TMovieClip& clip, int frame);
   void Rewind(TMovieClip& clip, int frame);
   void Advance(TMovieClip& clip);
   void RunActions();
-  void RunActionList(TMovieClip& owner, const std::vector<TAction>& actions);
-  TMovieClip* FindTarget(TMovieClip& owner, const std::string& path);
   std::shared_ptr<TMovieClip> NewClip(std::shared_ptr<const TTimeline> timeline, TMovieClip* parent);
   std::shared_ptr<const TSwfMovie> movie_;
   std::shared_ptr<TMovieClip> root_;
-  std::vector<std::pair<std::weak_ptr<TMovieClip>, TActionList>> queue_;
+  std::function<void(const std::string&)> onTrace_;  // receives the lines scripts print
+  std::vector<TQueued> queue_;
+  std::unique_ptr<TAvm1> avm_;
+  std::set<const void*> initActionsRun_;
+  std::map<std::string, TAvmObject*> classes_;  // lower-case export name to registered class
+  TDisplayObject rootDisplay_;
+  double scriptTime_ = 0;
+  uint64_t serials_ = 0;
   std::optional<TRgba> background_;
   std::shared_ptr<int> liveClips_ = std::make_shared<int>(0);
 };

@@ -172,7 +172,7 @@ TEST(SwfPlayer, SimpleActionsSteerTheTimeline) {
     {"previous frame", kPreviousFrame, 1, 0, false},
     {"pushed frame number, go and play", Join({push3, {0x9F, 1, 0, 1}}), 1, 2, true},
     {"pushed label", Join({pushLabel, {0x9F, 1, 0, 0}}), 1, 2, false},
-    {"unknown action ends the list", Join({{0x0A}, kStop}), 3, 3, true},
+    {"unknown action is skipped by its length", Join({{0x01}, kStop}), 3, 1, false},
   };
   for (const Case& c : cases) {
     auto movie = MovieOf(Movie(Join({ShowFrame(), DoAction(c.action), ShowFrame(), FrameLabel("Three"), ShowFrame(), ShowFrame(), End()})));
@@ -186,7 +186,7 @@ TEST(SwfPlayer, SimpleActionsSteerTheTimeline) {
 TEST(SwfPlayer, SetTargetSteersANamedSprite) {
   TTestPlace named = At(1, 10, 0, 0);
   named.name = "Ball";
-  std::vector<uint8_t> setTarget = {0x8B, 5, 0, 'b', 'a', 'l', 'l', 0};
+  std::vector<uint8_t> setTarget = {0x8B, 5, 0, 'B', 'a', 'l', 'l', 0};
   auto movie = MovieOf(Movie(Join({DefineSprite(10, 3, Join({ShowFrame(), ShowFrame(), ShowFrame(), End()})), PlaceObject2(named),
                                   DoAction(Join({setTarget, GotoFrame(2), {0x8B, 1, 0, 0}, kStop})), ShowFrame(), ShowFrame(), End()})));
   TSwfPlayer player(movie);

@@ -207,6 +207,7 @@ void TSwfRenderer::TState::DrawClip(const TMovieClip& clip, const TSwfMatrix& wo
       --maskDepth;
     }
     if (++objects > kMaxObjectsPerFrame || OverBudget()) break;
+    if (!object.visible && object.clipDepth == 0) continue;
     TSwfMatrix m = world * object.matrix;
     TColorTransform c = cx * object.colorTransform;
     if (object.clipDepth > 0) {

@@ -1,0 +1,636 @@
+// Global functions and the classes Object, Function, Array, Boolean, Number, Error and
+// AsBroadcaster; `_global` is built here.
+#include "Avm1Machine.h"
+
+#include "SwfPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TAvmValue Arg(std::span<const TAvmValue> args, size_t i) { return i < args.size() ? args[i] : TAvmValue(); }
+
+TAvmObject* SelfObject(const TAvmValue& self) { return self.IsObject() ? self.object : nullptr; }
+
+// --- global functions ----------------------------------------------------------------------------------
+
+TAvmValue ParseInt(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  std::string text = m.ToString(Arg(args, 0));
+  double radixValue = args.size() > 1 ? m.ToNumber(args[1]) : 0;
+  int radix = std::isfinite(radixValue) ? int(radixValue) : 0;
+  size_t i = 0;
+  while (i < text.size() && std::isspace(uint8_t(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (radix == 0) {
+    if (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0) {
+      radix = 16;
+      i += 2;
+    } else if (i + 1 < text.size() && text[i] == '0' && text.find_first_not_of("01234567", i) == std::string::npos) {
+      radix = 8;
+    } else {
+      radix = 10;
+    }
+  } else if (radix == 16 && (text.compare(i, 2, "0x") == 0 || text.compare(i, 2, "0X") == 0)) {
+    i += 2;
+  }
+  if (radix < 2 || radix > 36) return NAN;
+  double v = 0;
+  bool any = false;
+  for (; i < text.size(); ++i) {
+    char c = char(std::tolower(uint8_t(text[i])));
+    int d = std::isdigit(uint8_t(c)) ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : 99;
+    if (d >= radix) break;
+    v = v * radix + d;
+    any = true;
+  }
+  if (!any) return NAN;
+  return negative ? -v : v;
+}
+
+TAvmValue ParseFloat(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  std::string text = m.ToString(Arg(args, 0));
+  size_t i = 0;
+  while (i < text.size() && std::isspace(uint8_t(text[i]))) ++i;
+  size_t start = i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  size_t digits = i;
+  while (i < text.size() && std::isdigit(uint8_t(text[i]))) ++i;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && std::isdigit(uint8_t(text[i]))) ++i;
+  }
+  if (i == digits || (i == digits + 1 && text[digits] == '.')) return NAN;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t e = i + 1;
+    if (e < text.size() && (text[e] == '-' || text[e] == '+')) ++e;
+    if (e < text.size() && std::isdigit(uint8_t(text[e]))) {
+      while (e < text.size() && std::isdigit(uint8_t(text[e]))) ++e;
+      i = e;
+    }
+  }
+  return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+}
+
+TAvmValue IsNaN(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return std::isnan(m.ToNumber(Arg(args, 0)));
+}
+
+TAvmValue IsFinite(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return std::isfinite(m.ToNumber(Arg(args, 0)));
+}
+
+TAvmValue Escape(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  std::string text = m.ToString(Arg(args, 0)), out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c)) {
+      out += char(c);
+    } else {
+      char buffer[4];
+      std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+TAvmValue Unescape(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  std::string text = m.ToString(Arg(args, 0)), out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() + 0 && std::isxdigit(uint8_t(text[i + 1])) &&
+        std::isxdigit(uint8_t(text[i + 2]))) {
+      out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else if (text[i] == '+') {
+      out += ' ';
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+TAvmValue GetTimer(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { return std::floor(m.Now()); }
+
+TAvmValue StartInterval(TAvm1& m, std::span<const TAvmValue> args, bool once) {
+  if (args.empty()) return TAvmValue();
+  int id = m.NextIntervalId();
+  if (args[0].IsObject() && args[0].object->function) {
+    if (args.size() < 2) return TAvmValue();
+    m.AddInterval(nullptr, args[0], "", m.ToNumber(args[1]), {args.begin() + 2, args.end()}, once, id);
+  } else if (args[0].IsObject()) {
+    if (args.size() < 3) return TAvmValue();
+    m.AddInterval(args[0].object, TAvmValue(), m.ToString(args[1]), m.ToNumber(args[2]),
+                  {args.begin() + 3, args.end()}, once, id);
+  } else {
+    return TAvmValue();
+  }
+  return double(id);
+}
+
+TAvmValue SetInterval(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) { return StartInterval(m, args, false); }
+TAvmValue SetTimeout(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) { return StartInterval(m, args, true); }
+
+TAvmValue ClearIntervalNative(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  double id = m.ToNumber(Arg(args, 0));
+  if (std::isfinite(id)) m.ClearInterval(int(id));
+  return TAvmValue();
+}
+
+TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
+
+// ASSetPropFlags(object, names, set, clear): names as an array, a comma list or null for all.
+TAvmValue SetPropFlags(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  TAvmValue target = Arg(args, 0);
+  if (!target.IsObject()) return TAvmValue();
+  TAvmObject* o = target.object;
+  uint8_t set = uint8_t(ToUint32(m.ToNumber(Arg(args, 2))) & 7);
+  uint8_t clear = args.size() > 3 ? uint8_t(ToUint32(m.ToNumber(args[3])) & 7) : 0;
+  std::vector<std::string> names;
+  TAvmValue list = Arg(args, 1);
+  if (list.IsNullish()) {
+    for (auto& p : o->properties)
+      if (!p.deleted) names.push_back(p.name);
+  } else if (list.IsObject() && list.object->kind == TAvmClass::Array) {
+    for (auto& e : list.object->elements) names.push_back(m.ToString(e));
+  } else {
+    std::string text = m.ToString(list);
+    size_t pos = 0;
+    while (pos <= text.size()) {
+      size_t comma = text.find(',', pos);
+      if (comma == std::string::npos) comma = text.size();
+      names.push_back(text.substr(pos, comma - pos));
+      pos = comma + 1;
+    }
+  }
+  for (auto& name : names)
+    if (TAvmProperty* p = o->FindOwn(name)) p->flags = uint8_t((p->flags & ~clear) | set);
+  return TAvmValue();
+}
+
+// --- Object ------------------------------------------------------------------------------------------
+
+TAvmValue ObjectCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  TAvmValue v = Arg(args, 0);
+  if (v.IsNullish()) return m.NewObject(m.objectProto);
+  return m.ToObject(v);
+}
+
+TAvmValue ObjectToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  if (self.IsObject() && self.object->function) return "[type Function]";
+  (void)m;
+  return "[object Object]";
+}
+
+TAvmValue ObjectValueOf(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) { return self; }
+
+TAvmValue HasOwnProperty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* o = SelfObject(self);
+  if (!o) return false;
+  std::string name = m.ToString(Arg(args, 0));
+  if (o->kind == TAvmClass::Array && ArrayIndex(name) >= 0) return size_t(ArrayIndex(name)) < o->elements.size();
+  return o->FindOwn(name) != nullptr;
+}
+
+TAvmValue IsPropertyEnumerable(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* o = SelfObject(self);
+  if (!o) return false;
+  std::string name = m.ToString(Arg(args, 0));
+  if (o->kind == TAvmClass::Array && ArrayIndex(name) >= 0) return size_t(ArrayIndex(name)) < o->elements.size();
+  TAvmProperty* p = o->FindOwn(name);
+  return p && !(p->flags & kDontEnum);
+}
+
+TAvmValue IsPrototypeOf(TAvm1&, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmValue v = Arg(args, 0);
+  if (!self.IsObject() || !v.IsObject()) return false;
+  int depth = 0;
+  for (TAvmObject* o = v.object->proto; o && depth < 256; o = o->proto, ++depth)
+    if (o == self.object) return true;
+  return false;
+}
+
+TAvmValue AddProperty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* o = SelfObject(self);
+  std::string name = m.ToString(Arg(args, 0));
+  TAvmValue getter = Arg(args, 1), setter = Arg(args, 2);
+  if (!o || name.empty() || !getter.IsObject() || !getter.object->function) return false;
+  TAvmProperty* existing = o->FindOwn(name);
+  uint8_t flags = existing ? existing->flags : 0;
+  TAvmProperty& p = o->SetOwn(name, TAvmValue(), flags);
+  p.getter = getter.object;
+  p.setter = setter.IsObject() && setter.object->function ? setter.object : nullptr;
+  return true;
+}
+
+TAvmValue RegisterClass(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  std::string name = m.ToString(Arg(args, 0));
+  TAvmValue ctor = Arg(args, 1);
+  if (name.empty()) return false;
+  m.Player().RegisterClass(name, ctor.IsObject() ? ctor.object : nullptr);
+  return true;
+}
+
+TAvmValue Watch(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return false; }
+
+// --- Function ------------------------------------------------------------------------------------------
+
+TAvmValue FunctionCall(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmValue thisValue = Arg(args, 0);
+  if (thisValue.IsNullish()) thisValue = m.global;
+  return m.Call(self, thisValue, args.size() > 1 ? args.subspan(1) : std::span<const TAvmValue>());
+}
+
+TAvmValue FunctionApply(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmValue thisValue = Arg(args, 0);
+  if (thisValue.IsNullish()) thisValue = m.global;
+  std::vector<TAvmValue> list;
+  TAvmValue array = Arg(args, 1);
+  if (array.IsObject()) {
+    size_t n = m.ArrayLength(array.object);
+    for (size_t i = 0; i < n; ++i) list.push_back(m.Get(array.object, std::to_string(i)));
+  }
+  return m.Call(self, thisValue, list);
+}
+
+// --- Array --------------------------------------------------------------------------------------------
+
+TAvmObject* SelfArray(const TAvmValue& self) {
+  return self.IsObject() && self.object->kind == TAvmClass::Array ? self.object : nullptr;
+}
+
+TAvmValue ArrayConstruct(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  TAvmObject* a = m.NewArray();
+  if (args.size() == 1 && args[0].IsNumber()) {
+    double n = args[0].number;
+    if (n >= 0 && n == std::floor(n)) m.SetArrayLength(a, n);
+    return a;
+  }
+  a->elements.assign(args.begin(), args.end());
+  return a;
+}
+
+std::string JoinArray(TAvm1& m, TAvmObject* a, const std::string& separator) {
+  std::string out;
+  size_t n = m.ArrayLength(a);
+  for (size_t i = 0; i < n; ++i) {
+    if (i) out += separator;
+    TAvmValue v = m.Get(a, std::to_string(i));
+    out += v.IsUndefined() ? (m.Version() >= 7 ? "undefined" : "") : m.ToString(v);
+  }
+  return out;
+}
+
+TAvmValue ArrayJoin(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfObject(self);
+  if (!a) return TAvmValue();
+  TAvmValue separator = Arg(args, 0);
+  return JoinArray(m, a, separator.IsUndefined() ? "," : m.ToString(separator));
+}
+
+TAvmValue ArrayToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  TAvmObject* a = SelfObject(self);
+  return a ? TAvmValue(JoinArray(m, a, ",")) : TAvmValue();
+}
+
+TAvmValue ArrayPush(TAvm1&, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfArray(self);
+  if (!a) return TAvmValue();
+  for (auto& v : args)
+    if (a->elements.size() < kMaxArrayElements) a->elements.push_back(v);
+  return double(a->elements.size());
+}
+
+TAvmValue ArrayPop(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
+  TAvmObject* a = SelfArray(self);
+  if (!a || a->elements.empty()) return TAvmValue();
+  TAvmValue v = a->elements.back();
+  a->elements.pop_back();
+  return v;
+}
+
+TAvmValue ArrayShift(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
+  TAvmObject* a = SelfArray(self);
+  if (!a || a->elements.empty()) return TAvmValue();
+  TAvmValue v = a->elements.front();
+  a->elements.erase(a->elements.begin());
+  return v;
+}
+
+TAvmValue ArrayUnshift(TAvm1&, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfArray(self);
+  if (!a) return TAvmValue();
+  if (a->elements.size() + args.size() <= kMaxArrayElements) a->elements.insert(a->elements.begin(), args.begin(), args.end());
+  return double(a->elements.size());
+}
+
+TAvmValue ArrayReverse(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
+  TAvmObject* a = SelfArray(self);
+  if (a) std::reverse(a->elements.begin(), a->elements.end());
+  return self;
+}
+
+// Start/end arguments of slice and splice: negative counts from the end.
+size_t RelativeIndex(TAvm1& m, const TAvmValue& v, size_t length, size_t fallback) {
+  if (v.IsUndefined()) return fallback;
+  double n = m.ToNumber(v);
+  if (std::isnan(n)) return 0;
+  n = std::trunc(n);
+  if (n < 0) n = std::max(0.0, double(length) + n);
+  return size_t(std::min(n, double(length)));
+}
+
+TAvmValue ArraySlice(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfArray(self);
+  if (!a) return TAvmValue();
+  size_t n = a->elements.size();
+  size_t start = RelativeIndex(m, Arg(args, 0), n, 0), end = RelativeIndex(m, Arg(args, 1), n, n);
+  std::vector<TAvmValue> out;
+  if (start < end) out.assign(a->elements.begin() + long(start), a->elements.begin() + long(end));
+  return m.NewArray(std::move(out));
+}
+
+TAvmValue ArraySplice(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfArray(self);
+  if (!a || args.empty()) return TAvmValue();
+  size_t n = a->elements.size();
+  size_t start = RelativeIndex(m, args[0], n, 0);
+  size_t count = n - start;
+  if (args.size() > 1) {
+    double c = m.ToNumber(args[1]);
+    count = std::isnan(c) || c < 0 ? 0 : size_t(std::min(std::trunc(c), double(n - start)));
+  }
+  std::vector<TAvmValue> removed(a->elements.begin() + long(start), a->elements.begin() + long(start + count));
+  a->elements.erase(a->elements.begin() + long(start), a->elements.begin() + long(start + count));
+  if (args.size() > 2) a->elements.insert(a->elements.begin() + long(start), args.begin() + 2, args.end());
+  return m.NewArray(std::move(removed));
+}
+
+TAvmValue ArrayConcat(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfArray(self);
+  std::vector<TAvmValue> out;
+  if (a) out = a->elements;
+  for (auto& v : args) {
+    if (v.IsObject() && v.object->kind == TAvmClass::Array) out.insert(out.end(), v.object->elements.begin(), v.object->elements.end());
+    else out.push_back(v);
+  }
+  if (out.size() > kMaxArrayElements) out.resize(kMaxArrayElements);
+  return m.NewArray(std::move(out));
+}
+
+enum : uint32_t { kCaseInsensitive = 1, kDescending = 2, kUniqueSort = 4, kReturnIndexedArray = 8, kNumeric = 16 };
+
+// Sorts elements (or their `fields`) with the flags of Array.sort and Array.sortOn.
+TAvmValue SortArray(TAvm1& m, TAvmObject* a, TAvmValue compare, std::vector<std::string> fields, std::vector<uint32_t> flagList) {
+  size_t n = a->elements.size();
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  auto key = [&](size_t i, size_t f) {
+    TAvmValue v = a->elements[i];
+    if (!fields.empty()) v = v.IsObject() ? m.Get(v.object, fields[f]) : TAvmValue();
+    return v;
+  };
+  auto compareValues = [&](const TAvmValue& x, const TAvmValue& y, uint32_t flags) -> int {
+    int c;
+    if (compare.IsObject()) {
+      TAvmValue pair[] = {x, y};
+      double r = m.ToNumber(m.Call(compare, TAvmValue(), pair));
+      c = r < 0 ? -1 : r > 0 ? 1 : 0;
+    } else if ((flags & kNumeric) && x.IsNumber() && y.IsNumber()) {
+      c = x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
+    } else {
+      std::string sx = x.IsUndefined() ? "undefined" : m.ToString(x), sy = y.IsUndefined() ? "undefined" : m.ToString(y);
+      if (flags & kCaseInsensitive) {
+        sx = m.Lower(sx);
+        sy = m.Lower(sy);
+      }
+      c = sx < sy ? -1 : sx > sy ? 1 : 0;
+    }
+    return (flags & kDescending) ? -c : c;
+  };
+  bool duplicate = false;
+  size_t keys = std::max<size_t>(1, fields.size());
+  std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+    for (size_t f = 0; f < keys; ++f) {
+      uint32_t flags = f < flagList.size() ? flagList[f] : (flagList.empty() ? 0 : flagList[0]);
+      int c = compareValues(key(i, f), key(j, f), flags);
+      if (c) return c < 0;
+    }
+    duplicate = true;
+    return false;
+  });
+  uint32_t flags = flagList.empty() ? 0 : flagList[0];
+  if ((flags & kUniqueSort) && duplicate) return 0.0;
+  if (flags & kReturnIndexedArray) {
+    std::vector<TAvmValue> indices;
+    for (size_t i : order) indices.push_back(double(i));
+    return m.NewArray(std::move(indices));
+  }
+  std::vector<TAvmValue> sorted;
+  for (size_t i : order) sorted.push_back(a->elements[i]);
+  a->elements = std::move(sorted);
+  return a;
+}
+
+TAvmValue ArraySort(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfArray(self);
+  if (!a) return TAvmValue();
+  TAvmValue compare;
+  size_t next = 0;
+  if (!args.empty() && args[0].IsObject() && args[0].object->function) compare = args[next++];
+  uint32_t flags = next < args.size() ? ToUint32(m.ToNumber(args[next])) : 0;
+  return SortArray(m, a, compare, {}, {flags});
+}
+
+TAvmValue ArraySortOn(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* a = SelfArray(self);
+  if (!a || args.empty()) return TAvmValue();
+  std::vector<std::string> fields;
+  if (args[0].IsObject() && args[0].object->kind == TAvmClass::Array)
+    for (auto& f : args[0].object->elements) fields.push_back(m.ToString(f));
+  else fields.push_back(m.ToString(args[0]));
+  std::vector<uint32_t> flags;
+  TAvmValue f = Arg(args, 1);
+  if (f.IsObject() && f.object->kind == TAvmClass::Array)
+    for (auto& e : f.object->elements) flags.push_back(ToUint32(m.ToNumber(e)));
+  else flags.push_back(ToUint32(m.ToNumber(f)));
+  return SortArray(m, a, TAvmValue(), fields, flags);
+}
+
+// --- Boolean, Number, Error -------------------------------------------------------------------------------
+
+TAvmValue Primitive(const TAvmValue& self) {
+  if (self.IsObject()) return self.object->primitive;
+  return self;
+}
+
+TAvmValue BooleanCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) { return m.ToBoolean(Arg(args, 0)); }
+TAvmValue BooleanConstruct(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return m.ToObject(m.ToBoolean(Arg(args, 0)));
+}
+TAvmValue BooleanToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  TAvmValue v = Primitive(self);
+  return v.type == TAvmType::Boolean ? TAvmValue(m.ToString(v)) : TAvmValue();
+}
+TAvmValue BooleanValueOf(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
+  TAvmValue v = Primitive(self);
+  return v.type == TAvmType::Boolean ? v : TAvmValue();
+}
+
+TAvmValue NumberCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return args.empty() ? 0.0 : m.ToNumber(args[0]);
+}
+TAvmValue NumberConstruct(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return m.ToObject(args.empty() ? 0.0 : m.ToNumber(args[0]));
+}
+TAvmValue NumberToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmValue v = Primitive(self);
+  if (!v.IsNumber()) return TAvmValue();
+  double radix = args.empty() ? 10 : m.ToNumber(args[0]);
+  return NumberToRadix(v.number, std::isfinite(radix) ? int(radix) : 10);
+}
+TAvmValue NumberValueOf(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
+  TAvmValue v = Primitive(self);
+  return v.IsNumber() ? v : TAvmValue();
+}
+
+TAvmValue ErrorConstruct(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (self.IsObject() && !args.empty() && !args[0].IsUndefined()) m.Set(self.object, "message", args[0]);
+  return TAvmValue();
+}
+TAvmValue ErrorToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  return self.IsObject() ? TAvmValue(m.ToString(m.Get(self.object, "message"))) : TAvmValue();
+}
+
+// --- AsBroadcaster -----------------------------------------------------------------------------------------
+
+TAvmValue AddListener(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (!self.IsObject()) return false;
+  TAvmValue list = m.Get(self.object, "_listeners");
+  if (!list.IsObject() || list.object->kind != TAvmClass::Array) return false;
+  TAvmValue listener = Arg(args, 0);
+  for (auto& e : list.object->elements)
+    if (m.StrictEquals(e, listener)) return true;
+  list.object->elements.push_back(listener);
+  return true;
+}
+
+TAvmValue RemoveListener(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (!self.IsObject()) return false;
+  TAvmValue list = m.Get(self.object, "_listeners");
+  if (!list.IsObject() || list.object->kind != TAvmClass::Array) return false;
+  auto& e = list.object->elements;
+  for (size_t i = 0; i < e.size(); ++i)
+    if (m.StrictEquals(e[i], Arg(args, 0))) {
+      e.erase(e.begin() + long(i));
+      return true;
+    }
+  return false;
+}
+
+TAvmValue BroadcastMessage(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (!self.IsObject() || args.empty()) return TAvmValue();
+  TAvmValue list = m.Get(self.object, "_listeners");
+  if (!list.IsObject() || list.object->kind != TAvmClass::Array) return TAvmValue();
+  std::string name = m.ToString(args[0]);
+  std::vector<TAvmValue> listeners = list.object->elements;
+  for (auto& l : listeners) m.CallMethod(l, name, args.subspan(1));
+  return listeners.empty() ? TAvmValue() : TAvmValue(true);
+}
+
+TAvmValue BroadcasterInitialize(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  TAvmValue target = Arg(args, 0);
+  if (!target.IsObject()) return TAvmValue();
+  TAvmObject* broadcaster = m.Get(m.global, "AsBroadcaster").object;
+  for (const char* name : {"broadcastMessage", "addListener", "removeListener"})
+    target.object->SetOwn(name, broadcaster ? m.Get(broadcaster, name) : TAvmValue(), kDontEnum);
+  target.object->SetOwn("_listeners", m.NewArray(), kDontEnum);
+  return TAvmValue();
+}
+
+struct TNamedNative {
+  const char* name;
+  TAvmNative native;
+};
+
+void DefineAll(TAvm1& m, TAvmObject* o, std::initializer_list<TNamedNative> list) {
+  for (auto& n : list) m.Define(o, n.name, n.native);
+}
+
+}  // namespace
+
+TAvmObject* TAvm1::NewClass(const char* name, TAvmNative ctor, TAvmNative construct, TAvmObject* prototype) {
+  TAvmObject* f = NewNative(ctor, construct, prototype);
+  if (name) global->SetOwn(name, f, kDontEnum);
+  return f;
+}
+
+void TAvm1::InstallGlobals() {
+  objectProto = NewObject(nullptr);
+  functionProto = NewObject(objectProto);
+  global = NewObject(objectProto);
+  arrayProto = NewObject(objectProto);
+  stringProto = NewObject(objectProto);
+  numberProto = NewObject(objectProto);
+  booleanProto = NewObject(objectProto);
+  dateProto = NewObject(objectProto);
+  clipProto = NewObject(objectProto);
+  errorProto = NewObject(objectProto);
+  InstallObjectClasses();
+  InstallTextAndMath();
+  InstallDate();
+  InstallClipMethods();
+}
+
+void TAvm1::InstallObjectClasses() {
+  objectCtor = NewClass("Object", ObjectCall, nullptr, objectProto);
+  DefineAll(*this, objectProto, {{"toString", ObjectToString}, {"toLocaleString", ObjectToString},
+                                 {"valueOf", ObjectValueOf}, {"hasOwnProperty", HasOwnProperty},
+                                 {"isPropertyEnumerable", IsPropertyEnumerable}, {"isPrototypeOf", IsPrototypeOf},
+                                 {"addProperty", AddProperty}, {"watch", Watch}, {"unwatch", Watch}});
+  Define(objectCtor, "registerClass", RegisterClass);
+  NewClass("Function", Nothing, nullptr, functionProto);
+  DefineAll(*this, functionProto, {{"call", FunctionCall}, {"apply", FunctionApply}});
+
+  arrayCtor = NewClass("Array", ArrayConstruct, ArrayConstruct, arrayProto);
+  DefineAll(*this, arrayProto, {{"push", ArrayPush}, {"pop", ArrayPop}, {"shift", ArrayShift},
+                                {"unshift", ArrayUnshift}, {"join", ArrayJoin}, {"toString", ArrayToString},
+                                {"reverse", ArrayReverse}, {"slice", ArraySlice}, {"splice", ArraySplice},
+                                {"concat", ArrayConcat}, {"sort", ArraySort}, {"sortOn", ArraySortOn}});
+  const std::pair<const char*, double> sortFlags[] = {{"CASEINSENSITIVE", 1}, {"DESCENDING", 2}, {"UNIQUESORT", 4},
+                                                      {"RETURNINDEXEDARRAY", 8}, {"NUMERIC", 16}};
+  for (auto& [name, value] : sortFlags) arrayCtor->SetOwn(name, value, kDontEnum | kDontDelete | kReadOnly);
+
+  NewClass("Boolean", BooleanCall, BooleanConstruct, booleanProto);
+  booleanProto->kind = TAvmClass::Boolean;
+  booleanProto->primitive = false;
+  DefineAll(*this, booleanProto, {{"toString", BooleanToString}, {"valueOf", BooleanValueOf}});
+
+  TAvmObject* number = NewClass("Number", NumberCall, NumberConstruct, numberProto);
+  numberProto->kind = TAvmClass::Number;
+  numberProto->primitive = 0.0;
+  DefineAll(*this, numberProto, {{"toString", NumberToString}, {"valueOf", NumberValueOf}});
+  const std::pair<const char*, double> numbers[] = {{"MAX_VALUE", 1.79769313486231e+308}, {"MIN_VALUE", 4.9e-324},
+                                                    {"NaN", NAN}, {"NEGATIVE_INFINITY", -INFINITY},
+                                                    {"POSITIVE_INFINITY", INFINITY}};
+  for (auto& [name, value] : numbers) number->SetOwn(name, value, kDontEnum | kDontDelete | kReadOnly);
+
+  NewClass("Error", ErrorConstruct, nullptr, errorProto);
+  errorProto->SetOwn("name", "Error", kDontEnum);
+  errorProto->SetOwn("message", "Error", kDontEnum);
+  Define(errorProto, "toString", ErrorToString);
+
+  TAvmObject* broadcaster = NewObject(objectProto);
+  global->SetOwn("AsBroadcaster", broadcaster, kDontEnum);
+  DefineAll(*this, broadcaster, {{"initialize", BroadcasterInitialize}, {"addListener", AddListener},
+                                 {"removeListener", RemoveListener}, {"broadcastMessage", BroadcastMessage}});
+
+  DefineAll(*this, global, {{"parseInt", ParseInt}, {"parseFloat", ParseFloat}, {"isNaN", IsNaN},
+                            {"isFinite", IsFinite}, {"escape", Escape}, {"unescape", Unescape},
+                            {"getTimer", GetTimer}, {"setInterval", SetInterval}, {"clearInterval", ClearIntervalNative},
+                            {"setTimeout", SetTimeout}, {"clearTimeout", ClearIntervalNative},
+                            {"ASSetPropFlags", SetPropFlags}, {"updateAfterEvent", Nothing}});
+  global->SetOwn("NaN", NAN, kDontEnum);
+  global->SetOwn("Infinity", INFINITY, kDontEnum);
+}

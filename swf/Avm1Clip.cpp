@@ -1,0 +1,437 @@
+// Movie clips seen from script: their objects, paths, properties and the MovieClip methods.
+#include "Avm1Machine.h"
+
+#include "SwfPlayer.h"
+#include "TextUtil.h"
+
+#include <cmath>
+
+namespace {
+
+TAvmValue Arg(std::span<const TAvmValue> args, size_t i) { return i < args.size() ? args[i] : TAvmValue(); }
+
+// Clip properties by the index GetProperty and SetProperty use.
+const char* const kPropertyNames[] = {
+  "_x", "_y", "_xscale", "_yscale", "_currentframe", "_totalframes", "_alpha", "_visible", "_width",
+  "_height", "_rotation", "_target", "_framesloaded", "_name", "_droptarget", "_url", "_highquality",
+  "_focusrect", "_soundbuftime", "_quality", "_xmouse", "_ymouse",
+};
+
+int PropertyIndex(const std::string& name) {
+  if (name.empty() || name[0] != '_') return -1;
+  for (size_t i = 0; i < std::size(kPropertyNames); ++i)
+    if (SameText(name, kPropertyNames[i])) return int(i);
+  if (SameText(name, "_parent")) return 100;
+  if (SameText(name, "_root")) return 101;
+  if (SameText(name, "_level0")) return 102;
+  if (SameText(name, "_lockroot")) return 103;
+  return -1;
+}
+
+double Degrees(double radians) { return radians * 180 / M_PI; }
+
+// Bounds of a clip's content in its own coordinates, in twips; false when it draws nothing.
+bool ContentBounds(const TMovieClip& clip, const TSwfMatrix& m, TSwfRect& out, bool& any, int depth = 0) {
+  if (depth > kMaxClipNesting) return any;
+  for (const auto& [d, object] : clip.displayList) {
+    TSwfMatrix world = m * object.matrix;
+    if (object.shape) {
+      const TSwfRect& r = object.shape->bounds;
+      double xs[] = {double(r.xMin), double(r.xMax)}, ys[] = {double(r.yMin), double(r.yMax)};
+      for (double x : xs)
+        for (double y : ys) {
+          int32_t px = int32_t(std::lround(world.MapX(x, y))), py = int32_t(std::lround(world.MapY(x, y)));
+          if (!any) out = {px, px, py, py};
+          out.xMin = std::min(out.xMin, px);
+          out.xMax = std::max(out.xMax, px);
+          out.yMin = std::min(out.yMin, py);
+          out.yMax = std::max(out.yMax, py);
+          any = true;
+        }
+    }
+    if (object.clip) ContentBounds(*object.clip, world, out, any, depth + 1);
+  }
+  return any;
+}
+
+TMovieClip* SelfClip(TAvm1& m, const TAvmValue& self) { return m.ClipOf(self); }
+
+TAvmValue ClipPlay(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  if (TMovieClip* c = SelfClip(m, self)) c->playing = true;
+  return TAvmValue();
+}
+TAvmValue ClipStop(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  if (TMovieClip* c = SelfClip(m, self)) c->playing = false;
+  return TAvmValue();
+}
+TAvmValue ClipNextFrame(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  if (TMovieClip* c = SelfClip(m, self)) m.Player().NextFrame(*c);
+  return TAvmValue();
+}
+TAvmValue ClipPrevFrame(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  if (TMovieClip* c = SelfClip(m, self)) m.Player().PreviousFrame(*c);
+  return TAvmValue();
+}
+
+void GotoFromScript(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args, bool play) {
+  TMovieClip* c = SelfClip(m, self);
+  if (!c || args.empty()) return;
+  const TAvmValue& frame = args[0];
+  if (frame.IsString()) {
+    if (auto n = ParseInteger(frame.text)) m.Player().GotoFrame(*c, int(*n) - 1, play);
+    else m.Player().GotoLabel(*c, frame.text, play);
+    return;
+  }
+  double n = m.ToNumber(frame);
+  if (std::isfinite(n)) m.Player().GotoFrame(*c, int(n) - 1, play);
+}
+TAvmValue ClipGotoAndPlay(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  GotoFromScript(m, self, args, true);
+  return TAvmValue();
+}
+TAvmValue ClipGotoAndStop(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  GotoFromScript(m, self, args, false);
+  return TAvmValue();
+}
+
+void CopyInit(TAvm1& m, TMovieClip* clip, const TAvmValue& init) {
+  if (!clip || !init.IsObject()) return;
+  TAvmObject* o = m.ClipObject(*clip);
+  for (auto& name : m.EnumerableNames(init.object)) m.Set(o, name, m.Get(init.object, name));
+}
+
+TAvmValue ClipObjectOrUndefined(TAvm1& m, TMovieClip* clip) { return clip ? TAvmValue(m.ClipObject(*clip)) : TAvmValue(); }
+
+TAvmValue ClipDuplicate(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  double depth = m.ToNumber(Arg(args, 1));
+  if (!c || !c->parent || !std::isfinite(depth)) return TAvmValue();
+  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), int(depth), nullptr);
+  CopyInit(m, copy, Arg(args, 2));
+  return ClipObjectOrUndefined(m, copy);
+}
+TAvmValue ClipRemove(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  if (TMovieClip* c = SelfClip(m, self)) m.Player().RemoveScriptClip(*c);
+  return TAvmValue();
+}
+TAvmValue ClipAttach(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  double depth = m.ToNumber(Arg(args, 2));
+  if (!c || args.size() < 3 || !std::isfinite(depth)) return TAvmValue();
+  TMovieClip* clip = m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), int(depth));
+  CopyInit(m, clip, Arg(args, 3));
+  return ClipObjectOrUndefined(m, clip);
+}
+TAvmValue ClipCreateEmpty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  double depth = m.ToNumber(Arg(args, 1));
+  if (!c || args.size() < 2 || !std::isfinite(depth)) return TAvmValue();
+  return ClipObjectOrUndefined(m, m.Player().CreateEmptyClip(*c, m.ToString(args[0]), int(depth)));
+}
+TAvmValue ClipGetDepth(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  TMovieClip* c = SelfClip(m, self);
+  return c ? TAvmValue(double(c->depth - kScriptDepthOffset)) : TAvmValue();
+}
+TAvmValue ClipSwapDepths(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  if (!c || !c->parent || args.empty()) return TAvmValue();
+  if (TMovieClip* other = m.ClipOf(args[0])) {
+    if (other->parent == c->parent) m.Player().SwapDepths(*c, other->depth);
+  } else {
+    double depth = m.ToNumber(args[0]);
+    if (std::isfinite(depth)) m.Player().SwapDepths(*c, int(depth) + kScriptDepthOffset);
+  }
+  return TAvmValue();
+}
+TAvmValue ClipNextHighestDepth(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  TMovieClip* c = SelfClip(m, self);
+  if (!c) return TAvmValue();
+  int next = 0;
+  if (!c->displayList.empty()) next = std::max(0, c->displayList.rbegin()->first - kScriptDepthOffset + 1);
+  return double(next);
+}
+TAvmValue ClipInstanceAtDepth(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  double depth = m.ToNumber(Arg(args, 0));
+  if (!c || !std::isfinite(depth)) return TAvmValue();
+  auto it = c->displayList.find(int(depth) + kScriptDepthOffset);
+  if (it == c->displayList.end()) return TAvmValue();
+  return it->second.clip ? TAvmValue(m.ClipObject(*it->second.clip)) : TAvmValue(m.ClipObject(*c));
+}
+TAvmValue ClipGetBounds(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  if (!c) return TAvmValue();
+  TSwfMatrix toSpace;
+  TMovieClip* space = args.empty() ? c : m.ClipOf(args[0]);
+  if (space && space != c) {
+    TSwfMatrix inverse;
+    if (m.Player().WorldMatrix(*space).Invert(inverse)) toSpace = inverse * m.Player().WorldMatrix(*c);
+  }
+  TSwfRect r;
+  bool any = false;
+  ContentBounds(*c, toSpace, r, any);
+  TAvmObject* o = m.NewObject(m.objectProto);
+  double v[4] = {6710886.35, 6710886.35, 6710886.35, 6710886.35};
+  if (any) {
+    v[0] = r.xMin / 20.0;
+    v[1] = r.xMax / 20.0;
+    v[2] = r.yMin / 20.0;
+    v[3] = r.yMax / 20.0;
+  }
+  o->SetOwn("xMin", v[0]);
+  o->SetOwn("xMax", v[1]);
+  o->SetOwn("yMin", v[2]);
+  o->SetOwn("yMax", v[3]);
+  return o;
+}
+TAvmValue ClipLocalToGlobal(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args, bool toGlobal) {
+  TMovieClip* c = SelfClip(m, self);
+  TAvmValue point = Arg(args, 0);
+  if (!c || !point.IsObject()) return TAvmValue();
+  TSwfMatrix world = m.Player().WorldMatrix(*c);
+  if (!toGlobal && !world.Invert(world)) return TAvmValue();
+  double x = m.ToNumber(m.Get(point.object, "x")) * 20, y = m.ToNumber(m.Get(point.object, "y")) * 20;
+  m.Set(point.object, "x", world.MapX(x, y) / 20);
+  m.Set(point.object, "y", world.MapY(x, y) / 20);
+  return TAvmValue();
+}
+TAvmValue ClipToGlobal(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) { return ClipLocalToGlobal(m, self, args, true); }
+TAvmValue ClipToLocal(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) { return ClipLocalToGlobal(m, self, args, false); }
+TAvmValue ClipHitTest(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  if (!c || args.empty()) return false;
+  TSwfRect a;
+  bool anyA = false;
+  ContentBounds(*c, m.Player().WorldMatrix(*c), a, anyA);
+  if (!anyA) return false;
+  if (TMovieClip* other = m.ClipOf(args[0])) {
+    TSwfRect b;
+    bool anyB = false;
+    ContentBounds(*other, m.Player().WorldMatrix(*other), b, anyB);
+    return anyB && a.xMin <= b.xMax && b.xMin <= a.xMax && a.yMin <= b.yMax && b.yMin <= a.yMax;
+  }
+  double x = m.ToNumber(args[0]) * 20, y = m.ToNumber(Arg(args, 1)) * 20;
+  return x >= a.xMin && x <= a.xMax && y >= a.yMin && y <= a.yMax;
+}
+TAvmValue ClipBytes(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { return double(m.Player().Movie().header.fileLength); }
+TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
+TAvmValue ClipConstruct(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
+
+TAvmValue KeyIsDown(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return false; }
+TAvmValue KeyCode(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return 0.0; }
+TAvmValue StageWidth(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) {
+  const TSwfRect& r = m.Player().Movie().header.frameRect;
+  return (double(r.xMax) - r.xMin) / 20;
+}
+TAvmValue StageHeight(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) {
+  const TSwfRect& r = m.Player().Movie().header.frameRect;
+  return (double(r.yMax) - r.yMin) / 20;
+}
+
+}  // namespace
+
+TAvmObject* TAvm1::ClipObject(TMovieClip& clip) {
+  if (!clip.object) {
+    clip.object = NewObject(clipProto, TAvmClass::Clip);
+    clip.object->clip = clip.weak_from_this();
+  }
+  return clip.object;
+}
+
+TMovieClip* TAvm1::ClipOf(const TAvmValue& v) {
+  if (!v.IsObject() || v.object->kind != TAvmClass::Clip) return nullptr;
+  return v.object->clip.lock().get();
+}
+
+std::string TAvm1::ClipPath(TMovieClip& clip) {
+  if (!clip.parent) return "_level0";
+  return ClipPath(*clip.parent) + "." + clip.name;
+}
+
+TAvmValue TAvm1::TargetPathOf(TMovieClip& clip) {
+  if (!clip.parent) return "/";
+  std::string parent = TargetPathOf(*clip.parent).text;
+  return (parent == "/" ? "" : parent) + "/" + clip.name;
+}
+
+// Resolves "/a/b", "a/b", "a.b", "..", "_root", "_parent", "_levelN" and "" (the start clip).
+TMovieClip* TAvm1::ResolveTarget(TMovieClip* start, const std::string& path) {
+  TMovieClip* clip = start;
+  size_t pos = 0;
+  if (!path.empty() && path[0] == '/') {
+    clip = player_.RootClip();
+    pos = 1;
+  }
+  int steps = 0;
+  while (clip && pos < path.size() && ++steps < 1000) {
+    if (path.compare(pos, 2, "..") == 0) {
+      clip = clip->parent;
+      pos += 2;
+    } else {
+      size_t end = path.find_first_of("/.:", pos);
+      if (end == std::string::npos) end = path.size();
+      std::string name = path.substr(pos, end - pos);
+      pos = end;
+      if (SameText(name, "_root") || SameText(name, "_level0")) {
+        clip = player_.RootClip();
+      } else if (SameText(name, "_parent")) {
+        clip = clip->parent;
+      } else if (SameText(name, "this")) {
+      } else if (!name.empty()) {
+        TMovieClip* found = nullptr;
+        for (auto& [depth, object] : clip->displayList)
+          if (object.clip && (version_ < 7 ? SameText(object.name, name) : object.name == name)) {
+            found = object.clip.get();
+            break;
+          }
+        if (!found && clip->object) found = ClipOf(Get(clip->object, name));
+        clip = found;
+      }
+    }
+    if (pos < path.size() && (path[pos] == '/' || path[pos] == ':' || (path[pos] == '.' && path.compare(pos, 2, "..") != 0)))
+      ++pos;
+  }
+  return clip;
+}
+
+bool TAvm1::GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue& out) {
+  for (auto& [depth, object] : clip.displayList)
+    if (object.clip && !object.name.empty() && (version_ < 7 ? SameText(object.name, name) : object.name == name)) {
+      out = ClipObject(*object.clip);
+      return true;
+    }
+  int index = PropertyIndex(name);
+  if (index < 0) return false;
+  switch (index) {
+    case 100: out = clip.parent ? TAvmValue(ClipObject(*clip.parent)) : TAvmValue(); return true;
+    case 101: case 102: out = ClipObject(*player_.RootClip()); return true;
+    case 103: return false;
+    default: out = GetPropertyByIndex(clip, index); return true;
+  }
+}
+
+TAvmValue TAvm1::GetPropertyByIndex(TMovieClip& clip, int index) {
+  TDisplayObject& d = player_.DisplayOf(clip);
+  const TSwfMatrix& m = d.matrix;
+  switch (index) {
+    case 0: return m.tx / 20;
+    case 1: return m.ty / 20;
+    case 2: return std::hypot(m.a, m.b) * 100;
+    case 3: return std::hypot(m.c, m.d) * 100;
+    case 4: return double(std::min(clip.currentFrame + 1, clip.FrameCount()));
+    case 5: case 12: return double(clip.FrameCount());
+    case 6: return d.colorTransform.mult[3] * 100.0 / 256;
+    case 7: return d.visible;
+    case 8: case 9: {
+      TSwfRect r;
+      bool any = false;
+      ContentBounds(clip, m, r, any);
+      if (!any) return 0.0;
+      return (index == 8 ? double(r.xMax) - r.xMin : double(r.yMax) - r.yMin) / 20;
+    }
+    case 10: return Degrees(std::atan2(m.b, m.a));
+    case 11: return TargetPathOf(clip);
+    case 13: return clip.parent ? clip.name : std::string();
+    case 14: return std::string();
+    case 15: return std::string("file:///movie.swf");
+    case 16: return 1.0;
+    case 17: return TAvmValue::Null();
+    case 18: return 5.0;
+    case 19: return std::string("HIGH");
+    case 20: case 21: return 0.0;
+  }
+  return TAvmValue();
+}
+
+bool TAvm1::SetClipProperty(TMovieClip& clip, const std::string& name, const TAvmValue& value) {
+  int index = PropertyIndex(name);
+  if (index < 0 || index >= 100) return false;
+  SetPropertyByIndex(clip, index, value);
+  return true;
+}
+
+void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& value) {
+  TDisplayObject& d = player_.DisplayOf(clip);
+  TSwfMatrix& m = d.matrix;
+  if (index == 7) {
+    d.visible = ToBoolean(value);
+    return;
+  }
+  if (index == 13) {
+    if (clip.parent) d.name = clip.name = ToString(value);
+    return;
+  }
+  double v = ToNumber(value);
+  if (!std::isfinite(v)) return;
+  double xs = std::hypot(m.a, m.b), ys = std::hypot(m.c, m.d);
+  double rx = std::atan2(m.b, m.a), ry = std::atan2(-m.c, m.d);
+  switch (index) {
+    case 0: m.tx = std::round(v * 20); break;
+    case 1: m.ty = std::round(v * 20); break;
+    case 2: m.a = std::cos(rx) * v / 100; m.b = std::sin(rx) * v / 100; break;
+    case 3: m.c = -std::sin(ry) * v / 100; m.d = std::cos(ry) * v / 100; break;
+    case 6: d.colorTransform.mult[3] = int32_t(v * 256 / 100); break;
+    case 8: case 9: {
+      TSwfRect r;
+      bool any = false;
+      ContentBounds(clip, TSwfMatrix{}, r, any);
+      double size = (index == 8 ? double(r.xMax) - r.xMin : double(r.yMax) - r.yMin) / 20;
+      if (!any || size <= 0) break;
+      if (index == 8) { m.a = std::cos(rx) * v / size; m.b = std::sin(rx) * v / size; }
+      else { m.c = -std::sin(ry) * v / size; m.d = std::cos(ry) * v / size; }
+      break;
+    }
+    case 10: {
+      double angle = std::fmod(v, 360);
+      if (angle > 180) angle -= 360;
+      if (angle < -180) angle += 360;
+      double r = angle * M_PI / 180;
+      m.a = std::cos(r) * xs;
+      m.b = std::sin(r) * xs;
+      m.c = -std::sin(r) * ys;
+      m.d = std::cos(r) * ys;
+      break;
+    }
+    default: break;
+  }
+}
+
+void TAvm1::InstallClipMethods() {
+  TAvmObject* clip = NewClass("MovieClip", ClipConstruct, nullptr, clipProto);
+  (void)clip;
+  const std::pair<const char*, TAvmNative> methods[] = {
+    {"play", ClipPlay}, {"stop", ClipStop}, {"nextFrame", ClipNextFrame}, {"prevFrame", ClipPrevFrame},
+    {"gotoAndPlay", ClipGotoAndPlay}, {"gotoAndStop", ClipGotoAndStop},
+    {"duplicateMovieClip", ClipDuplicate}, {"removeMovieClip", ClipRemove}, {"attachMovie", ClipAttach},
+    {"createEmptyMovieClip", ClipCreateEmpty}, {"getDepth", ClipGetDepth}, {"swapDepths", ClipSwapDepths},
+    {"getNextHighestDepth", ClipNextHighestDepth}, {"getInstanceAtDepth", ClipInstanceAtDepth},
+    {"getBounds", ClipGetBounds}, {"getRect", ClipGetBounds}, {"localToGlobal", ClipToGlobal},
+    {"globalToLocal", ClipToLocal}, {"hitTest", ClipHitTest}, {"getBytesLoaded", ClipBytes},
+    {"getBytesTotal", ClipBytes}, {"setMask", Nothing}, {"startDrag", Nothing}, {"stopDrag", Nothing},
+    {"lineStyle", Nothing}, {"beginFill", Nothing}, {"beginGradientFill", Nothing}, {"moveTo", Nothing},
+    {"lineTo", Nothing}, {"curveTo", Nothing}, {"endFill", Nothing}, {"clear", Nothing},
+  };
+  for (auto& [name, native] : methods) Define(clipProto, name, native);
+
+  TAvmObject* key = NewObject(objectProto);
+  global->SetOwn("Key", key, kDontEnum);
+  Define(key, "isDown", KeyIsDown);
+  Define(key, "getCode", KeyCode);
+  Define(key, "getAscii", KeyCode);
+  TAvmObject* mouse = NewObject(objectProto);
+  global->SetOwn("Mouse", mouse, kDontEnum);
+  Define(mouse, "show", Nothing);
+  Define(mouse, "hide", Nothing);
+  TAvmObject* stage = NewObject(objectProto);
+  global->SetOwn("Stage", stage, kDontEnum);
+  for (TAvmObject* o : {key, mouse, stage}) {
+    TAvmValue init[] = {o};
+    CallMethod(Get(global, "AsBroadcaster"), "initialize", init);
+  }
+  TAvmProperty& width = stage->SetOwn("width", TAvmValue(), kDontEnum);
+  width.getter = NewNative(StageWidth);
+  TAvmProperty& height = stage->SetOwn("height", TAvmValue(), kDontEnum);
+  height.getter = NewNative(StageHeight);
+  stage->SetOwn("scaleMode", "showAll", kDontEnum);
+  stage->SetOwn("align", "", kDontEnum);
+}

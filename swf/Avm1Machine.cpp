@@ -1,0 +1,609 @@
+#include "Avm1Machine.h"
+
+#include "SwfPlayer.h"
+
+#include <cmath>
+
+TAvm1::TAvm1(TSwfPlayer& player, int version) : player_(player), version_(version) {
+  movieStart_ = std::chrono::steady_clock::now();
+  InstallGlobals();
+}
+
+TAvm1::~TAvm1() = default;
+
+std::string TAvm1::Lower(std::string_view text) const {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+TAvmObject* TAvm1::NewObject(TAvmObject* proto, TAvmClass kind) {
+  if (heap_.size() >= kMaxObjects) throw TAvmAbort{};
+  auto object = std::make_unique<TAvmObject>();
+  object->kind = kind;
+  object->proto = proto;
+  object->caseless = version_ < 7;
+  heap_.push_back(std::move(object));
+  ++allocatedSinceCollect_;
+  return heap_.back().get();
+}
+
+TAvmObject* TAvm1::NewArray(std::vector<TAvmValue> elements) {
+  TAvmObject* array = NewObject(arrayProto, TAvmClass::Array);
+  array->elements = std::move(elements);
+  return array;
+}
+
+TAvmObject* TAvm1::NewNative(TAvmNative native, TAvmNative construct, TAvmObject* prototype) {
+  TAvmObject* f = NewObject(functionProto, TAvmClass::Function);
+  f->function = std::make_unique<TAvmFunction>();
+  f->function->native = native;
+  f->function->construct = construct;
+  if (prototype) {
+    f->SetOwn("prototype", prototype, kDontEnum | kDontDelete);
+    prototype->SetOwn("constructor", f, kDontEnum | kDontDelete);
+  }
+  return f;
+}
+
+void TAvm1::Define(TAvmObject* object, const char* name, TAvmNative native, uint8_t flags) {
+  object->SetOwn(name, NewNative(native), flags);
+}
+
+TAvmObject* TAvm1::NewError(const std::string& message) {
+  TAvmObject* e = NewObject(errorProto);
+  e->SetOwn("message", message);
+  return e;
+}
+
+// --- properties ---------------------------------------------------------------------------------
+
+TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValue* self) {
+  if (name == "__proto__") return object->proto ? TAvmValue(object->proto) : TAvmValue();
+  TAvmValue thisValue = self ? *self : TAvmValue(object);
+  int depth = 0;
+  for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
+    if (o->kind == TAvmClass::Array) {
+      if (name == "length") return double(o->elements.size());
+      if (int64_t i = ArrayIndex(name); i >= 0) {
+        if (size_t(i) < o->elements.size()) return o->elements[size_t(i)];
+        if (!o->FindOwn(name)) return TAvmValue();
+      }
+    }
+    if (TAvmProperty* p = o->FindOwn(name)) {
+      if (p->getter) return Call(p->getter, thisValue, {});
+      if (p->setter) return TAvmValue();
+      return p->value;
+    }
+    if (o->kind == TAvmClass::Clip) {
+      TAvmValue out;
+      if (auto clip = o->clip.lock(); clip && GetClipProperty(*clip, name, out)) return out;
+    }
+  }
+  return TAvmValue();
+}
+
+bool TAvm1::Has(TAvmObject* object, const std::string& name) {
+  if (name == "__proto__") return object->proto != nullptr;
+  int depth = 0;
+  for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
+    if (o->kind == TAvmClass::Array) {
+      if (name == "length") return true;
+      if (int64_t i = ArrayIndex(name); i >= 0 && size_t(i) < o->elements.size()) return true;
+    }
+    if (o->FindOwn(name)) return true;
+    if (o->kind == TAvmClass::Clip) {
+      TAvmValue out;
+      if (auto clip = o->clip.lock(); clip && GetClipProperty(*clip, name, out)) return true;
+    }
+  }
+  return false;
+}
+
+size_t TAvm1::ArrayLength(TAvmObject* object) {
+  if (object->kind == TAvmClass::Array) return object->elements.size();
+  double n = ToNumber(Get(object, "length"));
+  return std::isfinite(n) && n > 0 ? size_t(std::min(n, double(kMaxArrayElements))) : 0;
+}
+
+void TAvm1::SetArrayLength(TAvmObject* array, double length) {
+  if (!std::isfinite(length) || length < 0) return;
+  array->elements.resize(size_t(std::min(length, double(kMaxArrayElements))));
+}
+
+void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, const TAvmValue* self) {
+  if (name == "__proto__") {
+    object->proto = value.IsObject() ? value.object : nullptr;
+    return;
+  }
+  if (object->kind == TAvmClass::Array) {
+    if (name == "length") return SetArrayLength(object, ToNumber(value));
+    if (int64_t i = ArrayIndex(name); i >= 0) {
+      if (size_t(i) >= object->elements.size()) object->elements.resize(size_t(i) + 1);
+      object->elements[size_t(i)] = std::move(value);
+      return;
+    }
+  }
+  if (object->kind == TAvmClass::Clip && !object->FindOwn(name))
+    if (auto clip = object->clip.lock(); clip && SetClipProperty(*clip, name, value)) return;
+  TAvmValue thisValue = self ? *self : TAvmValue(object);
+  int depth = 0;
+  for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
+    TAvmProperty* p = o->FindOwn(name);
+    if (!p) continue;
+    if (p->setter) {
+      TAvmValue arg[] = {std::move(value)};
+      Call(p->setter, thisValue, arg);
+      return;
+    }
+    if (p->getter) return;
+    if (o == object) {
+      if (!(p->flags & kReadOnly)) p->value = std::move(value);
+      return;
+    }
+    break;
+  }
+  object->SetOwn(name, std::move(value));
+}
+
+TAvmValue TAvm1::GetMember(const TAvmValue& target, const std::string& name) {
+  switch (target.type) {
+    case TAvmType::Object: return Get(target.object, name);
+    case TAvmType::String:
+      if (name == "length") return double(target.text.size());
+      return Get(stringProto, name, &target);
+    case TAvmType::Number: return Get(numberProto, name, &target);
+    case TAvmType::Boolean: return Get(booleanProto, name, &target);
+    default: return TAvmValue();
+  }
+}
+
+void TAvm1::SetMember(const TAvmValue& target, const std::string& name, TAvmValue value) {
+  if (target.IsObject()) Set(target.object, name, std::move(value));
+}
+
+bool TAvm1::DeleteMember(TAvmObject* object, const std::string& name) {
+  if (object->kind == TAvmClass::Array)
+    if (int64_t i = ArrayIndex(name); i >= 0 && size_t(i) < object->elements.size()) {
+      object->elements[size_t(i)] = TAvmValue();
+      return true;
+    }
+  return object->DeleteOwn(name);
+}
+
+// Own and inherited enumerable names, the newest first, each name once.
+std::vector<std::string> TAvm1::EnumerableNames(TAvmObject* object) {
+  std::vector<std::string> names;
+  std::unordered_map<std::string, bool> seen;
+  int depth = 0;
+  for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
+    for (size_t i = o->properties.size(); i-- > 0;) {
+      const TAvmProperty& p = o->properties[i];
+      if (p.deleted) continue;
+      std::string key = o->Key(p.name);
+      if (seen.count(key)) continue;
+      seen[key] = true;
+      if (!(p.flags & kDontEnum)) names.push_back(p.name);
+    }
+    if (o->kind == TAvmClass::Array)
+      for (size_t i = o->elements.size(); i-- > 0;)
+        if (!o->elements[i].IsUndefined()) names.push_back(std::to_string(i));
+    if (o->kind == TAvmClass::Clip)
+      if (auto clip = o->clip.lock())
+        for (auto it = clip->displayList.rbegin(); it != clip->displayList.rend(); ++it)
+          if (it->second.clip && !it->second.name.empty() && !seen.count(o->Key(it->second.name))) {
+            seen[o->Key(it->second.name)] = true;
+            names.push_back(it->second.name);
+          }
+  }
+  return names;
+}
+
+// --- calls ----------------------------------------------------------------------------------------
+
+TAvmValue TAvm1::Call(const TAvmValue& function, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (!function.IsObject() || !function.object->function) return TAvmValue();
+  TAvmObject* f = function.object;
+  if (f->function->native) {
+    if (++callDepth_ > kMaxCallDepth) {
+      --callDepth_;
+      throw TAvmAbort{};
+    }
+    struct TDepth { int& d; ~TDepth() { --d; } } guard{callDepth_};
+    return f->function->native(*this, self, args);
+  }
+  TAvmObject* holder = self.IsObject() ? self.object->proto : nullptr;
+  return CallScript(f, self, args, holder);
+}
+
+TAvmValue TAvm1::CallMethod(const TAvmValue& target, const std::string& name, std::span<const TAvmValue> args) {
+  TAvmValue f = GetMember(target, name);
+  if (!f.IsObject() || !f.object->function) return TAvmValue();
+  if (f.object->function->native) return Call(f, target, args);
+  // The holder is the object of the chain the method came from: `super` starts above it.
+  TAvmObject* holder = nullptr;
+  if (target.IsObject()) {
+    int depth = 0;
+    for (TAvmObject* o = target.object; o && depth < 256; o = o->proto, ++depth)
+      if (o->FindOwn(name)) {
+        holder = o;
+        break;
+      }
+    if (holder == target.object) holder = target.object->proto;
+  }
+  return CallScript(f.object, target, args, holder);
+}
+
+TAvmValue TAvm1::Construct(const TAvmValue& constructor, std::span<const TAvmValue> args) {
+  if (!constructor.IsObject() || !constructor.object->function) return TAvmValue();
+  TAvmObject* ctor = constructor.object;
+  if (ctor->function->construct) return ctor->function->construct(*this, TAvmValue(), args);
+  TAvmValue prototype = Get(ctor, "prototype");
+  TAvmObject* object = NewObject(prototype.IsObject() ? prototype.object : objectProto);
+  object->SetOwn("__constructor__", ctor, kDontEnum);
+  if (version_ < 6) object->SetOwn("constructor", ctor, kDontEnum);
+  TAvmValue self(object);
+  if (ctor->function->native) {
+    TAvmValue result = Call(constructor, self, args);
+    return result.IsObject() ? result : self;
+  }
+  CallScript(ctor, self, args, object->proto);
+  return self;
+}
+
+// --- conversions ------------------------------------------------------------------------------------
+
+TAvmValue TAvm1::ToPrimitive(const TAvmValue& v, bool preferString) {
+  if (!v.IsObject()) return v;
+  if (v.object->kind == TAvmClass::Clip && !preferString) {
+    TAvmValue f = Get(v.object, "valueOf");
+    if (!f.IsObject()) return ToString(v);
+  }
+  const char* first = preferString || v.object->kind == TAvmClass::Date ? "toString" : "valueOf";
+  TAvmValue result = CallMethod(v, first, {});
+  if (!result.IsObject()) {
+    if (result.IsUndefined() && !Get(v.object, first).IsObject()) {
+      if (v.object->kind == TAvmClass::Clip) return ClipPath(*v.object->clip.lock());
+      return v.object->function ? "[type Function]" : "[type Object]";
+    }
+    return result;
+  }
+  if (!preferString) {
+    TAvmValue text = CallMethod(v, "toString", {});
+    if (!text.IsObject()) return text;
+  }
+  if (v.object->kind == TAvmClass::Clip)
+    if (auto clip = v.object->clip.lock()) return ClipPath(*clip);
+  return v.object->function ? "[type Function]" : "[type Object]";
+}
+
+double TAvm1::ToNumber(const TAvmValue& v) {
+  switch (v.type) {
+    case TAvmType::Undefined:
+    case TAvmType::Null: return version_ >= 7 ? NAN : 0;
+    case TAvmType::Boolean: return v.boolean ? 1 : 0;
+    case TAvmType::Number: return v.number;
+    case TAvmType::String: return TextToNumber(v.text, version_);
+    case TAvmType::Object: {
+      if (v.object->kind == TAvmClass::Clip) return NAN;
+      TAvmValue p = ToPrimitive(v);
+      return p.IsObject() ? NAN : ToNumber(p);
+    }
+  }
+  return NAN;
+}
+
+std::string TAvm1::ToString(const TAvmValue& v) {
+  switch (v.type) {
+    case TAvmType::Undefined: return version_ >= 7 ? "undefined" : "";
+    case TAvmType::Null: return "null";
+    case TAvmType::Boolean: return v.boolean ? "true" : "false";
+    case TAvmType::Number: return NumberToText(v.number);
+    case TAvmType::String: return v.text;
+    case TAvmType::Object: {
+      if (v.object->kind == TAvmClass::Clip) {
+        auto clip = v.object->clip.lock();
+        return clip ? ClipPath(*clip) : "";
+      }
+      TAvmValue p = ToPrimitive(v, true);
+      return p.IsObject() ? "[type Object]" : ToString(p);
+    }
+  }
+  return "";
+}
+
+bool TAvm1::ToBoolean(const TAvmValue& v) {
+  switch (v.type) {
+    case TAvmType::Undefined:
+    case TAvmType::Null: return false;
+    case TAvmType::Boolean: return v.boolean;
+    case TAvmType::Number: return v.number != 0 && !std::isnan(v.number);
+    case TAvmType::String: {
+      if (version_ >= 7) return !v.text.empty();
+      double n = TextToNumber(v.text, version_);
+      return n != 0 && !std::isnan(n);
+    }
+    case TAvmType::Object: return true;
+  }
+  return false;
+}
+
+TAvmObject* TAvm1::ToObject(const TAvmValue& v) {
+  switch (v.type) {
+    case TAvmType::Object: return v.object;
+    case TAvmType::String: {
+      TAvmObject* o = NewObject(stringProto, TAvmClass::String);
+      o->primitive = v;
+      o->SetOwn("length", double(v.text.size()), kDontEnum | kDontDelete);
+      return o;
+    }
+    case TAvmType::Number: {
+      TAvmObject* o = NewObject(numberProto, TAvmClass::Number);
+      o->primitive = v;
+      return o;
+    }
+    case TAvmType::Boolean: {
+      TAvmObject* o = NewObject(booleanProto, TAvmClass::Boolean);
+      o->primitive = v;
+      return o;
+    }
+    default: return nullptr;
+  }
+}
+
+std::string TAvm1::TypeOf(const TAvmValue& v) {
+  switch (v.type) {
+    case TAvmType::Undefined: return "undefined";
+    case TAvmType::Null: return "null";
+    case TAvmType::Boolean: return "boolean";
+    case TAvmType::Number: return "number";
+    case TAvmType::String: return "string";
+    case TAvmType::Object:
+      if (v.object->kind == TAvmClass::Clip) return "movieclip";
+      return v.object->function ? "function" : "object";
+  }
+  return "undefined";
+}
+
+bool TAvm1::InstanceOf(const TAvmValue& v, TAvmObject* constructor) {
+  if (!v.IsObject() || !constructor) return false;
+  TAvmValue prototype = Get(constructor, "prototype");
+  if (!prototype.IsObject()) return false;
+  int depth = 0;
+  for (TAvmObject* o = v.object->proto; o && depth < 256; o = o->proto, ++depth) {
+    if (o == prototype.object) return true;
+    for (TAvmObject* i : o->interfaces)
+      if (i == constructor) return true;
+  }
+  return false;
+}
+
+bool TAvm1::StrictEquals(const TAvmValue& a, const TAvmValue& b) {
+  if (a.type != b.type) return false;
+  switch (a.type) {
+    case TAvmType::Undefined:
+    case TAvmType::Null: return true;
+    case TAvmType::Boolean: return a.boolean == b.boolean;
+    case TAvmType::Number: return a.number == b.number;
+    case TAvmType::String: return a.text == b.text;
+    case TAvmType::Object: return a.object == b.object;
+  }
+  return false;
+}
+
+bool TAvm1::LooseEquals(const TAvmValue& a, const TAvmValue& b) {
+  if (a.type == b.type) return StrictEquals(a, b);
+  if (a.IsNullish() && b.IsNullish()) return true;
+  if (a.IsNullish() || b.IsNullish()) return false;
+  if (a.type == TAvmType::Boolean) return LooseEquals(a.boolean ? 1.0 : 0.0, b);
+  if (b.type == TAvmType::Boolean) return LooseEquals(a, b.boolean ? 1.0 : 0.0);
+  if (a.IsNumber() && b.IsString()) return a.number == TextToNumber(b.text, version_);
+  if (a.IsString() && b.IsNumber()) return TextToNumber(a.text, version_) == b.number;
+  if (a.IsObject() && !b.IsObject()) {
+    TAvmValue p = ToPrimitive(a);
+    return !p.IsObject() && LooseEquals(p, b);
+  }
+  if (b.IsObject() && !a.IsObject()) {
+    TAvmValue p = ToPrimitive(b);
+    return !p.IsObject() && LooseEquals(a, p);
+  }
+  return false;
+}
+
+// --- timers and memory --------------------------------------------------------------------------------
+
+double TAvm1::Now() const { return player_.ScriptTime(); }
+
+void TAvm1::AddInterval(TAvmObject* target, TAvmValue function, std::string method, double delay,
+                        std::vector<TAvmValue> args, bool once, int id) {
+  if (intervals_.size() >= 10000) return;
+  if (!std::isfinite(delay) || delay < 10) delay = 10;
+  intervals_.push_back({id, target, std::move(function), std::move(method), delay, Now() + delay, std::move(args), once});
+}
+
+void TAvm1::ClearInterval(int id) {
+  for (auto& t : intervals_)
+    if (t.id == id) t.id = 0;
+}
+
+void TAvm1::RunTimers(double nowMs) {
+  for (size_t i = 0; i < intervals_.size(); ++i) {
+    if (intervals_[i].id == 0 || intervals_[i].next > nowMs) continue;
+    TInterval t = intervals_[i];
+    intervals_[i].next = nowMs + t.delay;
+    if (t.once) intervals_[i].id = 0;
+    RunTopLevel(*player_.RootClip(), [&] {
+      if (t.target) CallMethod(TAvmValue(t.target), t.method, t.args);
+      else Call(t.function, TAvmValue(), t.args);
+    });
+  }
+  std::erase_if(intervals_, [](const TInterval& t) { return t.id == 0; });
+}
+
+void TAvm1::Mark(TAvmObject* object) {
+  std::vector<TAvmObject*> work{object};
+  auto push = [&](TAvmObject* o) { if (o && !o->marked) work.push_back(o); };
+  while (!work.empty()) {
+    TAvmObject* o = work.back();
+    work.pop_back();
+    if (o->marked) continue;
+    o->marked = true;
+    push(o->proto);
+    for (auto& p : o->properties) {
+      push(p.value.object);
+      push(p.getter);
+      push(p.setter);
+    }
+    for (auto& e : o->elements) push(e.object);
+    push(o->primitive.object);
+    for (TAvmObject* i : o->interfaces) push(i);
+    push(o->superOf);
+    if (o->function)
+      for (TAvmObject* s : o->function->scope) push(s);
+  }
+}
+
+void TAvm1::MarkClips(TMovieClip& clip) {
+  if (clip.object) Mark(clip.object);
+  for (auto& [depth, object] : clip.displayList)
+    if (object.clip) MarkClips(*object.clip);
+}
+
+// Mark and sweep between frames, when no script runs; only when enough was allocated.
+void TAvm1::CollectGarbage() {
+  if (current_ || allocatedSinceCollect_ < std::max<size_t>(20000, heap_.size() / 2)) return;
+  allocatedSinceCollect_ = 0;
+  for (auto& o : heap_) o->marked = false;
+  for (TAvmObject* root : {global, objectProto, functionProto, arrayProto, stringProto, numberProto, booleanProto,
+                           dateProto, clipProto, errorProto})
+    if (root) Mark(root);
+  for (auto& v : stack_) Mark(v);
+  for (auto& t : intervals_) {
+    if (t.target) Mark(t.target);
+    Mark(t.function);
+    for (auto& a : t.args) Mark(a);
+  }
+  player_.ForEachClip([this](TMovieClip& clip) { MarkClips(clip); });
+  std::erase_if(heap_, [](const std::unique_ptr<TAvmObject>& o) { return !o->marked; });
+}
+
+// --- running code -------------------------------------------------------------------------------------
+
+TAvmValue TAvm1::CallScript(TAvmObject* f, const TAvmValue& self, std::span<const TAvmValue> args, TAvmObject* holder) {
+  if (callDepth_ >= kMaxCallDepth) throw TAvmAbort{};
+  const TAvmFunction& fn = *f->function;
+  TAvmActivation a;
+  a.script = fn.body;
+  a.version = fn.swfVersion;
+  a.scope = fn.scope.empty() ? std::vector<TAvmObject*>{global} : fn.scope;
+  a.targetScope = a.scope.size() > 1 ? 1 : 0;
+  a.locals = NewObject(nullptr);
+  a.scope.push_back(a.locals);
+  a.thisValue = self;
+  a.base = a.target = fn.base;
+  if (a.base.expired() && current_) a.base = a.target = current_->target;
+  a.callee = f;
+  TAvmObject* arguments = NewArray(std::vector<TAvmValue>(args.begin(), args.end()));
+  arguments->SetOwn("callee", f, kDontEnum);
+  arguments->SetOwn("caller", current_ && current_->callee ? TAvmValue(current_->callee) : TAvmValue::Null(), kDontEnum);
+  TAvmObject* super = nullptr;
+  if (holder) {
+    super = NewObject(nullptr);
+    super->superOf = holder;
+    super->primitive = self;
+  }
+  auto clip = a.base.lock();
+  if (fn.version2) {
+    a.registers.resize(std::max<size_t>(fn.registerCount, 1));
+    size_t r = 1;
+    auto preload = [&](uint16_t flag, TAvmValue v) {
+      if ((fn.flags & flag) && r < a.registers.size()) a.registers[r++] = std::move(v);
+    };
+    preload(kPreloadThisFlag, self);
+    preload(kPreloadArgumentsFlag, arguments);
+    preload(kPreloadSuperFlag, super ? TAvmValue(super) : TAvmValue());
+    preload(kPreloadRootFlag, ClipObject(*player_.RootClip()));
+    preload(kPreloadParentFlag, clip && clip->parent ? TAvmValue(ClipObject(*clip->parent)) : TAvmValue());
+    preload(kPreloadGlobalFlag, global);
+    if (!(fn.flags & (kPreloadArgumentsFlag | kSuppressArgumentsFlag))) a.locals->SetOwn("arguments", arguments);
+    if (!(fn.flags & (kPreloadSuperFlag | kSuppressSuperFlag)) && super) a.locals->SetOwn("super", super);
+  } else {
+    a.registers.resize(4);
+    a.locals->SetOwn("arguments", arguments);
+    if (super) a.locals->SetOwn("super", super);
+  }
+  for (size_t i = 0; i < fn.params.size(); ++i) {
+    TAvmValue v = i < args.size() ? args[i] : TAvmValue();
+    uint8_t r = fn.params[i].first;
+    if (fn.version2 && r != 0 && r < a.registers.size()) a.registers[r] = std::move(v);
+    else a.locals->SetOwn(fn.params[i].second, std::move(v));
+  }
+  TAvmActivation* previous = current_;
+  size_t stackDepth = stack_.size();
+  current_ = &a;
+  ++callDepth_;
+  struct TRestore {
+    TAvm1& m;
+    TAvmActivation* previous;
+    ~TRestore() { m.current_ = previous; --m.callDepth_; }
+  } restore{*this, previous};
+  TAvmValue result = RunScriptBody(*this, a);
+  if (stack_.size() > stackDepth) stack_.resize(stackDepth);
+  return result;
+}
+
+void TAvm1::RunTopLevel(TMovieClip& clip, const std::function<void()>& run) {
+  (void)clip;
+  if (current_ || callDepth_) {
+    run();
+    return;
+  }
+  actionsLeft_ = kMaxActionsPerScript;
+  scriptStart_ = std::chrono::steady_clock::now();
+  try {
+    run();
+  } catch (TAvmThrow& thrown) {
+    Trace("Warning: Uncaught exception, " + (thrown.value.IsUndefined() ? std::string("undefined") : ToString(thrown.value)));
+  } catch (TAvmAbort&) {
+  }
+  current_ = nullptr;
+  callDepth_ = 0;
+}
+
+void TAvm1::RunFrameScript(TMovieClip& clip, const TAvmScript& script) {
+  RunTopLevel(clip, [&] {
+    TAvmActivation a;
+    a.script = script;
+    a.version = version_;
+    TAvmObject* self = ClipObject(clip);
+    a.scope = {global, self};
+    a.targetScope = 1;
+    a.thisValue = self;
+    a.base = a.target = clip.weak_from_this();
+    a.registers.resize(4);
+    TAvmActivation* previous = current_;
+    current_ = &a;
+    struct TRestore {
+      TAvm1& m;
+      TAvmActivation* previous;
+      ~TRestore() { m.current_ = previous; }
+    } restore{*this, previous};
+    RunScriptBody(*this, a);
+  });
+}
+
+namespace {
+const char* const kEventMethods[] = {
+  "onLoad", "onEnterFrame", "onUnload", "onMouseMove", "onMouseDown", "onMouseUp", "onKeyDown", "onKeyUp",
+  "onData", "", "onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
+  "onDragOut", "", "",
+};
+}  // namespace
+
+void TAvm1::RunClipEvent(TMovieClip& clip, TClipEvent event, const TAvmScript* script) {
+  if (script) return RunFrameScript(clip, *script);
+  const char* method = kEventMethods[size_t(event)];
+  if (!*method) return;
+  RunTopLevel(clip, [&] { CallMethod(TAvmValue(ClipObject(clip)), method, {}); });
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The script machine: runs ActionScript 1 and 2 byte code of a movie against its clips.
+#include "Avm1Object.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class TSwfPlayer;
+class TMovieClip;
+
+// Limits that keep a runaway script from hanging the saver: past them the script ends quietly.
+constexpr long long kMaxActionsPerScript = 2'000'000;
+constexpr int kMaxScriptSeconds = 4;
+constexpr int kMaxCallDepth = 256;
+constexpr size_t kMaxStackValues = 100000;
+constexpr size_t kMaxObjects = 400000;
+
+// DefineFunction2 flags: what goes into registers from 1 on, and what is left out.
+constexpr uint16_t kPreloadThisFlag = 0x01, kSuppressThisFlag = 0x02, kPreloadArgumentsFlag = 0x04,
+                   kSuppressArgumentsFlag = 0x08, kPreloadSuperFlag = 0x10, kSuppressSuperFlag = 0x20,
+                   kPreloadRootFlag = 0x40, kPreloadParentFlag = 0x80, kPreloadGlobalFlag = 0x100;
+
+// A value thrown by `throw`, carried through native code to the nearest try.
+struct TAvmThrow {
+  TAvmValue value;
+};
+
+// Raised when a limit is passed: unwinds the whole script.
+struct TAvmAbort {};
+
+// Where a piece of code runs: its scope chain, `this`, registers and timeline target.
+struct TAvmActivation {
+  TAvmScript script;
+  std::vector<TAvmObject*> scope;  // outermost (global) first
+  size_t targetScope = 1;  // index of the timeline's entry in `scope`
+  TAvmObject* locals = nullptr;  // the function's own variables, if a function runs
+  TAvmValue thisValue;
+  TAvmObject* callee = nullptr;
+  std::vector<TAvmValue> registers;
+  std::weak_ptr<TMovieClip> base, target;
+  int version = 0;
+};
+
+enum class TClipEvent : uint8_t {
+  Load, EnterFrame, Unload, MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Data, Initialize,
+  Press, Release, ReleaseOutside, RollOver, RollOut, DragOver, DragOut, KeyPress, Construct,
+};
+
+class TAvm1 {
+public:
+  TAvm1(TSwfPlayer& player, int version);
+  ~TAvm1();
+  TAvm1(const TAvm1&) = delete;
+  TAvm1& operator=(const TAvm1&) = delete;
+
+  std::function<void(const std::string&)> output;  // receives each trace() line
+  int Version() const { return version_; }
+  TSwfPlayer& Player() { return player_; }
+
+  // Entry points for the player.
+  void RunFrameScript(TMovieClip& clip, const TAvmScript& script);
+  void RunClipEvent(TMovieClip& clip, TClipEvent event, const TAvmScript* script);
+  void RunTimers(double nowMs);
+  void CollectGarbage();
+  double Now() const;  // milliseconds since the movie started
+
+  // Object creation.
+  TAvmObject* NewObject(TAvmObject* proto = nullptr, TAvmClass kind = TAvmClass::Object);
+  TAvmObject* NewArray(std::vector<TAvmValue> elements = {});
+  TAvmObject* NewNative(TAvmNative native, TAvmNative construct = nullptr, TAvmObject* prototype = nullptr);
+  TAvmObject* NewError(const std::string& message);
+  TAvmObject* ClipObject(TMovieClip& clip);
+  void Define(TAvmObject* object, const char* name, TAvmNative native, uint8_t flags = kDontEnum);
+
+  // Properties, with getters and setters, the prototype chain and clip properties.
+  TAvmValue Get(TAvmObject* object, const std::string& name, const TAvmValue* self = nullptr);
+  void Set(TAvmObject* object, const std::string& name, TAvmValue value, const TAvmValue* self = nullptr);
+  bool Has(TAvmObject* object, const std::string& name);
+  TAvmValue GetMember(const TAvmValue& target, const std::string& name);
+  void SetMember(const TAvmValue& target, const std::string& name, TAvmValue value);
+  bool DeleteMember(TAvmObject* object, const std::string& name);
+  std::vector<std::string> EnumerableNames(TAvmObject* object);
+  size_t ArrayLength(TAvmObject* object);
+  void SetArrayLength(TAvmObject* array, double length);
+
+  // Calls.
+  TAvmValue Call(const TAvmValue& function, const TAvmValue& self, std::span<const TAvmValue> args);
+  TAvmValue CallMethod(const TAvmValue& target, const std::string& name, std::span<const TAvmValue> args);
+  TAvmValue Construct(const TAvmValue& constructor, std::span<const TAvmValue> args);
+
+  // Conversions.
+  TAvmValue ToPrimitive(const TAvmValue& v, bool preferString = false);
+  double ToNumber(const TAvmValue& v);
+  std::string ToString(const TAvmValue& v);
+  bool ToBoolean(const TAvmValue& v);
+  TAvmObject* ToObject(const TAvmValue& v);
+  std::string TypeOf(const TAvmValue& v);
+  bool InstanceOf(const TAvmValue& v, TAvmObject* constructor);
+  bool LooseEquals(const TAvmValue& a, const TAvmValue& b);
+  bool StrictEquals(const TAvmValue& a, const TAvmValue& b);
+
+  // Paths and clips.
+  TMovieClip* ResolveTarget(TMovieClip* start, const std::string& path);
+  TAvmValue TargetPathOf(TMovieClip& clip);
+  std::string ClipPath(TMovieClip& clip);
+  TMovieClip* ClipOf(const TAvmValue& v);
+  void InstallClipMethods();
+  bool GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue& out);
+  bool SetClipProperty(TMovieClip& clip, const std::string& name, const TAvmValue& value);
+  TAvmValue GetPropertyByIndex(TMovieClip& clip, int index);
+  void SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& value);
+
+  // Built-in objects, set up at start.
+  TAvmObject* global = nullptr;
+  TAvmObject *objectProto = nullptr, *functionProto = nullptr, *arrayProto = nullptr, *stringProto = nullptr;
+  TAvmObject *numberProto = nullptr, *booleanProto = nullptr, *dateProto = nullptr, *clipProto = nullptr;
+  TAvmObject *errorProto = nullptr, *arrayCtor = nullptr, *objectCtor = nullptr;
+
+  void Trace(const std::string& line) { if (output) output(line); }
+  void AddInterval(TAvmObject* target, TAvmValue function, std::string method, double delay,
+                   std::vector<TAvmValue> args, bool once, int id);
+  int NextIntervalId() { return ++intervalIds_; }
+  void ClearInterval(int id);
+  TAvmActivation* Current() { return current_; }
+  std::string Lower(std::string_view text) const;
+
+  TAvmValue CallScript(TAvmObject* function, const TAvmValue& self, std::span<const TAvmValue> args,
+                       TAvmObject* holder);
+  TAvmObject* NewClass(const char* name, TAvmNative ctor, TAvmNative construct, TAvmObject* prototype);
+
+private:
+  void InstallGlobals();
+  void InstallObjectClasses();
+  void InstallTextAndMath();
+  void InstallDate();
+  void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
+  void Mark(TAvmObject* object);
+  void Mark(const TAvmValue& value) { if (value.object) Mark(value.object); }
+  void MarkClips(TMovieClip& clip);
+
+  struct TInterval {
+    int id = 0;
+    TAvmObject* target = nullptr;
+    TAvmValue function;
+    std::string method;
+    double delay = 0, next = 0;
+    std::vector<TAvmValue> args;
+    bool once = false;
+  };
+
+  TSwfPlayer& player_;
+  int version_;
+  std::vector<std::unique_ptr<TAvmObject>> heap_;
+  size_t allocatedSinceCollect_ = 0;
+  std::vector<TAvmValue> stack_;
+  TAvmActivation* current_ = nullptr;
+  int callDepth_ = 0;
+  long long actionsLeft_ = 0;
+  std::chrono::steady_clock::time_point scriptStart_, movieStart_;
+  std::vector<TInterval> intervals_;
+  int intervalIds_ = 0;
+  friend TAvmValue RunScriptBody(TAvm1& m, TAvmActivation& a);
+  friend void CountAction(TAvm1& m);
+  friend std::vector<TAvmValue>& MachineStack(TAvm1& m);
+};
+
+// Runs code of one activation to its end or to a Return; defined by the interpreter.
+TAvmValue RunScriptBody(TAvm1& m, TAvmActivation& a);

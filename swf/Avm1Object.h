@@ -1,0 +1,77 @@
+#pragma once
+// Objects of the script machine: properties in creation order with their flags, getters and
+// setters, array elements, boxed primitives, functions and the link to a movie clip.
+#include "Avm1Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TAvm1;
+class TMovieClip;
+
+enum TAvmPropertyFlag : uint8_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
+
+struct TAvmProperty {
+  std::string name;
+  TAvmValue value;
+  TAvmObject* getter = nullptr;
+  TAvmObject* setter = nullptr;
+  uint8_t flags = 0;
+  bool deleted = false;
+};
+
+enum class TAvmClass : uint8_t { Object, Function, Array, String, Number, Boolean, Date, Clip, Error };
+
+// A built-in method: `self` is the value the method was called on.
+using TAvmNative = TAvmValue (*)(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args);
+
+struct TAvmScript {
+  std::shared_ptr<const std::vector<uint8_t>> code;
+  size_t begin = 0, end = 0;
+  std::shared_ptr<const std::vector<std::string>> pool;
+};
+
+struct TAvmFunction {
+  TAvmNative native = nullptr;
+  TAvmNative construct = nullptr;  // `new` of a built-in class, when it differs from a call
+  TAvmScript body;
+  std::string name;
+  std::vector<std::pair<uint8_t, std::string>> params;  // register (DefineFunction2) and name
+  bool version2 = false;
+  uint8_t registerCount = 0;
+  uint16_t flags = 0;  // DefineFunction2 preload and suppress flags
+  int swfVersion = 0;
+  std::vector<TAvmObject*> scope;  // the scope chain where the function was defined
+  std::weak_ptr<TMovieClip> base;  // the timeline that defined it
+};
+
+struct TAvmObject {
+  TAvmClass kind = TAvmClass::Object;
+  TAvmObject* proto = nullptr;
+  bool caseless = false;
+  bool marked = false;
+  std::vector<TAvmProperty> properties;
+  std::unordered_map<std::string, uint32_t> index;
+  size_t deleted = 0;
+  std::vector<TAvmValue> elements;  // Array
+  TAvmValue primitive;  // String, Number, Boolean, Date
+  std::unique_ptr<TAvmFunction> function;
+  std::weak_ptr<TMovieClip> clip;
+  std::vector<TAvmObject*> interfaces;  // classes named by `implements`
+  TAvmObject* superOf = nullptr;  // `super`: the prototype whose parent it stands for; `this` in primitive
+
+  TAvmProperty* FindOwn(std::string_view name);
+  // Adds or overwrites an own property; a new one goes to the end of the creation order.
+  TAvmProperty& SetOwn(std::string_view name, TAvmValue value, uint8_t flags = 0);
+  bool DeleteOwn(std::string_view name);
+  std::string Key(std::string_view name) const;
+};
+
+// Array index of a property name: canonical decimal digits below the element cap, or -1.
+int64_t ArrayIndex(std::string_view name);
+constexpr size_t kMaxArrayElements = size_t(1) << 22;

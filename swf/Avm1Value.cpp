@@ -1,0 +1,136 @@
+#include "Avm1Value.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+std::string NumberToText(double n) {
+  if (std::isnan(n)) return "NaN";
+  if (std::isinf(n)) return n > 0 ? "Infinity" : "-Infinity";
+  if (n == 0) return "0";
+  if (std::fabs(n) < 1e15 && n == std::floor(n)) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", n);
+    return buffer;
+  }
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.14e", n);
+  std::string text = buffer;
+  size_t e = text.find('e');
+  int exponent = std::atoi(text.c_str() + e + 1);
+  bool negative = text[0] == '-';
+  std::string digits;
+  for (size_t i = negative ? 1 : 0; i < e; ++i)
+    if (text[i] != '.') digits += text[i];
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = negative ? "-" : "";
+  if (exponent >= 15 || exponent < -5) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += exponent < 0 ? "e-" : "e+";
+    out += std::to_string(std::abs(exponent));
+  } else if (exponent < 0) {
+    out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
+  } else {
+    if (digits.size() < size_t(exponent) + 1) digits.append(size_t(exponent) + 1 - digits.size(), '0');
+    out += digits.substr(0, size_t(exponent) + 1);
+    if (digits.size() > size_t(exponent) + 1) out += "." + digits.substr(size_t(exponent) + 1);
+  }
+  return out;
+}
+
+std::string NumberToRadix(double n, int radix) {
+  if (radix == 10 || radix < 2 || radix > 36) return NumberToText(n);
+  if (!std::isfinite(n)) return NumberToText(n);
+  int32_t v = ToInt32(n);
+  bool negative = v < 0;
+  uint32_t u = negative ? uint32_t(-int64_t(v)) : uint32_t(v);
+  std::string out;
+  do {
+    out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[u % uint32_t(radix)]);
+    u /= uint32_t(radix);
+  } while (u);
+  return negative ? "-" + out : out;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The longest decimal number at the start of `text`; `used` tells how many characters it took.
+double LeadingDecimal(std::string_view text, size_t& used) {
+  size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digitsStart = i;
+  while (i < text.size() && std::isdigit(uint8_t(text[i]))) ++i;
+  size_t intDigits = i - digitsStart;
+  size_t fracDigits = 0;
+  if (i < text.size() && text[i] == '.') {
+    size_t f = i + 1;
+    while (f < text.size() && std::isdigit(uint8_t(text[f]))) ++f;
+    fracDigits = f - i - 1;
+    if (intDigits || fracDigits) i = f;
+  }
+  if (!intDigits && !fracDigits) {
+    used = 0;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t x = i + 1;
+    if (x < text.size() && (text[x] == '+' || text[x] == '-')) ++x;
+    size_t expStart = x;
+    while (x < text.size() && std::isdigit(uint8_t(text[x]))) ++x;
+    if (x > expStart) i = x;
+  }
+  used = i;
+  return std::strtod(std::string(text.substr(0, i)).c_str(), nullptr);
+}
+
+}  // namespace
+
+double TextToNumber(std::string_view text, int version) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  text.remove_prefix(start);
+  if (version < 5) {
+    size_t used = 0;
+    double n = LeadingDecimal(text, used);
+    return used ? n : 0;
+  }
+  if (text.empty()) return kNaN;
+  bool negative = false;
+  std::string_view body = text;
+  if (body[0] == '-' || body[0] == '+') {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+    double v = 0;
+    for (char c : body.substr(2)) {
+      int d = std::isdigit(uint8_t(c)) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (d < 0) return kNaN;
+      v = v * 16 + d;
+    }
+    return negative ? -v : v;
+  }
+  if (body.size() > 1 && body[0] == '0' && body.find_first_not_of("01234567") == std::string_view::npos) {
+    double v = 0;
+    for (char c : body) v = v * 8 + (c - '0');
+    return negative ? -v : v;
+  }
+  size_t used = 0;
+  double n = LeadingDecimal(text, used);
+  if (used != text.size()) return kNaN;
+  return n;
+}
+
+int32_t ToInt32(double n) {
+  if (!std::isfinite(n)) return 0;
+  double m = std::fmod(std::trunc(n), 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return int32_t(uint32_t(m));
+}
+
+uint32_t ToUint32(double n) { return uint32_t(ToInt32(n)); }
