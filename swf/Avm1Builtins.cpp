@@ -621,7 +621,7 @@ void TAvm1::InstallObjectClasses() {
   errorProto->SetOwn("message", "Error", kDontEnum);
   Define(errorProto, "toString", ErrorToString);
 
-  TAvmObject* broadcaster = NewObject(objectProto);
+  TAvmObject* broadcaster = NewNative(Nothing, nullptr, NewObject(objectProto));
   global->SetOwn("AsBroadcaster", broadcaster, kDontEnum);
   DefineAll(*this, broadcaster, {{"initialize", BroadcasterInitialize}, {"addListener", AddListener},
                                  {"removeListener", RemoveListener}, {"broadcastMessage", BroadcastMessage}});

@@ -5,6 +5,7 @@
 #include "TextUtil.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -28,7 +29,7 @@ int PropertyIndex(const std::string& name) {
   return -1;
 }
 
-double Degrees(double radians) { return radians * 180 / M_PI; }
+double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
 // Bounds of a clip's content in its own coordinates, in twips; false when it draws nothing.
 bool ContentBounds(const TMovieClip& clip, const TSwfMatrix& m, TSwfRect& out, bool& any, int depth = 0) {
@@ -385,7 +386,7 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
       double angle = std::fmod(v, 360);
       if (angle > 180) angle -= 360;
       if (angle < -180) angle += 360;
-      double r = angle * M_PI / 180;
+      double r = angle * std::numbers::pi / 180;
       m.a = std::cos(r) * xs;
       m.b = std::sin(r) * xs;
       m.c = -std::sin(r) * ys;

@@ -4,6 +4,7 @@
 #include "SwfPlayer.h"
 #include "TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -56,7 +57,7 @@ private:
     for (size_t i = 0; i < count; ++i) args.push_back(Pop());
     return args;
   }
-  TAvmValue Boolean(bool b) { return m_.Version() >= 5 ? TAvmValue(b) : TAvmValue(b ? 1.0 : 0.0); }
+  TAvmValue Boolean(bool b) { return TAvmValue(b); }
   TMovieClip* Target() { auto t = a_.target.lock(); return t.get(); }
   TMovieClip* Base() { auto t = a_.base.lock(); return t.get(); }
   TAvmObject* TargetObject() { TMovieClip* t = Target(); return t ? m_.ClipObject(*t) : nullptr; }
@@ -506,23 +507,24 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       }
 
       // SWF 4 arithmetic, comparisons and strings.
-      case 0x0A: { double b = m_.ToNumber(Pop()), a = m_.ToNumber(Pop()); Push(a + b); break; }
-      case 0x0B: { double b = m_.ToNumber(Pop()), a = m_.ToNumber(Pop()); Push(a - b); break; }
-      case 0x0C: { double b = m_.ToNumber(Pop()), a = m_.ToNumber(Pop()); Push(a * b); break; }
+      case 0x0A: { TAvmValue y = Pop(), x = Pop(); double a = m_.ToNumber(x), b = m_.ToNumber(y); Push(a + b); break; }
+      case 0x0B: { TAvmValue y = Pop(), x = Pop(); double a = m_.ToNumber(x), b = m_.ToNumber(y); Push(a - b); break; }
+      case 0x0C: { TAvmValue y = Pop(), x = Pop(); double a = m_.ToNumber(x), b = m_.ToNumber(y); Push(a * b); break; }
       case 0x0D: {
-        double b = m_.ToNumber(Pop()), a = m_.ToNumber(Pop());
+        TAvmValue y = Pop(), x = Pop();
+        double a = m_.ToNumber(x), b = m_.ToNumber(y);
         if (b == 0 && m_.Version() < 5) Push("#ERROR#");
         else Push(a / b);
         break;
       }
       case 0x0E: { double b = m_.ToNumber(Pop()), a = m_.ToNumber(Pop()); Push(Boolean(a == b)); break; }
-      case 0x0F: { double b = m_.ToNumber(Pop()), a = m_.ToNumber(Pop()); Push(Boolean(a < b)); break; }
-      case 0x10: { bool b = m_.ToBoolean(Pop()), a = m_.ToBoolean(Pop()); Push(Boolean(a && b)); break; }
-      case 0x11: { bool b = m_.ToBoolean(Pop()), a = m_.ToBoolean(Pop()); Push(Boolean(a || b)); break; }
+      case 0x0F: { TAvmValue y = Pop(), x = Pop(); double a = m_.ToNumber(x), b = m_.ToNumber(y); Push(Boolean(a < b)); break; }
+      case 0x10: { TAvmValue y = Pop(), x = Pop(); bool a = m_.ToBoolean(x), b = m_.ToBoolean(y); Push(Boolean(a && b)); break; }
+      case 0x11: { TAvmValue y = Pop(), x = Pop(); bool a = m_.ToBoolean(x), b = m_.ToBoolean(y); Push(Boolean(a || b)); break; }
       case 0x12: Push(Boolean(!m_.ToBoolean(Pop()))); break;
-      case 0x13: { std::string b = m_.ToString(Pop()), a = m_.ToString(Pop()); Push(Boolean(a == b)); break; }
-      case 0x29: { std::string b = m_.ToString(Pop()), a = m_.ToString(Pop()); Push(Boolean(a < b)); break; }
-      case 0x68: { std::string b = m_.ToString(Pop()), a = m_.ToString(Pop()); Push(Boolean(a > b)); break; }
+      case 0x13: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(Boolean(a == b)); break; }
+      case 0x29: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(Boolean(a < b)); break; }
+      case 0x68: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(Boolean(a > b)); break; }
       case 0x14: case 0x31: Push(double(m_.ToString(Pop()).size())); break;
       case 0x15: case 0x35: {
         double count = m_.ToNumber(Pop()), index = m_.ToNumber(Pop());
@@ -532,7 +534,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         else Push(s.substr(size_t(start), size_t(std::min(count, double(s.size())))));
         break;
       }
-      case 0x21: { std::string b = m_.ToString(Pop()), a = m_.ToString(Pop()); Push(a + b); break; }
+      case 0x21: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(a + b); break; }
       case 0x18: {
         double n = m_.ToNumber(Pop());
         Push(std::isfinite(n) ? std::trunc(n) : (std::isnan(n) ? 0.0 : n));
@@ -558,7 +560,9 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       case 0x34: Push(std::floor(m_.Now())); break;
       case 0x26: {
         TAvmValue v = Pop();
-        m_.Trace(v.IsUndefined() ? "undefined" : m_.ToString(v));
+        std::string line = v.IsUndefined() ? "undefined" : m_.ToString(v);
+        std::replace(line.begin(), line.end(), '\r', '\n');
+        m_.Trace(line);
         break;
       }
 
@@ -645,13 +649,15 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
 
       // SWF 5 operators.
       case 0x47: {
-        TAvmValue b = m_.ToPrimitive(Pop()), a = m_.ToPrimitive(Pop());
+        TAvmValue y = Pop(), x = Pop();
+        TAvmValue a = m_.ToPrimitive(x), b = m_.ToPrimitive(y);
         if (a.IsString() || b.IsString()) Push(m_.ToString(a) + m_.ToString(b));
         else Push(m_.ToNumber(a) + m_.ToNumber(b));
         break;
       }
       case 0x48: case 0x67: {
-        TAvmValue b = m_.ToPrimitive(Pop()), a = m_.ToPrimitive(Pop());
+        TAvmValue y = Pop(), x = Pop();
+        TAvmValue a = m_.ToPrimitive(x), b = m_.ToPrimitive(y);
         if (code == 0x67) std::swap(a, b);
         if (a.IsString() && b.IsString()) {
           Push(a.text < b.text);
@@ -664,7 +670,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       }
       case 0x49: { TAvmValue b = Pop(), a = Pop(); Push(m_.LooseEquals(a, b)); break; }
       case 0x66: { TAvmValue b = Pop(), a = Pop(); Push(m_.StrictEquals(a, b)); break; }
-      case 0x3F: { double b = m_.ToNumber(Pop()), a = m_.ToNumber(Pop()); Push(std::fmod(a, b)); break; }
+      case 0x3F: { TAvmValue y = Pop(), x = Pop(); double a = m_.ToNumber(x), b = m_.ToNumber(y); Push(std::fmod(a, b)); break; }
       case 0x50: Push(m_.ToNumber(Pop()) + 1); break;
       case 0x51: Push(m_.ToNumber(Pop()) - 1); break;
       case 0x4A: Push(m_.ToNumber(Pop())); break;
@@ -675,7 +681,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       case 0x62: { int32_t b = ToInt32(m_.ToNumber(Pop())), a = ToInt32(m_.ToNumber(Pop())); Push(double(a ^ b)); break; }
       case 0x63: { uint32_t b = ToUint32(m_.ToNumber(Pop())) & 31; int32_t a = ToInt32(m_.ToNumber(Pop())); Push(double(int32_t(uint32_t(a) << b))); break; }
       case 0x64: { uint32_t b = ToUint32(m_.ToNumber(Pop())) & 31; int32_t a = ToInt32(m_.ToNumber(Pop())); Push(double(a >> b)); break; }
-      case 0x65: { uint32_t b = ToUint32(m_.ToNumber(Pop())) & 31; uint32_t a = ToUint32(m_.ToNumber(Pop())); Push(double(a >> b)); break; }
+      case 0x65: { uint32_t b = ToUint32(m_.ToNumber(Pop())) & 31; uint32_t a = ToUint32(m_.ToNumber(Pop())); Push(m_.Version() <= 8 ? double(int32_t(a >> b)) : double(a >> b)); break; }
 
       // Objects and calls.
       case 0x3D: {

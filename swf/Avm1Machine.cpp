@@ -18,6 +18,14 @@ std::string TAvm1::Lower(std::string_view text) const {
   return out;
 }
 
+// Length in UTF-16 units from SWF 6 on, in bytes before.
+size_t TAvm1::TextLength(const std::string& text) const {
+  if (version_ < 6) return text.size();
+  size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
+  return n;
+}
+
 TAvmObject* TAvm1::NewObject(TAvmObject* proto, TAvmClass kind) {
   if (heap_.size() >= kMaxObjects) throw TAvmAbort{};
   auto object = std::make_unique<TAvmObject>();
@@ -151,7 +159,7 @@ TAvmValue TAvm1::GetMember(const TAvmValue& target, const std::string& name) {
   switch (target.type) {
     case TAvmType::Object: return Get(target.object, name);
     case TAvmType::String:
-      if (name == "length") return double(target.text.size());
+      if (name == "length") return double(TextLength(target.text));
       return Get(stringProto, name, &target);
     case TAvmType::Number: return Get(numberProto, name, &target);
     case TAvmType::Boolean: return Get(booleanProto, name, &target);
@@ -256,9 +264,9 @@ TAvmValue TAvm1::Construct(const TAvmValue& constructor, std::span<const TAvmVal
 
 TAvmValue TAvm1::ToPrimitive(const TAvmValue& v, bool preferString) {
   if (!v.IsObject()) return v;
-  if (v.object->kind == TAvmClass::Clip && !preferString) {
-    TAvmValue f = Get(v.object, "valueOf");
-    if (!f.IsObject()) return ToString(v);
+  if (v.object->kind == TAvmClass::Clip) {
+    auto clip = v.object->clip.lock();
+    return clip ? ClipPath(*clip) : std::string();
   }
   const char* first = preferString || v.object->kind == TAvmClass::Date ? "toString" : "valueOf";
   TAvmValue result = CallMethod(v, first, {});
@@ -298,7 +306,9 @@ std::string TAvm1::ToString(const TAvmValue& v) {
   switch (v.type) {
     case TAvmType::Undefined: return version_ >= 7 ? "undefined" : "";
     case TAvmType::Null: return "null";
-    case TAvmType::Boolean: return v.boolean ? "true" : "false";
+    case TAvmType::Boolean:
+      if (version_ < 5) return v.boolean ? "1" : "0";
+      return v.boolean ? "true" : "false";
     case TAvmType::Number: return NumberToText(v.number);
     case TAvmType::String: return v.text;
     case TAvmType::Object: {
@@ -335,7 +345,7 @@ TAvmObject* TAvm1::ToObject(const TAvmValue& v) {
     case TAvmType::String: {
       TAvmObject* o = NewObject(stringProto, TAvmClass::String);
       o->primitive = v;
-      o->SetOwn("length", double(v.text.size()), kDontEnum | kDontDelete);
+      o->SetOwn("length", double(TextLength(v.text)), kDontEnum | kDontDelete);
       return o;
     }
     case TAvmType::Number: {
@@ -360,7 +370,10 @@ std::string TAvm1::TypeOf(const TAvmValue& v) {
     case TAvmType::Number: return "number";
     case TAvmType::String: return "string";
     case TAvmType::Object:
-      if (v.object->kind == TAvmClass::Clip) return "movieclip";
+      if (v.object->kind == TAvmClass::Clip) {
+        auto clip = v.object->clip.lock();
+        return clip && player_.DisplayOf(*clip).kind == TCharacterKind::Button ? "object" : "movieclip";
+      }
       return v.object->function ? "function" : "object";
   }
   return "undefined";

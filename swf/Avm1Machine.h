@@ -127,6 +127,7 @@ public:
   void ClearInterval(int id);
   TAvmActivation* Current() { return current_; }
   std::string Lower(std::string_view text) const;
+  size_t TextLength(const std::string& text) const;
 
   TAvmValue CallScript(TAvmObject* function, const TAvmValue& self, std::span<const TAvmValue> args,
                        TAvmObject* holder);

@@ -111,6 +111,7 @@ void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t
   object.kind = character.kind;
   object.shape = character.shape;
   if (!character.timeline || clip.nesting + 1 >= kMaxClipNesting || *liveClips_ >= kMaxLiveClips) return;
+  if (object.name.empty()) object.name = "instance" + std::to_string(++instanceNames_);
   object.clip = NewClip(character.timeline, &clip);
   object.clip->name = object.name;
   object.clip->depth = depth;

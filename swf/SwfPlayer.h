@@ -122,6 +122,7 @@ private:
   TDisplayObject rootDisplay_;
   double scriptTime_ = 0;
   uint64_t serials_ = 0;
+  int instanceNames_ = 0;  // unnamed clips are called instance1, instance2, ...
   std::optional<TRgba> background_;
   std::shared_ptr<int> liveClips_ = std::make_shared<int>(0);
 };
