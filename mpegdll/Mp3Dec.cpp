@@ -3,6 +3,7 @@
 #include "Mp3Decoder.h"
 
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -21,15 +22,18 @@ int main(int argc, char** argv) {
   }
   mp3::TDecoder decoder(input);
   mp3::TPcmBlock block;
+  std::vector<unsigned char> bytes;
   int rate = 0, channels = 0;
   bool ok = true;
   while (decoder.Decode(block)) {
     if (!rate) rate = block.sampleRate, channels = block.channels;
-    for (int i = 0; i < block.count * block.channels; ++i) {
-      unsigned char bytes[2] = {static_cast<unsigned char>(block.samples[i] & 0xFF),
-                                static_cast<unsigned char>((block.samples[i] >> 8) & 0xFF)};
-      ok = ok && std::fwrite(bytes, 1, 2, out) == 2;
+    size_t values = size_t(block.count) * size_t(block.channels);
+    bytes.resize(2 * values);
+    for (size_t i = 0; i < values; ++i) {
+      bytes[2 * i] = static_cast<unsigned char>(block.samples[i] & 0xFF);
+      bytes[2 * i + 1] = static_cast<unsigned char>((block.samples[i] >> 8) & 0xFF);
     }
+    ok = ok && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
   }
   ok = std::fclose(out) == 0 && ok;
   if (!ok) {

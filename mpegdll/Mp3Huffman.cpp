@@ -11,7 +11,7 @@ namespace {
 
 // A decoding table is a tree of lookup levels of at most kLevelBits bits each. An entry is either
 // a leaf (value << 8 | bits used at this level) or, with kSubtable set, a link
-// (offset << 8 | bits of the next level).
+// (offset << 8 | bits of the next level). A pair's value is x << 4 | y; a quadruple's is vwxy.
 constexpr int kLevelBits = 8;
 constexpr uint32_t kSubtable = 0x80000000u;
 
@@ -23,13 +23,14 @@ struct TCode {
 
 class TDecodeTable {
 public:
-  explicit TDecodeTable(const THuffmanSource& source) {
+  TDecodeTable(const THuffmanSource& source, bool pairs) {
     std::vector<TCode> codes;
     for (int i = 0; i < source.size * source.size; ++i)
-      codes.push_back({source.codes[i], source.lengths[i], i});
+      codes.push_back({source.codes[i], source.lengths[i], pairs ? i / source.size << 4 | i % source.size : i});
     rootBits = BuildLevel(codes, 0);
   }
 
+  // Returns the value and leaves the reader after the code.
   int Decode(TBitReader& reader) const {
     uint32_t bits = reader.Peek32();
     int used = 0;
@@ -93,15 +94,15 @@ struct TTables {
           break;
         }
       if (owner == t) {
-        own.emplace_back(kPairTables[t]);
+        own.emplace_back(kPairTables[t], true);
         pairs[t] = &own.back();
       } else {
         pairs[t] = pairs[owner];
       }
     }
-    own.emplace_back(kQuadTables[0]);
+    own.emplace_back(kQuadTables[0], false);
     quads[0] = &own.back();
-    own.emplace_back(kQuadTables[1]);
+    own.emplace_back(kQuadTables[1], false);
     quads[1] = &own.back();
   }
   std::deque<TDecodeTable> own;  // stable addresses
@@ -114,27 +115,50 @@ const TTables& Tables() {
   return tables;
 }
 
-int ReadSigned(TBitReader& reader, int magnitude) { return magnitude && reader.Read(1) ? -magnitude : magnitude; }
+// Reads count bits MSB first from a 32-bit window that starts used bits in.
+uint32_t Take(uint32_t window, int& used, int count) {
+  uint32_t value = (window << used) >> (32 - count);
+  used += count;
+  return value;
+}
 
 }  // namespace
 
-bool DecodePair(TBitReader& reader, int table, int& x, int& y) {
+bool DecodePairs(TBitReader& reader, int table, int* values, int count) {
   const TDecodeTable* decoder = Tables().pairs[table];
   if (!decoder) return false;
-  const THuffmanSource& source = kPairTables[table];
-  int value = decoder->Decode(reader);
-  x = value / source.size;
-  y = value % source.size;
-  if (source.linbits && x == 15) x += int(reader.Read(source.linbits));
-  x = ReadSigned(reader, x);
-  if (source.linbits && y == 15) y += int(reader.Read(source.linbits));
-  y = ReadSigned(reader, y);
+  const int linbits = kPairTables[table].linbits;
+  for (int i = 0; i < count; i += 2) {
+    int value = decoder->Decode(reader);
+    int x = value >> 4, y = value & 15;
+    // Linbits and signs of both take at most 2 * (13 + 1) bits: one window holds them.
+    uint32_t window = reader.Peek32();
+    int used = 0;
+    if (linbits && x == 15) x += int(Take(window, used, linbits));
+    if (x && Take(window, used, 1)) x = -x;
+    if (linbits && y == 15) y += int(Take(window, used, linbits));
+    if (y && Take(window, used, 1)) y = -y;
+    reader.Skip(size_t(used));
+    values[i] = x;
+    values[i + 1] = y;
+  }
   return true;
 }
 
-void DecodeQuad(TBitReader& reader, int table, int values[4]) {
-  int value = Tables().quads[table]->Decode(reader);
-  for (int i = 0; i < 4; ++i) values[i] = ReadSigned(reader, (value >> (3 - i)) & 1);
+int DecodeQuads(TBitReader& reader, int table, int* values, int maxLines, size_t endBit) {
+  const TDecodeTable& decoder = *Tables().quads[table];
+  int i = 0;
+  for (; i + 4 <= maxLines && reader.Position() < endBit; i += 4) {
+    int value = decoder.Decode(reader);
+    uint32_t window = reader.Peek32();
+    int used = 0;
+    for (int k = 0; k < 4; ++k) {
+      int magnitude = (value >> (3 - k)) & 1;
+      values[i + k] = magnitude && Take(window, used, 1) ? -1 : magnitude;
+    }
+    reader.Skip(size_t(used));
+  }
+  return i;
 }
 
 }  // namespace mp3

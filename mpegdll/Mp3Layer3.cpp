@@ -23,20 +23,36 @@ constexpr uint8_t kPartitions[6][3][4] = {
     {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
     {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}},
 };
+// Four floats in one SSE2 register (or what the target has); both compilers we use support it.
+using TFloat4 = float __attribute__((vector_size(16)));
+TFloat4 Load4(const float* p) {
+  TFloat4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
 constexpr double kAliasCoefficients[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
 
 // Everything the filter banks need, computed once.
 struct TDspTables {
   TDspTables() {
-    for (int i = 0; i <= kMaxQuantized; ++i) pow43[i] = float(std::pow(double(i), 4.0 / 3.0));
+    for (int i = 0; i <= kMaxQuantized; ++i) {
+      float magnitude = float(std::pow(double(i), 4.0 / 3.0));
+      signedPow43[kMaxQuantized + i] = magnitude;
+      signedPow43[kMaxQuantized - i] = -magnitude;
+    }
     for (int i = 0; i < 4; ++i) quarterPow[i] = float(std::pow(2.0, i / 4.0));
     for (int i = 0; i < 8; ++i) {
       double c = kAliasCoefficients[i], root = std::sqrt(1 + c * c);
       aliasCs[i] = float(1 / root);
       aliasCa[i] = float(c / root);
     }
-    for (int i = 0; i < 36; ++i)
-      for (int k = 0; k < 18; ++k) cos36[i][k] = float(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+    // Column i < 9 gives output i, column 9 + i output 18 + i; the last two columns pad to vectors.
+    for (int k = 0; k < 18; ++k)
+      for (int i = 0; i < 9; ++i) {
+        imdct[k][i] = float(std::cos(kPi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        imdct[k][9 + i] = float(std::cos(kPi / 72 * (2 * (18 + i) + 1 + 18) * (2 * k + 1)));
+      }
     for (int i = 0; i < 12; ++i)
       for (int k = 0; k < 6; ++k) cos12[i][k] = float(std::cos(kPi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
     for (int i = 0; i < 36; ++i) {
@@ -46,12 +62,8 @@ struct TDspTables {
       window[3][i] = float(i < 6 ? 0 : i < 12 ? std::sin(kPi / 12 * (i - 6 + 0.5)) : i < 18 ? 1 : normal);
     }
     for (int i = 0; i < 12; ++i) shortWindow[i] = float(std::sin(kPi / 12 * (i + 0.5)));
-    // Rows 0..16 and 32..48 of the matrixing; the other rows follow by symmetry (see Synthesize).
-    for (int i = 0; i < 17; ++i)
-      for (int k = 0; k < 32; ++k) {
-        matrix[i][k] = float(std::cos((16 + i) * (2 * k + 1) * kPi / 64));
-        matrix[17 + i][k] = float(std::cos((16 + 32 + i) * (2 * k + 1) * kPi / 64));
-      }
+    for (int size = 32, at = 0; size > 1; at += size / 2, size /= 2)
+      for (int n = 0; n < size / 2; ++n) dctFactors[at + n] = float(0.5 / std::cos(kPi * (2 * n + 1) / (2 * size)));
     for (int i = 0; i < 512; ++i) synthesisWindow[i] = float(SynthesisWindow(i) / 65536.0);
     for (int p = 0; p < 7; ++p) {
       double s = std::sin(p * kPi / 12), c = std::cos(p * kPi / 12);
@@ -59,14 +71,14 @@ struct TDspTables {
       intensityMpeg1[p][1] = float(c / (s + c));
     }
   }
-  float pow43[kMaxQuantized + 1];
+  float signedPow43[2 * kMaxQuantized + 1];  // |v|^(4/3) with the sign of v, at kMaxQuantized + v
   float quarterPow[4];
   float aliasCs[8], aliasCa[8];
-  float cos36[36][18];
+  float imdct[18][20];
   float cos12[12][6];
   float window[4][36];
   float shortWindow[12];
-  float matrix[34][32];
+  float dctFactors[31];  // Lee's butterflies of sizes 32, 16, 8, 4, 2 in turn
   float synthesisWindow[512];
   float intensityMpeg1[7][2];
 };
@@ -74,6 +86,27 @@ struct TDspTables {
 const TDspTables& Dsp() {
   static const TDspTables tables;
   return tables;
+}
+
+// DCT-II of 32 values, out[k] = sum of in[n] cos(pi (2n + 1) k / 64), by Lee's recursion: the
+// sums and the scaled differences of mirrored inputs make the even and the odd outputs.
+template <int N>
+void Dct(const float* in, float* out, const float* factors) {
+  if constexpr (N == 1) {
+    out[0] = in[0];
+  } else {
+    float sums[N / 2], differences[N / 2], even[N / 2], odd[N / 2];
+    for (int n = 0; n < N / 2; ++n) {
+      sums[n] = in[n] + in[N - 1 - n];
+      differences[n] = (in[n] - in[N - 1 - n]) * factors[n];
+    }
+    Dct<N / 2>(sums, even, factors + N / 2);
+    Dct<N / 2>(differences, odd, factors + N / 2);
+    for (int k = 0; k < N / 2; ++k) {
+      out[2 * k] = even[k];
+      out[2 * k + 1] = k + 1 < N / 2 ? odd[k] + odd[k + 1] : odd[k];
+    }
+  }
 }
 
 float Gain(int quarterSteps) { return std::ldexp(Dsp().quarterPow[quarterSteps & 3], quarterSteps >> 2); }
@@ -228,19 +261,15 @@ int TLayer3Decoder::ReadSpectrum(TBitReader& reader, const TGranuleChannel& gc, 
   int regionEnds[3] = {std::min(gc.region1Start, bigEnd), std::min(gc.region2Start, bigEnd), bigEnd};
   int i = 0;
   for (int region = 0; region < 3; ++region) {
-    int table = gc.tableSelect[region];
-    for (; i < regionEnds[region]; i += 2) {
-      if (table == 0) {
-        values[i] = values[i + 1] = 0;
-      } else if (!DecodePair(reader, table, values[i], values[i + 1])) {
-        return -1;
-      }
-    }
+    int end = std::max(i, regionEnds[region]);
+    if (end == i) continue;
+    if (gc.tableSelect[region] == 0)
+      std::fill(values + i, values + end, 0);
+    else if (!DecodePairs(reader, gc.tableSelect[region], values + i, end - i))
+      return -1;
+    i = end;
   }
-  while (i + 4 <= kGranuleLines && reader.Position() < endBit) {
-    DecodeQuad(reader, gc.count1Table, values + i);
-    i += 4;
-  }
+  i += DecodeQuads(reader, gc.count1Table, values + i, kGranuleLines - i, endBit);
   // A quadruple that ran past the granule's bits was stuffing, not data.
   if (reader.Position() > endBit && i > bigEnd) i -= 4;
   std::fill(values + i, values + kGranuleLines, 0);
@@ -256,12 +285,9 @@ void TLayer3Decoder::Requantize(const TFrameHeader& header, const TGranuleChanne
   const int sfShift = 2 * (1 + gc.scalefacScale);
   auto scaleLines = [&](int start, int end, float gain) {
     end = std::min(end, lines);
-    for (int i = start; i < end; ++i) {
-      int v = values[i];
-      if (v == 0) continue;
-      float magnitude = dsp.pow43[std::min(std::abs(v), kMaxQuantized)] * gain;
-      xr[i] = v < 0 ? -magnitude : magnitude;
-    }
+    // The Huffman decoder never gives a magnitude beyond kMaxQuantized.
+    const float* pow43 = dsp.signedPow43 + kMaxQuantized;
+    for (int i = start; i < end; ++i) xr[i] = pow43[values[i]] * gain;
   };
   int longEnd = gc.blockType != 2 ? kGranuleLines : gc.mixed ? 3 * bands.shortBands[3] : 0;
   for (int sfb = 0; sfb < 22 && bands.longBands[sfb] < std::min(longEnd, lines); ++sfb) {
@@ -409,25 +435,30 @@ void TLayer3Decoder::Hybrid(const TGranuleChannel& gc, float* xr, int lines, TCh
   int activeSubbands = std::min(32, (lines + 17) / 18 + 1);
   for (int sb = 0; sb < 32; ++sb) {
     float* overlap = state.overlap[sb];
-    float y[36] = {};
-    if (sb < activeSubbands) {
+    float y[36];
+    if (sb >= activeSubbands) {
+      std::fill_n(y, 36, 0.0f);
+    } else {
       const float* x = xr + 18 * sb;
       int blockType = gc.mixed && sb < 2 ? 0 : gc.blockType;
       if (blockType != 2) {
         // The 36 outputs follow from 18: y[17 - i] = -y[i] and y[35 - j] = y[18 + j].
+        TFloat4 sums[5] = {};
+        for (int k = 0; k < 18; ++k) {
+#pragma GCC unroll 5  // keeps the sums in registers
+          for (int j = 0; j < 5; ++j) sums[j] += x[k] * Load4(dsp.imdct[k] + 4 * j);
+        }
+        float half[20];
+        std::memcpy(half, sums, sizeof half);
+        const float* w = dsp.window[blockType];
         for (int i = 0; i < 9; ++i) {
-          float first = 0, second = 0;
-          for (int k = 0; k < 18; ++k) {
-            first += x[k] * dsp.cos36[i][k];
-            second += x[k] * dsp.cos36[18 + i][k];
-          }
-          const float* w = dsp.window[blockType];
-          y[i] = first * w[i];
-          y[17 - i] = -first * w[17 - i];
-          y[18 + i] = second * w[18 + i];
-          y[35 - i] = second * w[35 - i];
+          y[i] = half[i] * w[i];
+          y[17 - i] = -half[i] * w[17 - i];
+          y[18 + i] = half[9 + i] * w[18 + i];
+          y[35 - i] = half[9 + i] * w[35 - i];
         }
       } else {
+        std::fill_n(y, 36, 0.0f);
         for (int w = 0; w < 3; ++w)
           for (int i = 0; i < 12; ++i) {
             float sum = 0;
@@ -437,10 +468,11 @@ void TLayer3Decoder::Hybrid(const TGranuleChannel& gc, float* xr, int lines, TCh
       }
     }
     for (int t = 0; t < 18; ++t) {
-      float v = y[t] + overlap[t];
-      out[t][sb] = (sb & 1) && (t & 1) ? -v : v;
+      out[t][sb] = y[t] + overlap[t];
       overlap[t] = y[18 + t];
     }
+    if (sb & 1)
+      for (int t = 1; t < 18; t += 2) out[t][sb] = -out[t][sb];
   }
 }
 
@@ -451,38 +483,33 @@ void TLayer3Decoder::Synthesize(const float in[18][32], TChannelState& state, in
     state.synthesisOffset = (state.synthesisOffset - 64) & 1023;
     float* v = state.synthesis;
     const int base = state.synthesisOffset;
-    // Subbands k and 31 - k meet the same cosine, with the sign of the row's parity.
-    float sums[16], differences[16];
-    for (int k = 0; k < 16; ++k) {
-      sums[k] = in[t][k] + in[t][31 - k];
-      differences[k] = in[t][k] - in[t][31 - k];
-    }
-    float half[34];
-    for (int r = 0; r < 34; ++r) {
-      const float* folded = ((r < 17 ? r : r + 15) & 1) ? differences : sums;
-      float sum = 0;
-      for (int k = 0; k < 16; ++k) sum += dsp.matrix[r][k] * folded[k];
-      half[r] = sum;
-    }
-    // V[i] = -V[32 - i] for i in 0..16 and V[48 + m] = V[48 - m]: rows 0..16 and 32..48 suffice.
-    // Each value is written twice, 1024 apart, so the window below reads without wrapping.
-    auto put = [&](int i, float value) { v[(base + i) & 1023] = v[((base + i) & 1023) + 1024] = value; };
-    for (int i = 0; i < 17; ++i) put(i, half[i]);
-    for (int i = 17; i < 32; ++i) put(i, -half[32 - i]);
-    for (int i = 32; i < 49; ++i) put(i, half[17 + i - 32]);
-    for (int i = 49; i < 64; ++i) put(i, half[17 + 96 - i - 32]);
-    float out[32] = {};
+    // The matrixing is a DCT-II with symmetries: V[i] = X[16 + i] for i <= 16 (X[32] is 0),
+    // -X[48 - i] up to 48 and -X[i - 48] beyond. Each value is written twice, 1024 apart, so the
+    // window below reads without wrapping.
+    float dct[33];
+    Dct<32>(in[t], dct, dsp.dctFactors);
+    dct[32] = 0;
+    float* row = v + base;
+    auto put = [row](int i, float value) { row[i] = row[i + 1024] = value; };
+    for (int i = 0; i < 17; ++i) put(i, dct[16 + i]);
+    for (int i = 17; i < 49; ++i) put(i, -dct[48 - i]);
+    for (int i = 49; i < 64; ++i) put(i, -dct[i - 48]);
+    TFloat4 sums[8] = {};
     for (int i = 0; i < 8; ++i) {
       const float* va = v + base + 128 * i;
       const float* vb = va + 96;
       const float* da = dsp.synthesisWindow + 64 * i;
       const float* db = da + 32;
-      for (int j = 0; j < 32; ++j) out[j] += va[j] * da[j] + vb[j] * db[j];
+#pragma GCC unroll 8  // keeps the sums in registers
+      for (int j = 0; j < 8; ++j)
+        sums[j] += Load4(va + 4 * j) * Load4(da + 4 * j) + Load4(vb + 4 * j) * Load4(db + 4 * j);
     }
+    float out[32];
+    std::memcpy(out, sums, sizeof out);
     for (int j = 0; j < 32; ++j) {
       // Adding and removing 1.5 * 2^23 rounds to the nearest integer, ties to even, without a
       // library call; exact for every clamped value.
-      float scaled = std::clamp(out[j] * 32768.0f, -32768.0f, 32767.0f);
+      float scaled = std::min(std::max(out[j] * 32768.0f, -32768.0f), 32767.0f);
       float shifted = scaled + 12582912.0f;
       pcm[(t * 32 + j) * stride] = int16_t(shifted - 12582912.0f);
     }

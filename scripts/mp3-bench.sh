@@ -1,32 +1,35 @@
 #!/usr/bin/env bash
-# Decode speed of our MP3 decoder next to mpg123 (-t: decode, no output) on the same files:
-# corpus streams repeated 30 times each, so that process start-up does not count. Figures only.
+# Decode speed of our MP3 decoder next to mpg123, side by side in one run: a 3-minute 44.1 kHz
+# stereo VBR stream made by lame, decoded to a PCM file by `mp3dec` and by `mpg123 -s` with its best
+# decoder and with its plain C one (--cpu generic). CPU seconds (user + system) over a few rounds,
+# and our speed as a ratio of theirs (above 1: ours is faster). Figures only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${BUILD_ROOT:-build}
-corpus=${QUILLORA_SHARED:-../shared}/corpus/mp3
-cmake --build "$root/native" --target mp3_bench >/dev/null
+rounds=${ROUNDS:-5}
+cmake --build "$root/native" --target mp3_bench mp3dec >/dev/null
+bin="$root/native/mpegdll"
+stream="$root/mp3-bench-music.mp3"  # made once per build tree
+if [ ! -s "$stream" ]; then
+  "$bin/mp3_bench" --music 180 "$stream.wav"
+  lame --quiet -V 2 "$stream.wav" "$stream"
+  rm -f "$stream.wav"
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=()
-for name in l3-sin1k0db l3-he_44khz l3-test45 M2L3_noise l3-compl; do
-  for _ in $(seq 30); do cat "$corpus/$name.bit"; done > "$work/$name.mp3"
-  files+=("$work/$name.mp3")
-done
-echo "== quillora mp3 decoder"
-"$root/native/mpegdll/mp3_bench" "${files[@]}"
-echo "== mpg123 -t"
-bench="$root/native/mpegdll/mp3_bench"
-rounds=5
-total_audio=0
-total_cpu=0
-for f in "${files[@]}"; do
-  audio=$(awk -v d="$("$bench" --duration "$f")" -v r=$rounds 'BEGIN { print d * r }')
-  cpu=$( { /usr/bin/time -f "%U %S" bash -c "for i in \$(seq $rounds); do mpg123 -q -t '$f'; done"; } 2>&1 | tail -1 |
-        awk '{ print $1 + $2 }')
-  awk -v f="$f" -v a="$audio" -v c="$cpu" -v r=$rounds \
-    'BEGIN { printf "%-50s %8.1f s audio in %6.3f s CPU (%d rounds): %7.1f x real time\n", f, a, c, r, a / c }'
-  total_audio=$(awk -v t="$total_audio" -v a="$audio" 'BEGIN { print t + a }')
-  total_cpu=$(awk -v t="$total_cpu" -v c="$cpu" 'BEGIN { print t + c }')
-done
-awk -v a="$total_audio" -v c="$total_cpu" 'BEGIN { printf "all: %.1f s audio in %.3f s CPU: %.1f x real time\n", a, c, a / c }'
+
+cpu() {  # command...: CPU seconds of $rounds runs
+  { /usr/bin/time -f "%U %S" bash -c "for i in \$(seq $rounds); do $* > /dev/null; done"; } 2>&1 | tail -1 |
+    awk '{ print $1 + $2 }'
+}
+ours=$(cpu "'$bin/mp3dec' '$stream' '$work/ours.pcm'")
+best=$(cpu "mpg123 -q -s '$stream' > '$work/best.pcm'")
+generic=$(cpu "mpg123 -q --cpu generic -s '$stream' > '$work/generic.pcm'")
+echo "3-minute 44.1 kHz stereo VBR stream (lame -V 2), decoded to a PCM file, $rounds rounds:"
+awk -v o="$ours" -v b="$best" -v g="$generic" -v r="$rounds" 'BEGIN {
+  printf "  mp3dec                      %6.3f s CPU per stream\n", o / r
+  printf "  mpg123 -s (best decoder)    %6.3f s CPU per stream   ours at %.2fx of its speed\n", b / r, b / o
+  printf "  mpg123 -s --cpu generic     %6.3f s CPU per stream   ours at %.2fx of its speed\n", g / r, g / o
+}'
+echo "The decoder alone, in memory:"
+"$bin/mp3_bench" "$stream"
