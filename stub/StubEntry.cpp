@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "Application.h"
+#include "Elevation.h"
 #include "Folders.h"
 #include "Handle.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
 #include "Theme.h"
 #include "unConfig.h"
+#include "unInstaller.h"
 #include "unPlaceholder.h"
 
 bool PreviewMode = false;
@@ -30,10 +32,13 @@ std::string GetTempFolder() {
 
 void LoadThemeBeside(const std::string& programPath) { Theme().LoadFromFile(ThemeFileBeside(programPath)); }
 
-int RunInstaller(const std::string& programPath) {
+// The installer needs administrator rights; without them it hands over to an elevated copy.
+int RunInstaller(const std::string& programPath, const std::vector<std::string>& arguments) {
+  if (RestartElevated(SystemElevation(), programPath, arguments)) return 0;
   Application().Initialize();
   LoadThemeBeside(programPath);
-  TfmPlaceholder form(TPlaceholderKind::Installer);
+  TfmInstaller form(programPath, arguments);
+  if (form.Refused()) return 1;
   Application().Run(form);
   return 0;
 }
@@ -192,7 +197,7 @@ bool DeleteFolderTree(const std::string& path) {
 
 int RunStub(const std::vector<std::string>& arguments) {
   std::string programPath = GetProgramPath();
-  if (!IsPlayerModeFile(programPath)) return RunInstaller(programPath);
+  if (!IsPlayerModeFile(programPath)) return RunInstaller(programPath, arguments);
 
   // Nothing tests the mutex; it is held for the run as a sign that a saver is running.
   TKernelHandle mutex(CreateMutexA(nullptr, TRUE, MutexNameFor(GetLongFileName(programPath)).c_str()));

@@ -25,8 +25,6 @@ struct TPlaceholderText {
 };
 
 constexpr TPlaceholderText kTexts[] = {
-    {TPlaceholderKind::Installer, "Install Quillora",
-     "This installer cannot install a screen saver yet: the installer window is not part of this build."},
     {TPlaceholderKind::Player, "Quillora Screen Saver",
      "The screen saver player is not part of this build yet, so no movie is shown."},
     {TPlaceholderKind::Preview, "Quillora Preview", "No preview in this build."},

@@ -4,9 +4,9 @@
 #include "Statics.h"
 #include "Timer.h"
 
-enum class TPlaceholderKind { Installer, Player, Preview };
+enum class TPlaceholderKind { Player, Preview };
 
-// Stands where the installer and player windows will be: a plain window that says the mode
+// Stands where the player window will be: a plain window that says the mode
 // is not available in this build, so nothing pretends to work.
 class TfmPlaceholder : public TForm {
 public:

@@ -1,0 +1,65 @@
+#include "Elevation.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "Handle.h"
+
+namespace {
+
+// A system that cannot answer (no elevation before Vista) counts as elevated: there is nothing
+// to restart into.
+bool ProcessIsElevated() {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return true;
+  TKernelHandle token(raw);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof elevation, &size)) return true;
+  return elevation.TokenIsElevated != 0;
+}
+
+bool RunAsAdministrator(const std::string& program, const std::string& parameters) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOASYNC;
+  info.lpVerb = "runas";
+  info.lpFile = program.c_str();
+  info.lpParameters = parameters.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  return ShellExecuteExA(&info) != FALSE;
+}
+
+// The rules the C runtime splits a command line by: backslashes double only before a quote.
+std::string QuoteArgument(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+  std::string quoted = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, '\\');
+  return quoted + "\"";
+}
+
+}  // namespace
+
+TElevation SystemElevation() { return {ProcessIsElevated, RunAsAdministrator}; }
+
+std::string JoinArguments(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += (text.empty() ? "" : " ") + QuoteArgument(argument);
+  return text;
+}
+
+bool RestartElevated(const TElevation& elevation, const std::string& programPath,
+                     const std::vector<std::string>& arguments) {
+  if (elevation.IsElevated()) return false;
+  return elevation.RunElevated(programPath, JoinArguments(arguments));
+}

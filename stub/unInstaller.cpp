@@ -1,0 +1,200 @@
+#include "unInstaller.h"
+
+#include <shellapi.h>
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "FileError.h"
+#include "FolderDialog.h"
+#include "Folders.h"
+#include "HomePage.h"
+#include "PathUtil.h"
+#include "TextUtil.h"
+#include "Theme.h"
+#include "Uninstallation.h"
+
+namespace {
+
+using TRow = TControlDef<TfmInstaller>;
+using F = TfmInstaller;
+
+constexpr TRow kControls[] = {
+    {TControlKind::Frame, nullptr, nullptr, 24, 40, 345, 89, cfNone, nullptr, nullptr},
+    {TControlKind::Label, &F::lbTitle, "Quillora Installation", 40, 56, 300, 20, cfBold, nullptr, nullptr},
+    {TControlKind::Label, &F::lbWebsite, "Quillora Home", 192, 96, 0, 0, cfLink, nullptr, &F::lbWebsiteClick},
+    {TControlKind::Line, nullptr, nullptr, 24, 144, 345, 1, cfNone, nullptr, nullptr},
+    {TControlKind::ImagePanel, &F::pnProgress, "", 24, 152, 353, 65, cfHidden, nullptr, nullptr},
+    {TControlKind::Label, &F::lbProgress, "Install progress:", 0, 8, 345, 16, cfNone, nullptr, nullptr,
+     &F::pnProgress},
+    {TControlKind::ProgressBar, &F::pbInstall, nullptr, 0, 29, 345, 14, cfNone, nullptr, nullptr, &F::pnProgress},
+    {TControlKind::ImagePanel, &F::pnUninstall, "", 24, 152, 353, 65, cfHidden, nullptr, nullptr},
+    {TControlKind::Label, &F::lbUninstall, "Are you sure you want to completely remove Quillora.", 16, 8, 0, 0,
+     cfNone, nullptr, nullptr, &F::pnUninstall},
+    {TControlKind::ImagePanel, &F::pnDirectory, "", 24, 152, 353, 65, cfHidden, "select directory", nullptr},
+    {TControlKind::Label, &F::lbDirectory, "Select the directory to install Quillora:", 0, 4, 0, 0, cfNone, nullptr,
+     nullptr, &F::pnDirectory},
+    {TControlKind::Edit, &F::edtDirectory, "", 0, 22, 313, 19, cfNone, nullptr, nullptr, &F::pnDirectory},
+    {TControlKind::Button, &F::sbDirectory, "...", 322, 20, 23, 22, cfNone, "select directory", &F::sbDirectoryClick,
+     &F::pnDirectory},
+    {TControlKind::Button, &F::btInstall, "&Install", 96, 218, 80, 20, cfDefault, nullptr, &F::btInstallClick},
+    {TControlKind::Button, &F::btCancel, "&Cancel", 224, 218, 80, 20, cfCancel, nullptr, &F::btCancelClick},
+};
+
+constexpr char kDefaultFolderName[] = "MyScreenSaver";
+
+// Mode texts: caption, title, button, progress label.
+struct TModeTexts {
+  const char* caption;
+  const char* title;
+  const char* button;
+  const char* progress;
+};
+constexpr TModeTexts kInstallTexts{"Install Quillora", "Quillora Installation", "&Install", "Install progress:"};
+constexpr TModeTexts kUninstallTexts{"Uninstall Quillora", "Quillora Uninstallation", "&Uninstall",
+                                     "Uninstall progress:"};
+
+bool IsUninstallMode(const std::string& programPath, const std::vector<std::string>& arguments) {
+  return (!arguments.empty() && SameText(arguments[0], "/uninstall")) ||
+         SameText(ExtractFileName(programPath), "uninstall.exe");
+}
+
+std::string DefaultFolder() { return GetProgramFilesDir() + kDefaultFolderName; }
+
+}  // namespace
+
+TfmInstaller::TfmInstaller(const std::string& programPath, const std::vector<std::string>& arguments)
+    : programPath(programPath) {
+  UninstallMode = IsUninstallMode(programPath, arguments);
+  const TModeTexts& texts = UninstallMode ? kUninstallTexts : kInstallTexts;
+  CreateForm(texts.caption, 402, 256, TFormStyle{});
+  SetBorderColor(Theme().Border);
+  CreateControls(*this, kControls);
+  lbWebsite.OnMouseEnter = [this] { lbWebsiteMouseEnter(); };
+  lbWebsite.OnMouseLeave = [this] { lbWebsiteMouseLeave(); };
+  btInstall.SetText(texts.button);
+  lbTitle.SetText(texts.title);
+  lbProgress.SetText(texts.progress);
+  pbInstall.SetRange(0, 100);
+  pbInstall.SetPosition(0);
+  if (UninstallMode) {
+    ShowPanel(pnUninstall);
+    return;
+  }
+  ShowPanel(pnDirectory);
+  try {
+    package = std::make_unique<TPackageInstall>(programPath);
+  } catch (const TFileError& error) {
+    refused = true;
+    ShowMessageBox(nullptr, error.what(), texts.caption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  EntryDirectory = package->EntryDirectory();
+  ProgressStep = package->ProgressStep();
+  SaverName = package->SaverName();
+  edtDirectory.SetText(DefaultFolder());
+}
+
+TfmInstaller::~TfmInstaller() = default;
+
+void TfmInstaller::ShowPanel(TControl& panel) {
+  for (TControl* p : {&pnProgress, &pnUninstall, &pnDirectory}) p->SetVisible(p == &panel);
+}
+
+void TfmInstaller::btInstallClick() {
+  if (UninstallMode)
+    Uninstall();
+  else
+    Install();
+}
+
+void TfmInstaller::btCancelClick() { Close(); }
+
+void TfmInstaller::sbDirectoryClick() {
+  std::string start = GetProgramFilesDir();
+  std::string folder = SelectFolder(Handle(), "Select the directory to install Quillora:", start);
+  edtDirectory.SetText(IncludeTrailingBackslash(folder) + kDefaultFolderName);
+}
+
+void TfmInstaller::lbWebsiteClick() {
+  ShellExecuteA(Handle(), "open", kQuilloraHomePage, nullptr, nullptr, SW_SHOW);
+}
+void TfmInstaller::lbWebsiteMouseEnter() { lbWebsite.SetFontStyle(false, true); }
+void TfmInstaller::lbWebsiteMouseLeave() { lbWebsite.SetFontStyle(false, false); }
+
+// While a sequence runs, closing only asks for the end, which comes after the sequence.
+bool TfmInstaller::FormCloseQuery() {
+  if (!running) return true;
+  closeRequested = true;
+  return false;
+}
+
+template <typename TAction>
+void TfmInstaller::RunSequence(TAction action) {
+  struct TRunning {
+    TfmInstaller& form;
+    ~TRunning() {
+      form.running = false;
+      if (form.closeRequested) PostMessageA(form.Handle(), WM_CLOSE, 0, 0);
+    }
+  } guard{*this};
+  running = true;
+  action();
+}
+
+void TfmInstaller::ShowStatus(const std::string& text) { lbProgress.SetText(text); }
+
+void TfmInstaller::StepProgress() {
+  int position = pbInstall.Position();
+  if (position <= 100) position += ProgressStep;
+  pbInstall.SetPosition(position > 100 ? 100 : position);
+}
+
+void TfmInstaller::FillProgress() { pbInstall.SetPosition(100); }
+
+void TfmInstaller::ProcessMessages() { Application().ProcessMessages(); }
+
+void TfmInstaller::Install() {
+  std::string folderText = edtDirectory.Text();
+  if (!IsFolderPath(folderText)) {
+    ShowMessageBox(Handle(),
+                   "Please enter the full path of the folder to install into, for example " + DefaultFolder() + ".",
+                   "Install Quillora", MB_OK | MB_ICONWARNING);
+    edtDirectory.SetFocus();
+    return;
+  }
+  InstallFolder = InstallFolderFor(folderText, SaverName);
+  lbProgress.SetText("Start to install...");
+  ShowPanel(pnProgress);
+  btInstall.SetEnabled(false);
+  RunSequence([this] {
+    std::vector<TStepFailure> failures = package->Install(InstallFolder, *this);
+    ShowMessageBox(Handle(), InstallResultText(failures), "Install finished",
+                   MB_OK | (failures.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
+    lbProgress.SetText("Install process finished.");
+    btCancel.SetText("&Close");
+  });
+}
+
+void TfmInstaller::Uninstall() {
+  TInstalledSaver saver;
+  try {
+    saver = FindInstalledSaver(programPath);
+  } catch (const TFileError& error) {
+    ShowMessageBox(Handle(), error.what(), "Uninstall", MB_OK | MB_ICONWARNING);
+    Close();
+    return;
+  }
+  lbProgress.SetText("Start to uninstall...");
+  pbInstall.SetPosition(0);
+  ShowPanel(pnProgress);
+  btInstall.SetEnabled(false);
+  ProgressStep = UninstallProgressStep(saver);
+  RunSequence([&] {
+    UninstallSaver(saver, programPath, *this);
+    ShowMessageBox(Handle(), "Uninstall Quillora '" + saver.name + "' succeed.", "Uninstall",
+                   MB_OK | MB_ICONINFORMATION);
+    lbProgress.SetText("Uninstall process finished.");
+    btCancel.SetText("&Finish");
+    StartSelfDelete(programPath);
+  });
+}

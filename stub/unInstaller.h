@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Control.h"
+#include "Form.h"
+#include "Installation.h"
+
+// The installer window: installs the saver its package carries or, started as "Uninstall.exe"
+// or with "/uninstall", removes the saver installed in its folder.
+class TfmInstaller : public TForm, private TSequenceView {
+public:
+  TfmInstaller(const std::string& programPath, const std::vector<std::string>& arguments);
+  ~TfmInstaller() override;
+
+  // A package that cannot be installed was refused with a message: nothing to show.
+  bool Refused() const { return refused; }
+
+  bool UninstallMode = false;
+  std::string InstallFolder;
+  std::vector<std::string> EntryDirectory;
+  int ProgressStep = 0;
+  std::string SaverName;
+
+  TControl lbTitle, lbWebsite;
+  TControl pnProgress, lbProgress, pbInstall;
+  TControl pnUninstall, lbUninstall;
+  TControl pnDirectory, lbDirectory, edtDirectory, sbDirectory;
+  TControl btInstall, btCancel;
+
+  void btInstallClick();
+  void btCancelClick();
+  void sbDirectoryClick();
+  void lbWebsiteClick();
+  void lbWebsiteMouseEnter();
+  void lbWebsiteMouseLeave();
+
+  void Install();
+  void Uninstall();
+
+private:
+  bool FormCloseQuery() override;
+  void ShowStatus(const std::string& text) override;
+  void StepProgress() override;
+  void FillProgress() override;
+  void ProcessMessages() override;
+  void ShowPanel(TControl& panel);
+  // Runs a sequence; a close asked for meanwhile happens once it has ended.
+  template <typename TAction>
+  void RunSequence(TAction action);
+
+  std::string programPath;
+  std::unique_ptr<class TPackageInstall> package;
+  bool refused = false;
+  bool running = false;
+  bool closeRequested = false;
+};
