@@ -271,7 +271,7 @@ TEST(Uninstall, RefusesFoldersThatAreNotTheSaversInstallFolder) {
 // the parent and deletes itself.
 TEST(Uninstall, SelfDeleteScriptRemovesProgramFolderAndItself) {
   TTempFolder parent;
-  std::string folder = parent.Path() + "Night Sky\\";
+  std::string folder = parent.Path() + "Night Sky Caf\xE9\\";  // a name beyond ASCII
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   std::string program = folder + "Uninstall.exe";
   WriteFileText(program, "MZ");

@@ -143,13 +143,21 @@ std::string SelfDeleteScript(const std::string& programPath, const std::string& 
   return text;
 }
 
+// cmd reads a script in the console's code page, not the system's: the 8.3 form keeps a name
+// such as "Café" out of the script where the system makes such forms.
+static std::string ScriptForm(const std::string& path) {
+  char buffer[MAX_PATH] = "";
+  DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+  return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
+}
+
 void StartSelfDelete(const std::string& programPath) {
   std::string folder = FolderOf(programPath);
   size_t last = folder.size() >= 2 ? folder.rfind('\\', folder.size() - 2) : std::string::npos;
   std::string parent = last == std::string::npos ? std::string() : folder.substr(0, last + 1);
   if (!parent.empty()) SetCurrentDirectoryA(parent.c_str());
   std::string script = parent + kScriptName;
-  std::string text = SelfDeleteScript(programPath, folder);
+  std::string text = SelfDeleteScript(ScriptForm(programPath), IncludeTrailingBackslash(ScriptForm(folder)));
   FILE* file = std::fopen(script.c_str(), "wb");
   if (!file) throw TFileError("Cannot write \"" + script + "\"");
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -158,7 +158,7 @@ void TfmInstaller::Install() {
   if (!IsFolderPath(folderText)) {
     ShowMessageBox(Handle(),
                    "Please enter the full path of the folder to install into, for example " + DefaultFolder() + ".",
-                   "Install Quillora", MB_OK | MB_ICONWARNING);
+                   "Install folder", MB_OK | MB_ICONWARNING);
     edtDirectory.SetFocus();
     return;
   }

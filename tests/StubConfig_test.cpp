@@ -333,15 +333,14 @@ TEST(StubDispatch, FullScreenSwitchOpensThePlayerPlaceholder) {
   }
 }
 
-TEST(StubDispatch, OtherMarkersOpenTheInstallerPlaceholder) {
+TEST(StubDispatch, OtherMarkersStartTheInstaller) {
   for (int marker : {0, 2}) {
     TStubCopy copy(TestName(), "Setup.exe", marker);
     copy.Start({"/c"});  // the command line plays no part in installer mode
-    HWND w = WaitForTopWindow("Install Quillora", copy.ProcessId());
-    ASSERT_TRUE(w) << marker;
+    // The bare stub carries no package: the installer says so and ends.
+    EXPECT_TRUE(AnswerMessageBox("Install Quillora", "OK")) << marker;
     EXPECT_FALSE(FindTopWindow(kConfigCaption, copy.ProcessId()));
     EXPECT_FALSE(FolderExists(copy.WorkingFolder()));
-    ClickButton(Control(w, "Button", "&Close"));
     ASSERT_TRUE(copy.WaitForExit()) << marker;
   }
 }

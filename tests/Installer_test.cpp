@@ -1,0 +1,287 @@
+// End-to-end: a package built by quillora-pack, installed and uninstalled through the real
+// installer window; damaged and hostile packages and a stray uninstaller change nothing.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "Folders.h"
+#include "Handle.h"
+#include "IniText.h"
+#include "StubProcess.h"
+#include "UiDriver.h"
+
+namespace {
+
+constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::string kSaverName = "Night Sky Caf\xE9";  // ANSI, as every name on the system
+
+struct TDisplaySetup : ::testing::Environment {
+  void SetUp() override { UseUnmanagedWindows(); }
+};
+const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
+
+// The build and the environment give Unix paths; Wine shows the Unix root as drive Z:.
+std::string WinePath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return !path.empty() && path[0] == '\\' ? "Z:" + path : path;
+}
+
+std::string CorpusFile(const std::string& name) {
+  const char* shared = std::getenv("QUILLORA_SHARED");
+  return WinePath(std::string(shared ? shared : "../../shared") + "/corpus/" + name);
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string RegString(HKEY root, const std::string& keyName, const char* value) {
+  char data[1024] = "";
+  DWORD size = sizeof data - 1;
+  if (RegGetValueA(root, keyName.c_str(), value, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) return "?";
+  return data;
+}
+
+struct TProcess {
+  TKernelHandle handle;
+  DWORD id = 0;
+  explicit TProcess(std::string commandLine, const std::string& folder = "") {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+      throw std::runtime_error("cannot start " + commandLine);
+    CloseHandle(pi.hThread);
+    handle.Reset(pi.hProcess);
+    id = pi.dwProcessId;
+  }
+  ~TProcess() {
+    if (!Ended(0)) TerminateProcess(handle.Get(), 1);
+  }
+  bool Ended(DWORD timeoutMs = kDefaultWaitMs) {
+    return WaitUntil([&] { return WaitForSingleObject(handle.Get(), 0) == WAIT_OBJECT_0; }, timeoutMs);
+  }
+  DWORD ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(handle.Get(), &code);
+    return code;
+  }
+};
+
+// A fresh folder of the test's own, removed at the end.
+struct TFolder {
+  std::string path;
+  explicit TFolder(const std::string& name) {
+    char temp[MAX_PATH + 1] = "";
+    GetTempPathA(sizeof temp, temp);
+    path = std::string(temp) + "quillora-installer-" + name + "\\";
+    Remove();
+    CreateFolderPath(path);
+  }
+  ~TFolder() { Remove(); }
+  void Remove() const {
+    std::string from = path.substr(0, path.size() - 1) + std::string(2, '\0');
+    SHFILEOPSTRUCTA op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    SHFileOperationA(&op);
+  }
+};
+
+// The package of a project with two movies, ".mp3" and ".wav" music, built by quillora-pack
+// from the built stub and audio library, and its entries as quillora-pack extracts them.
+struct TBuiltPackage {
+  TFolder work{"package"};
+  std::string package = work.path + "Setup.exe";
+  std::string extracted = work.path + "extracted\\";
+  std::string stub = ReadWholeFile(BuiltStubPath());
+
+  TBuiltPackage() {
+    std::string program = work.path + "program\\";
+    CreateDirectoryA(program.c_str(), nullptr);
+    WriteWholeFile(program + "Installer.bpk", stub);
+    WriteWholeFile(program + "mpegdll.dll", ReadWholeFile(WinePath(QUILLORA_MPEGDLL_FILE)));
+    WriteWholeFile(work.path + "Theme.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\1'));
+    std::string project = work.path + "night.qlp";
+    WriteWholeFile(project,
+                   "[Settings]\r\nMovieSize=1\r\nMovieQuality=2\r\nEnableMovieSound=1\r\n"
+                   "[FlashList]\r\nFlash0=" + CorpusFile("swf/ruffle-shumway-acid-chars/movie.swf") +
+                       "\r\nFlash1=" + CorpusFile("swf/swfdec-definebits-palette-5/movie.swf") +
+                       "\r\n[MusicList]\r\nMusic0=" + CorpusFile("mp3/l3-compl-cut.mp3") + "\r\nMusic1=" +
+                       work.path + "Theme.wav\r\n[SaverInformation]\r\nSaverName=" + kSaverName +
+                       "\r\nInstallFile=" + package + "\r\n");
+    std::string tool = "\"" + WinePath(QUILLORA_PACK_FILE) + "\" ";
+    TProcess build(tool + "build \"" + project + "\" -o \"" + package + "\" --from \"" + program.substr(0, program.size() - 1) + "\" --threads 1");
+    if (!build.Ended(60000) || build.ExitCode() != 0) throw std::runtime_error("quillora-pack build failed");
+    TProcess extract(tool + "extract \"" + package + "\" \"" + extracted.substr(0, extracted.size() - 1) + "\"");
+    if (!extract.Ended(60000) || extract.ExitCode() != 0) throw std::runtime_error("quillora-pack extract failed");
+  }
+};
+
+// The package's bytes with another saver name as the directory's last line.
+std::string WithSaverName(const std::string& bytes, const std::string& name) {
+  auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+  };
+  uint32_t d = le32(bytes.size() - 8), l = le32(bytes.size() - 4);
+  std::string directory = bytes.substr(d, l);
+  size_t last = directory.rfind("\r\n", directory.size() - 3);
+  directory = directory.substr(0, last + 2) + name + "\r\n";
+  std::string trailer;
+  for (uint32_t value : {d, uint32_t(directory.size())})
+    for (int i = 0; i < 4; ++i) trailer += char(value >> (8 * i));
+  return bytes.substr(0, d) + directory + trailer;
+}
+
+HWND Button(HWND window, const char* text) {
+  auto control = FindControl(window, "Button", text);
+  EXPECT_TRUE(control) << text;
+  return control ? control->hwnd : nullptr;
+}
+
+// Runs the package's installer window into baseFolder and closes it.
+void InstallThroughTheWindow(const std::string& package, const std::string& baseFolder) {
+  TProcess installer("\"" + package + "\"");
+  HWND w = WaitForTopWindow("Install Quillora", installer.id);
+  ASSERT_TRUE(w);
+  HWND edit = FindControlByIndex(w, "Edit", 0)->hwnd;
+  EXPECT_EQ(ControlText(edit), GetProgramFilesDir() + "MyScreenSaver");
+  // No folder, then a text that is no folder path: a warning, and the window keeps waiting.
+  for (const char* text : {"", "MyScreenSaver"}) {
+    TypeText(edit, text);
+    ClickButton(Button(w, "&Install"));
+    EXPECT_TRUE(AnswerMessageBox("Install folder", "OK")) << text;
+    EXPECT_TRUE(IsWindowEnabled(Button(w, "&Install")));
+  }
+  TypeText(edit, baseFolder + "MyScreenSaver");
+  ClickButton(Button(w, "&Install"));
+  ASSERT_TRUE(AnswerMessageBox("Install finished", "OK", 60000));
+  EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Static", "Install process finished.").has_value(); }));
+  EXPECT_EQ(ProgressBarPosition(FindControlByIndex(w, "msctls_progress32", 0)->hwnd), 100);
+  EXPECT_FALSE(IsWindowEnabled(Button(w, "&Install")));
+  ClickButton(Button(w, "&Close"));
+  EXPECT_TRUE(installer.Ended());
+}
+
+std::string ShortPath(const std::string& path) {
+  char buffer[MAX_PATH] = "";
+  DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
+  return std::string(buffer, length < sizeof buffer ? length : 0);
+}
+
+TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
+  TBuiltPackage built;
+  TFolder target("target");
+  std::string folder = target.path + "MyScreenSaver\\" + kSaverName + "\\";
+  std::string system = GetSystemDir();
+  InstallThroughTheWindow(built.package, target.path);
+
+  for (const char* name : {"Flash0.swf", "Flash1.swf", "Music0.mp3", "Music1.wav", "mpegdll.dll"})
+    EXPECT_EQ(ReadWholeFile(folder + name), ReadWholeFile(built.extracted + name)) << name;
+  EXPECT_EQ(ReadWholeFile(folder + "Uninstall.exe"), built.stub + '\0');
+  EXPECT_EQ(ReadWholeFile(system + kSaverName + ".scr"), built.stub + '\1');
+  TIniText ini;
+  ASSERT_TRUE(ini.LoadFromFile(folder + "Setup.dat"));
+  EXPECT_EQ(ini.ReadSectionLines("FlashList"),
+            (std::vector<std::string>{"Flash0=" + folder + "Flash0.swf", "Flash1=" + folder + "Flash1.swf"}));
+  EXPECT_EQ(ini.ReadSectionLines("MusicList"),
+            (std::vector<std::string>{"Music0=" + folder + "Music0.mp3", "Music1=" + folder + "Music1.wav"}));
+  EXPECT_EQ(ReadWholeFile(system + kSaverName + ".ini"), ReadWholeFile(folder + "Setup.dat"));
+  std::string key = kUninstallKey + kSaverName;
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), kSaverName);
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), "\"" + folder + "Uninstall.exe\" /uninstall");
+  EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), ShortPath(system + kSaverName + ".scr"));
+  EXPECT_TRUE(Exists(GetDesktopDir() + kSaverName + ".lnk"));
+
+  // The installed saver's settings dialog shows the project's settings.
+  {
+    TProcess saver("\"" + system + kSaverName + ".scr\" /c");
+    HWND w = WaitForTopWindow("Quillora Config", saver.id);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(ControlText(FindControlByIndex(w, "ComboBox", 0)->hwnd), "Full Screen");
+    EXPECT_EQ(ControlText(FindControlByIndex(w, "ComboBox", 1)->hwnd), "Medium");
+    ClickButton(Button(w, "&Cancel"));
+    EXPECT_TRUE(saver.Ended());
+  }
+
+  // Installed again into the same folder: the next free names, and the description follows them.
+  InstallThroughTheWindow(built.package, target.path);
+  EXPECT_EQ(ReadWholeFile(folder + "Flash3.swf"), ReadWholeFile(built.extracted + "Flash1.swf"));
+  ASSERT_TRUE(ini.LoadFromFile(folder + "Setup.dat"));
+  EXPECT_EQ(ini.ReadString("FlashList", "Flash0"), folder + "Flash2.swf");
+
+  // The uninstaller as the system's list of programs starts it.
+  {
+    TProcess uninstaller(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), target.path);
+    HWND w = WaitForTopWindow("Uninstall Quillora", uninstaller.id);
+    ASSERT_TRUE(w);
+    ClickButton(Button(w, "&Uninstall"));
+    ASSERT_TRUE(AnswerMessageBox("Uninstall", "OK", 60000));
+    EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Button", "&Finish").has_value(); }));
+    ClickButton(Button(w, "&Finish"));
+    EXPECT_TRUE(uninstaller.Ended());
+  }
+  EXPECT_FALSE(Exists(system + kSaverName + ".scr"));
+  EXPECT_FALSE(Exists(system + kSaverName + ".ini"));
+  EXPECT_FALSE(Exists(GetDesktopDir() + kSaverName + ".lnk"));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "?");
+  // The script removes the uninstaller and the folder once the uninstaller has ended.
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(folder) && !Exists(target.path + "MyScreenSaver\\_deleteme.bat"); }, 120000));
+  EXPECT_TRUE(Exists(target.path + "MyScreenSaver\\"));
+}
+
+// Each is refused with a message before anything is written.
+TEST(Installer, DamagedAndHostilePackagesWriteNothing) {
+  TBuiltPackage built;
+  std::string bytes = ReadWholeFile(built.package);
+  std::string past = bytes.substr(0, bytes.size() - 8);
+  for (uint32_t value : {uint32_t(bytes.size()), 40u})
+    for (int i = 0; i < 4; ++i) past += char(value >> (8 * i));
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut", bytes.substr(0, (built.stub.size() + bytes.size()) / 2)},
+      {"trailer past the end", past},
+      {"parent name", WithSaverName(bytes, "..\\..\\x")},
+      {"drive name", WithSaverName(bytes, "C:\\x")},
+      {"line break", WithSaverName(bytes, "Night\r\nSky")},
+  };
+  std::string system = GetSystemDir();
+  int n = 0;
+  for (const auto& [what, content] : cases) {
+    TFolder folder("hostile-" + std::to_string(++n));
+    WriteWholeFile(folder.path + "Setup.exe", content);
+    TProcess installer("\"" + folder.path + "Setup.exe\"", folder.path);
+    EXPECT_TRUE(AnswerMessageBox("Install Quillora", "OK")) << what;
+    EXPECT_TRUE(installer.Ended()) << what;
+    WIN32_FIND_DATAA found;
+    int entries = 0;
+    TFindHandle find(FindFirstFileA((folder.path + "*").c_str(), &found));
+    for (bool more = find.Valid(); more; more = FindNextFileA(find.Get(), &found)) ++entries;
+    EXPECT_EQ(entries, 3) << what << ": only ., .. and the package";
+    for (const char* name : {"x.scr", "..\\x.scr", "C:\\x.scr"}) EXPECT_FALSE(Exists(system + name)) << what;
+    EXPECT_FALSE(Exists("C:\\x.scr")) << what;
+    EXPECT_FALSE(Exists(GetProgramFilesDir() + "MyScreenSaver")) << what;
+  }
+}
+
+// An uninstaller in a download folder that is no install folder deletes nothing.
+TEST(Installer, StrayUninstallerDeletesNothing) {
+  TStubCopy copy("stray", "Uninstall.exe", 0);
+  WriteWholeFile(copy.Folder() + "download.zip", "keep me");
+  WriteWholeFile(copy.Folder() + "Setup.dat", "[SaverInformation]\r\nSaverName=..\\win\r\n");
+  copy.Start({"/uninstall"});
+  HWND w = WaitForTopWindow("Uninstall Quillora", copy.ProcessId());
+  ASSERT_TRUE(w);
+  ClickButton(Button(w, "&Uninstall"));
+  EXPECT_TRUE(AnswerMessageBox("Uninstall", "OK"));
+  EXPECT_TRUE(copy.WaitForExit());
+  EXPECT_EQ(ReadWholeFile(copy.Folder() + "download.zip"), "keep me");
+  EXPECT_TRUE(Exists(copy.Folder() + "Setup.dat"));
+  EXPECT_TRUE(Exists(copy.Path()));
+}
+
+}  // namespace
