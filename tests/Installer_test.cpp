@@ -268,6 +268,32 @@ TEST(Installer, DamagedAndHostilePackagesWriteNothing) {
   }
 }
 
+// The folder dialog opens on the program-files folder; Cancel, like OK there, gives back the
+// default folder whatever was typed.
+TEST(Installer, FolderDialogReturnsToTheDefaultFolder) {
+  TBuiltPackage built;
+  TProcess installer("\"" + built.package + "\"");
+  HWND w = WaitForTopWindow("Install Quillora", installer.id);
+  ASSERT_TRUE(w);
+  HWND edit = FindControlByIndex(w, "Edit", 0)->hwnd;
+  for (const char* button : {"Cancel", "OK"}) {
+    TypeText(edit, "D:\\Elsewhere");
+    ClickButton(Button(w, "..."));
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (HWND top : VisibleTopWindowsOf(installer.id))
+        if (top != w) dialog = top;
+      return dialog != nullptr;
+    }));
+    auto answer = FindControl(dialog, "Button", button);
+    ASSERT_TRUE(answer) << button;
+    ClickButton(answer->hwnd);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(edit) == GetProgramFilesDir() + "MyScreenSaver"; })) << button;
+  }
+  ClickButton(Button(w, "&Cancel"));
+  EXPECT_TRUE(installer.Ended());
+}
+
 // An uninstaller in a download folder that is no install folder deletes nothing.
 TEST(Installer, StrayUninstallerDeletesNothing) {
   TStubCopy copy("stray", "Uninstall.exe", 0);
