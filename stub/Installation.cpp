@@ -71,8 +71,7 @@ std::string Numbered(const char* stem, long long n, const std::string& extension
 TPackageInstall::TPackageInstall(const std::string& packageFile)
     : packageFile(packageFile), reader(OpenPackage(packageFile)) {
   const auto& entries = reader.Entries();
-  saverName = reader.SaverName();
-  if (!IsSaverName(saverName)) Refuse("its screen saver name \"" + saverName + "\" is not a plain file name.");
+  saverName = reader.SaverName();  // the reader holds it to the saver-name check
   if (!SameText(entries[kDescriptionEntry].name, kDescriptionName))
     Refuse("its first entry is \"" + entries[kDescriptionEntry].name + "\", not the saver description.");
 

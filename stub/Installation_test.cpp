@@ -13,6 +13,7 @@
 #include "Folders.h"
 #include "Handle.h"
 #include "IniText.h"
+#include "PackageBytes.h"
 #include "TestFiles.h"
 #include "Uninstallation.h"
 #include "UninstallEntry.h"
@@ -21,12 +22,6 @@ namespace {
 
 const std::string kStub = std::string("MZ fake stub program", 20) + std::string(12, '\0');
 constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string LE32(uint32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = char(value >> (8 * i));
-  return bytes;
-}
 
 // The shortcut is a COM object: the program initialises COM for its window thread, the tests here.
 struct TComSetup : ::testing::Environment {
@@ -208,21 +203,15 @@ TEST(Install, RefusesDamagedAndHostilePackages) {
     return ReadFileText(maker.Make(file, Description(described, {"C:\\a.swf"}, {}), "", {{"Flash0.swf", "FWS"}}, saverName));
   };
   std::string valid = good("valid.exe", "Valid", "Valid");
-  // A directory whose last line holds a line break: the writer refuses it, so it is made here.
-  std::string body = valid.substr(0, valid.size() - 8);
-  uint32_t d = uint8_t(valid[valid.size() - 8]) | uint8_t(valid[valid.size() - 7]) << 8 |
-               uint8_t(valid[valid.size() - 6]) << 16 | uint32_t(uint8_t(valid[valid.size() - 5])) << 24;
-  std::string directory = body.substr(d);
-  std::string broken = body.substr(0, d) + directory.substr(0, directory.size() - 7) + "Va\rlid\r\n";
   struct TCase {
     std::string what, bytes, reason;
   } cases[] = {
       {"bare stub", kStub + std::string(8, '\0'), "holds no screen saver"},
       {"cut", valid.substr(0, valid.size() / 2), "not a valid package"},
-      {"trailer past the end", body + LE32(uint32_t(valid.size())) + LE32(40), "not a valid package"},
-      {"parent name", good("p.exe", "..\\..\\x", "..\\..\\x"), "not a plain file name"},
-      {"drive name", good("d.exe", "C:\\x", "C:\\x"), "not a plain file name"},
-      {"line break", broken + LE32(d) + LE32(uint32_t(broken.size() - d)), "not a valid package"},
+      {"trailer past the end", WithTrailerPastTheEnd(valid), "not a valid package"},
+      {"parent name", WithSaverName(valid, "..\\..\\x"), "cannot be used as a file name"},
+      {"drive name", WithSaverName(valid, "C:\\x"), "cannot be used as a file name"},
+      {"line break", WithSaverName(valid, "Va\rlid"), "not a valid package"},
       {"other described name", good("o.exe", "Valid", "..\\win"), "names the screen saver"},
       {"media count", ReadFileText(maker.Make("m.exe", Description("Valid", {"C:\\a.swf", "C:\\b.swf"}, {}), "",
                                               {{"Flash0.swf", "FWS"}}, "Valid")),

@@ -10,6 +10,7 @@
 #include "Folders.h"
 #include "Handle.h"
 #include "IniText.h"
+#include "PackageBytes.h"
 #include "StubProcess.h"
 #include "UiDriver.h"
 
@@ -122,22 +123,6 @@ struct TBuiltPackage {
   }
 };
 
-// The package's bytes with another saver name as the directory's last line.
-std::string WithSaverName(const std::string& bytes, const std::string& name) {
-  auto le32 = [&](size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-  };
-  uint32_t d = le32(bytes.size() - 8), l = le32(bytes.size() - 4);
-  std::string directory = bytes.substr(d, l);
-  size_t last = directory.rfind("\r\n", directory.size() - 3);
-  directory = directory.substr(0, last + 2) + name + "\r\n";
-  std::string trailer;
-  for (uint32_t value : {d, uint32_t(directory.size())})
-    for (int i = 0; i < 4; ++i) trailer += char(value >> (8 * i));
-  return bytes.substr(0, d) + directory + trailer;
-}
-
 HWND Button(HWND window, const char* text) {
   auto control = FindControl(window, "Button", text);
   EXPECT_TRUE(control) << text;
@@ -239,12 +224,9 @@ TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
 TEST(Installer, DamagedAndHostilePackagesWriteNothing) {
   TBuiltPackage built;
   std::string bytes = ReadWholeFile(built.package);
-  std::string past = bytes.substr(0, bytes.size() - 8);
-  for (uint32_t value : {uint32_t(bytes.size()), 40u})
-    for (int i = 0; i < 4; ++i) past += char(value >> (8 * i));
   const std::pair<const char*, std::string> cases[] = {
       {"cut", bytes.substr(0, (built.stub.size() + bytes.size()) / 2)},
-      {"trailer past the end", past},
+      {"trailer past the end", WithTrailerPastTheEnd(bytes)},
       {"parent name", WithSaverName(bytes, "..\\..\\x")},
       {"drive name", WithSaverName(bytes, "C:\\x")},
       {"line break", WithSaverName(bytes, "Night\r\nSky")},
