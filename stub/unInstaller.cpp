@@ -19,25 +19,34 @@ using TRow = TControlDef<TfmInstaller>;
 using F = TfmInstaller;
 
 constexpr TRow kControls[] = {
-    {TControlKind::Frame, nullptr, nullptr, 24, 40, 345, 89, cfNone, nullptr, nullptr},
-    {TControlKind::Label, &F::lbTitle, "Quillora Installation", 40, 56, 300, 20, cfBold, nullptr, nullptr},
-    {TControlKind::Label, &F::lbWebsite, "Quillora Home", 192, 96, 0, 0, cfLink, nullptr, &F::lbWebsiteClick},
-    {TControlKind::Line, nullptr, nullptr, 24, 144, 345, 1, cfNone, nullptr, nullptr},
-    {TControlKind::ImagePanel, &F::pnProgress, "", 24, 152, 353, 65, cfHidden, nullptr, nullptr},
-    {TControlKind::Label, &F::lbProgress, "Install progress:", 0, 8, 345, 16, cfNone, nullptr, nullptr,
-     &F::pnProgress},
-    {TControlKind::ProgressBar, &F::pbInstall, nullptr, 0, 29, 345, 14, cfNone, nullptr, nullptr, &F::pnProgress},
-    {TControlKind::ImagePanel, &F::pnUninstall, "", 24, 152, 353, 65, cfHidden, nullptr, nullptr},
-    {TControlKind::Label, &F::lbUninstall, "Are you sure you want to completely remove Quillora.", 16, 8, 0, 0,
-     cfNone, nullptr, nullptr, &F::pnUninstall},
-    {TControlKind::ImagePanel, &F::pnDirectory, "", 24, 152, 353, 65, cfHidden, "select directory", nullptr},
-    {TControlKind::Label, &F::lbDirectory, "Select the directory to install Quillora:", 0, 4, 0, 0, cfNone, nullptr,
-     nullptr, &F::pnDirectory},
-    {TControlKind::Edit, &F::edtDirectory, "", 0, 22, 313, 19, cfNone, nullptr, nullptr, &F::pnDirectory},
-    {TControlKind::Button, &F::sbDirectory, "...", 322, 20, 23, 22, cfNone, "select directory", &F::sbDirectoryClick,
-     &F::pnDirectory},
-    {TControlKind::Button, &F::btInstall, "&Install", 96, 218, 80, 20, cfDefault, nullptr, &F::btInstallClick},
-    {TControlKind::Button, &F::btCancel, "&Cancel", 224, 218, 80, 20, cfCancel, nullptr, &F::btCancelClick},
+    {.control = Unnamed<TFrameShape>, .left = 24, .top = 40, .width = 345, .height = 89},
+    {.control = Member<&F::lbTitle>, .caption = "Quillora Installation", .left = 40, .top = 56, .width = 300,
+     .height = 20, .flags = cfBold},
+    {.control = Member<&F::lbWebsite>, .caption = "Quillora Home", .left = 192, .top = 96,
+     .handler = &F::lbWebsiteClick},
+    {.control = Unnamed<TLineShape>, .left = 24, .top = 144, .width = 345, .height = 1},
+    {.control = Member<&F::pnProgress>, .caption = "", .left = 24, .top = 152, .width = 353, .height = 65,
+     .flags = cfHidden},
+    {.control = Member<&F::lbProgress>, .caption = "Install progress:", .left = 0, .top = 8, .width = 345,
+     .height = 16, .parent = Member<&F::pnProgress>},
+    {.control = Member<&F::pbInstall>, .left = 0, .top = 29, .width = 345, .height = 14,
+     .parent = Member<&F::pnProgress>},
+    {.control = Member<&F::pnUninstall>, .caption = "", .left = 24, .top = 152, .width = 353, .height = 65,
+     .flags = cfHidden},
+    {.control = Member<&F::lbUninstall>, .caption = "Are you sure you want to completely remove Quillora.",
+     .left = 16, .top = 8, .parent = Member<&F::pnUninstall>},
+    {.control = Member<&F::pnDirectory>, .caption = "", .left = 24, .top = 152, .width = 353, .height = 65,
+     .flags = cfHidden, .hint = "select directory"},
+    {.control = Member<&F::lbDirectory>, .caption = "Select the directory to install Quillora:", .left = 0,
+     .top = 4, .parent = Member<&F::pnDirectory>},
+    {.control = Member<&F::edtDirectory>, .caption = "", .left = 0, .top = 22, .width = 313, .height = 19,
+     .parent = Member<&F::pnDirectory>},
+    {.control = Member<&F::sbDirectory>, .caption = "...", .left = 322, .top = 20, .width = 23, .height = 22,
+     .hint = "select directory", .handler = &F::sbDirectoryClick, .parent = Member<&F::pnDirectory>},
+    {.control = Member<&F::btInstall>, .caption = "&Install", .left = 96, .top = 218, .width = 80, .height = 20,
+     .flags = cfDefault, .handler = &F::btInstallClick},
+    {.control = Member<&F::btCancel>, .caption = "&Cancel", .left = 224, .top = 218, .width = 80, .height = 20,
+     .flags = cfCancel, .handler = &F::btCancelClick},
 };
 
 constexpr char kDefaultFolderName[] = "MyScreenSaver";
@@ -96,8 +105,8 @@ TfmInstaller::TfmInstaller(const std::string& programPath, const std::vector<std
 
 TfmInstaller::~TfmInstaller() = default;
 
-void TfmInstaller::ShowPanel(TControl& panel) {
-  for (TControl* p : {&pnProgress, &pnUninstall, &pnDirectory}) p->SetVisible(p == &panel);
+void TfmInstaller::ShowPanel(TImagePanel& panel) {
+  for (TImagePanel* p : {&pnProgress, &pnUninstall, &pnDirectory}) p->SetVisible(p == &panel);
 }
 
 void TfmInstaller::btInstallClick() {

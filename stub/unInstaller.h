@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "Control.h"
+#include "Bars.h"
+#include "Buttons.h"
+#include "Fields.h"
 #include "Form.h"
+#include "Statics.h"
 #include "Installation.h"
 
 // The installer window: installs the saver its package carries or, started as "Uninstall.exe"
@@ -23,11 +26,18 @@ public:
   int ProgressStep = 0;
   std::string SaverName;
 
-  TControl lbTitle, lbWebsite;
-  TControl pnProgress, lbProgress, pbInstall;
-  TControl pnUninstall, lbUninstall;
-  TControl pnDirectory, lbDirectory, edtDirectory, sbDirectory;
-  TControl btInstall, btCancel;
+  TLabel lbTitle;
+  TLinkLabel lbWebsite;
+  TImagePanel pnProgress;
+  TLabel lbProgress;
+  TProgressBar pbInstall;
+  TImagePanel pnUninstall;
+  TLabel lbUninstall;
+  TImagePanel pnDirectory;
+  TLabel lbDirectory;
+  TEdit edtDirectory;
+  TButton sbDirectory;
+  TButton btInstall, btCancel;
 
   void btInstallClick();
   void btCancelClick();
@@ -45,7 +55,7 @@ private:
   void StepProgress() override;
   void FillProgress() override;
   void ProcessMessages() override;
-  void ShowPanel(TControl& panel);
+  void ShowPanel(TImagePanel& panel);
   // Runs a sequence; a close asked for meanwhile happens once it has ended.
   template <typename TAction>
   void RunSequence(TAction action);
