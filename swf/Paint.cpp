@@ -55,14 +55,81 @@ double Spread(double t, uint8_t spread) {
   return std::clamp(t, 0.0, 1.0);
 }
 
+int Wrap(int v, int size) {
+  v %= size;
+  return v < 0 ? v + size : v;
+}
+
+// Repeating bitmaps tile; clipped ones repeat their edge pixels.
+inline int Texel(int v, int size, bool clipped) {
+  return clipped ? std::clamp(v, 0, size - 1) : Wrap(v, size);
+}
+
+uint32_t Lerp(uint32_t p, uint32_t q, uint32_t w) {  // w in 0..256
+  uint32_t rb = ((p & 0x00FF00FF) * (256 - w) + (q & 0x00FF00FF) * w) >> 8;
+  uint32_t ag = (((p >> 8) & 0x00FF00FF) * (256 - w) + ((q >> 8) & 0x00FF00FF) * w) >> 8;
+  return (rb & 0x00FF00FF) | ((ag & 0x00FF00FF) << 8);
+}
+
+uint32_t SampleBitmap(const TPaint& paint, double u, double v) {
+  const TBitmap& b = *paint.bitmap;
+  if (!std::isfinite(u) || !std::isfinite(v)) return 0;
+  u = std::clamp(u, -1e9, 1e9);
+  v = std::clamp(v, -1e9, 1e9);
+  if (!paint.smoothed) {
+    int ix = Texel(int(std::floor(u)), b.width, paint.clipped), iy = Texel(int(std::floor(v)), b.height, paint.clipped);
+    return b.pixels[size_t(iy) * size_t(b.width) + size_t(ix)];
+  }
+  double fu = u - 0.5, fv = v - 0.5;
+  int x0 = int(std::floor(fu)), y0 = int(std::floor(fv));
+  uint32_t wx = uint32_t((fu - x0) * 256), wy = uint32_t((fv - y0) * 256);
+  int xa = Texel(x0, b.width, paint.clipped), xb = Texel(x0 + 1, b.width, paint.clipped);
+  int ya = Texel(y0, b.height, paint.clipped), yb = Texel(y0 + 1, b.height, paint.clipped);
+  const uint32_t* rowA = b.pixels.data() + size_t(ya) * size_t(b.width);
+  const uint32_t* rowB = b.pixels.data() + size_t(yb) * size_t(b.width);
+  return Lerp(Lerp(rowA[xa], rowA[xb], wx), Lerp(rowB[xa], rowB[xb], wx), wy);
+}
+
 }  // namespace
 
-uint32_t PaintPixel(const TPaint& paint, int x, int y) {
-  if (paint.kind == TFillKind::Solid) return paint.color;
+uint32_t TransformPremultiplied(uint32_t pixel, const TColorTransform& cx) {
+  uint32_t a = pixel >> 24;
+  if (a == 0) return 0;
+  auto straight = [&](int shift) { return uint8_t(std::min<uint32_t>(255, (((pixel >> shift) & 0xFF) * 255 + a / 2) / a)); };
+  return PremultipliedBgra(cx.Apply({straight(16), straight(8), straight(0), uint8_t(a)}));
+}
+
+// One row of paint, stepping the inverse mapping along the span instead of mapping each pixel.
+void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out) {
+  if (paint.kind == TFillKind::Solid) {
+    std::fill(out, out + count, paint.color);
+    return;
+  }
+  const TSwfMatrix& m = paint.inverse;
   double px = x + 0.5, py = y + 0.5;
-  double gx = paint.inverse.MapX(px, py), gy = paint.inverse.MapY(px, py);
-  double t = Spread(GradientPosition(paint, gx, gy), paint.spread);
-  return paint.ramp[size_t(std::clamp(int(t * 255 + 0.5), 0, 255))];
+  double gx = m.MapX(px, py), gy = m.MapY(px, py);
+  if (paint.kind == TFillKind::Bitmap) {
+    for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) {
+      uint32_t c = SampleBitmap(paint, gx, gy);
+      out[i] = paint.transformed ? TransformPremultiplied(c, paint.cx) : c;
+    }
+    return;
+  }
+  if (paint.kind == TFillKind::Linear && paint.spread == 0) {
+    double t = (gx + 16384) / 32768 * 255 + 0.5, dt = m.a / 32768 * 255;
+    for (int i = 0; i < count; ++i, t += dt) out[i] = paint.ramp[size_t(std::clamp(t, 0.0, 255.0))];
+    return;
+  }
+  for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) {
+    double t = Spread(GradientPosition(paint, gx, gy), paint.spread);
+    out[i] = paint.ramp[size_t(std::clamp(int(t * 255 + 0.5), 0, 255))];
+  }
+}
+
+uint32_t PaintPixel(const TPaint& paint, int x, int y) {
+  uint32_t out = 0;
+  PaintSpan(paint, x, y, 1, &out);
+  return out;
 }
 
 uint32_t PremultipliedBgra(TRgba c) {
@@ -84,14 +151,21 @@ double GradientPosition(const TPaint& paint, double gx, double gy) {
   return u > 0 ? 1 / u : 1;
 }
 
-bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx, TPaint& paint) {
+bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx, TPaint& paint,
+               const TBitmap* bitmap, bool smooth) {
   paint.kind = fill.kind;
   switch (fill.kind) {
     case TFillKind::Solid:
       paint.color = PremultipliedBgra(cx.Apply(fill.color));
       return true;
     case TFillKind::Bitmap:
-      return false;
+      if (!bitmap || bitmap->pixels.empty() || !(device * fill.matrix).Invert(paint.inverse)) return false;
+      paint.bitmap = bitmap;
+      paint.clipped = fill.bitmapClipped;
+      paint.smoothed = smooth && fill.bitmapSmoothed;
+      paint.transformed = !cx.IsIdentity();
+      paint.cx = cx;
+      return true;
     default:
       if (fill.stops.empty() || !(device * fill.matrix).Invert(paint.inverse)) return false;
       paint.spread = fill.spread;
@@ -115,11 +189,13 @@ void TLayerBuffer::Reset(int width, int height) {
 void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, const TPaint& paint) {
   size_t base = size_t(y) * size_t(width_);
   bool touched = false;
+  if (span_.size() < size_t(count)) span_.resize(size_t(count));
+  PaintSpan(paint, x, y, count, span_.data());
   for (int i = 0; i < count; ++i) {
     size_t p = base + size_t(x + i);
     uint32_t c = std::min<uint32_t>(coverage[i], 255u - cover_[p]);
     if (c == 0) continue;
-    uint32_t src = PaintPixel(paint, x + i, y);
+    uint32_t src = span_[size_t(i)];
     uint16_t* acc = &color_[p * 4];
     for (int k = 0; k < 4; ++k) acc[k] = uint16_t(acc[k] + ((src >> (8 * k)) & 0xFF) * c);
     cover_[p] = uint8_t(cover_[p] + Mul255(c, src >> 24));

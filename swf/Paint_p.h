@@ -1,5 +1,6 @@
 #pragma once
 // Private to the renderer and its tests: what a fill paints, and compositing into BGRA.
+#include "SwfBitmap.h"
 #include "SwfShape.h"
 #include "SwfTypes.h"
 
@@ -13,18 +14,26 @@ uint32_t PremultipliedBgra(TRgba c);
 struct TPaint {
   TFillKind kind = TFillKind::Solid;
   uint32_t color = 0;
-  TSwfMatrix inverse;  // device pixel to gradient square
+  TSwfMatrix inverse;  // device pixel to gradient square, or to bitmap pixels
   uint8_t spread = 0;
   double focal = 0;
   std::array<uint32_t, 256> ramp{};
+  const TBitmap* bitmap = nullptr;
+  bool clipped = false, smoothed = false;
+  bool transformed = false;  // bitmap colours go through `cx`
+  TColorTransform cx;
   bool Opaque() const { return kind == TFillKind::Solid && (color >> 24) == 255; }
 };
 
 // Builds the paint of a fill under a device matrix and a colour transform; false when the fill
-// draws nothing (a bitmap fill, or a gradient squashed flat).
-bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx, TPaint& paint);
+// draws nothing (a missing bitmap, or a gradient or bitmap squashed flat). `bitmap` is the
+// decoded bitmap a bitmap fill names; `smooth` allows bilinear sampling.
+bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx, TPaint& paint,
+               const TBitmap* bitmap = nullptr, bool smooth = true);
 double GradientPosition(const TPaint& paint, double gx, double gy);
 uint32_t PaintPixel(const TPaint& paint, int x, int y);
+void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out);
+uint32_t TransformPremultiplied(uint32_t pixel, const TColorTransform& cx);
 
 // The fills and strokes of one shape layer, gathered front to back: each takes only the share
 // of a pixel that those in front of it left uncovered (and see-through), then the layer is
@@ -40,4 +49,5 @@ private:
   std::vector<uint16_t> color_;  // premultiplied B, G, R, A times coverage, per pixel
   std::vector<uint8_t> cover_;
   std::vector<int> rowMin_, rowMax_;
+  std::vector<uint32_t> span_;
 };

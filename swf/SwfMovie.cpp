@@ -1,15 +1,18 @@
 #include "SwfMovie.h"
 
+#include "SwfText.h"
+
 #include <algorithm>
 
 namespace {
 
 enum : uint16_t {
   kTagShowFrame = 1, kTagDefineShape = 2, kTagPlaceObject = 4, kTagRemoveObject = 5,
-  kTagDefineButton = 7, kTagSetBackgroundColor = 9, kTagDoAction = 12, kTagDefineShape2 = 22,
+  kTagDefineButton = 7, kTagJpegTables = 8, kTagSetBackgroundColor = 9, kTagDoAction = 12, kTagDefineShape2 = 22,
   kTagPlaceObject2 = 26, kTagRemoveObject2 = 28, kTagDefineShape3 = 32, kTagDefineButton2 = 34,
   kTagDefineSprite = 39, kTagFrameLabel = 43, kTagFileAttributes = 69, kTagPlaceObject3 = 70,
   kTagDefineShape4 = 83, kTagPlaceObject4 = 94, kTagExportAssets = 56, kTagDoInitAction = 59,
+  kTagDefineMorphShape = 46, kTagDefineMorphShape2 = 84,
 };
 
 TPlaceObject DecodePlaceObject1(TSwfReader& r) {
@@ -118,12 +121,22 @@ public:
 private:
   void DefineCharacter(const TSwfTag& tag, int nesting);
   TSwfMovie& movie_;
+  std::shared_ptr<const std::vector<uint8_t>> jpegTables_;
 };
 
 void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
   TSwfReader r = tag.body;
   uint16_t id = r.U16();
-  if (r.Overrun() || movie_.dictionary.count(id)) return;  // the first definition of an id stays
+  if (r.Overrun()) return;
+  if (IsFontTag(tag.code)) {
+    if (!movie_.fonts.count(id)) movie_.fonts[id] = std::make_shared<TFont>(DecodeFont(tag.code, r));
+    return;
+  }
+  if (IsFontInfoTag(tag.code)) {
+    if (auto it = movie_.fonts.find(id); it != movie_.fonts.end()) DecodeFontInfo(tag.code, r, *it->second);
+    return;
+  }
+  if (movie_.dictionary.count(id)) return;  // the first definition of an id stays
   TCharacter character;
   switch (tag.code) {
     case kTagDefineShape:
@@ -132,6 +145,11 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
     case kTagDefineShape4:
       character.kind = TCharacterKind::Shape;
       character.shape = std::make_shared<TShape>(DecodeShape(tag.code, r));
+      break;
+    case kTagDefineMorphShape:
+    case kTagDefineMorphShape2:
+      character.kind = TCharacterKind::Morph;
+      character.morph = std::make_shared<TMorphShape>(DecodeMorphShape(tag.code, r));
       break;
     case kTagDefineSprite: {
       if (nesting >= kMaxSpriteDefinitionNesting) return;
@@ -149,8 +167,21 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
       character.kind = TCharacterKind::Button;
       character.timeline = DecodeButton(r, tag.code == kTagDefineButton2);
       break;
-    default:
-      return;
+    default: {
+      if (IsTextTag(tag.code)) {
+        character.shape = std::make_shared<TShape>(DecodeText(tag.code, r, movie_.fonts));
+        break;
+      }
+      if (!IsBitmapTag(tag.code)) return;
+      auto source = std::make_shared<TBitmapSource>();
+      source->tagCode = tag.code;
+      std::span<const uint8_t> data = r.Bytes(r.Remaining());
+      source->data.assign(data.begin(), data.end());
+      source->jpegTables = jpegTables_;
+      character.kind = TCharacterKind::Bitmap;
+      character.bitmap = std::move(source);
+      break;
+    }
   }
   movie_.dictionary[id] = std::move(character);
 }
@@ -215,6 +246,12 @@ void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nes
         continue;
       case kTagFrameLabel:
         timeline.labels.emplace(LowerAscii(r.String()), int(timeline.frames.size()));
+        continue;
+      case kTagJpegTables:
+        if (!jpegTables_) {
+          std::span<const uint8_t> data = r.Bytes(r.Remaining());
+          jpegTables_ = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
+        }
         continue;
       case kTagFileAttributes:
         movie_.actionScript3 = r.U8() & 0x08;

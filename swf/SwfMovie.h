@@ -1,4 +1,7 @@
 #pragma once
+#include "SwfBitmap.h"
+#include "SwfFont.h"
+#include "SwfMorph.h"
 #include "SwfReader.h"
 #include "SwfShape.h"
 #include "SwfTypes.h"
@@ -48,18 +51,21 @@ struct TTimeline {
   bool hasEnd = false;  // a list cut short does not loop
 };
 
-enum class TCharacterKind : uint8_t { Shape, Sprite, Button };
+enum class TCharacterKind : uint8_t { Shape, Sprite, Button, Bitmap, Morph };
 
 struct TCharacter {
   TCharacterKind kind = TCharacterKind::Shape;
   std::shared_ptr<const TShape> shape;
   std::shared_ptr<const TTimeline> timeline;  // sprites, and buttons in their up state
+  std::shared_ptr<const TBitmapSource> bitmap;
+  std::shared_ptr<const TMorphShape> morph;
 };
 
 // A movie as read from its file: header, dictionary and the main timeline.
 struct TSwfMovie {
   TSwfHeader header;
   std::unordered_map<uint16_t, TCharacter> dictionary;
+  TFontTable fonts;
   TTimeline root;
   bool actionScript3 = false;
   std::unordered_map<std::string, uint16_t> exports;  // lower-case export name to character id

@@ -105,11 +105,13 @@ void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t
   auto it = movie_->dictionary.find(characterId);
   object.characterId = characterId;
   object.shape.reset();
+  object.morph.reset();
   object.clip.reset();
   if (it == movie_->dictionary.end()) return;
   const TCharacter& character = it->second;
   object.kind = character.kind;
   object.shape = character.shape;
+  object.morph = character.morph;
   if (!character.timeline || clip.nesting + 1 >= kMaxClipNesting || *liveClips_ >= kMaxLiveClips) return;
   if (object.name.empty()) object.name = "instance" + std::to_string(++instanceNames_);
   object.clip = NewClip(character.timeline, &clip);

@@ -21,6 +21,7 @@ struct TDisplayObject {
   uint16_t characterId = 0;
   TCharacterKind kind = TCharacterKind::Shape;
   std::shared_ptr<const TShape> shape;
+  std::shared_ptr<const TMorphShape> morph;  // drawn at `ratio`
   std::shared_ptr<TMovieClip> clip;
   TSwfMatrix matrix;
   TColorTransform colorTransform;

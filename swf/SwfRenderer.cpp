@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -57,6 +58,10 @@ struct TSwfRenderer::TState {
   std::vector<TPointF> flat;
   TPaint paint;
   TLayerBuffer layerBuffer;
+  const TSwfMovie* movie = nullptr;
+  TBitmapCache bitmaps;
+  std::map<std::shared_ptr<const TMorphShape>, std::pair<uint16_t, std::shared_ptr<const TShape>>> morphs;  // the last ratio drawn
+  bool smoothBitmaps = true;
 
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
   const uint8_t* ActiveMask() const { return maskDepth ? masks[maskDepth - 1].data() : nullptr; }
@@ -66,6 +71,8 @@ struct TSwfRenderer::TState {
   void DrawStrokes(const TShapeLayer& layer, const TSwfMatrix& device, const TColorTransform& cx);
   void DrawClip(const TMovieClip& clip, const TSwfMatrix& world, const TColorTransform& cx);
   void DrawObject(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx);
+  const TShape& MorphShape(const TDisplayObject& object);
+  bool FillPaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx);
   void BeginMask();
   void EndMask();
 };
@@ -117,13 +124,22 @@ void TSwfRenderer::TState::DrawShape(const TShape& shape, const TSwfMatrix& devi
     if (!building) DrawStrokes(layer, device, cx);
     for (size_t f = layer.fills.size(); f >= 1; --f) {
       if (buckets[f].empty()) continue;
-      if (!building && !MakePaint(layer.fills[f - 1], device, cx, paint)) continue;
-      if (building && layer.fills[f - 1].kind == TFillKind::Bitmap) continue;
+      if (!building && !FillPaint(layer.fills[f - 1], device, cx)) continue;
       for (const TEdgeRef& ref : buckets[f]) AddEdge(device, layer.edges[ref.index], ref.reversed);
       FillCoverage(shape.nonZero, &paint);
     }
     if (!building) layerBuffer.CompositeInto(image->pixels.data(), ActiveMask());
   }
+}
+
+bool TSwfRenderer::TState::FillPaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx) {
+  const TBitmap* bitmap = nullptr;
+  if (fill.kind == TFillKind::Bitmap) {
+    auto it = movie->dictionary.find(fill.bitmapId);
+    if (it == movie->dictionary.end()) return false;
+    bitmap = bitmaps.Get(it->second.bitmap);
+  }
+  return MakePaint(fill, device, cx, paint, bitmap, smoothBitmaps);
 }
 
 // Edges of one line style join into a polyline while each starts where the last one ended.
@@ -196,6 +212,17 @@ void TSwfRenderer::TState::EndMask() {
 void TSwfRenderer::TState::DrawObject(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx) {
   if (object.clip) DrawClip(*object.clip, world, cx);
   else if (object.shape) DrawShape(*object.shape, world, cx);
+  else if (object.morph) DrawShape(MorphShape(object), world, cx);
+}
+
+// Morph shapes are rebuilt only when their ratio changes.
+const TShape& TSwfRenderer::TState::MorphShape(const TDisplayObject& object) {
+  auto& [ratio, shape] = morphs[object.morph];
+  if (!shape || ratio != object.ratio) {
+    shape = std::make_shared<TShape>(MorphAt(*object.morph, object.ratio));
+    ratio = object.ratio;
+  }
+  return *shape;
 }
 
 // Children in depth order; an object with a clip depth becomes a mask over the depths up to it.
@@ -267,6 +294,10 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   s.quality = QualityParams(o.quality);
   s.raster.SetCentreSampling(s.quality.coverageLevels == 1);
   s.image = &image;
+  if (s.movie != &player.Movie()) s.morphs.clear();
+  s.movie = &player.Movie();
+  // Files before version 8 draw bitmaps unsmoothed, whatever their fills say.
+  s.smoothBitmaps = s.quality.coverageLevels > 1 && player.Movie().header.version >= 8;
   s.maskDepth = 0;
   s.building = nullptr;
   s.objects = s.lines = 0;

@@ -39,6 +39,8 @@ void ReadGradient(TSwfReader& r, int version, TFillStyle& fill) {
   }
 }
 
+}  // namespace
+
 bool ReadFillStyle(TSwfReader& r, int version, TFillStyle& fill) {
   uint8_t type = r.U8();
   switch (type) {
@@ -69,6 +71,23 @@ bool ReadFillStyle(TSwfReader& r, int version, TFillStyle& fill) {
   }
 }
 
+// The two flag bytes of a LINESTYLE2 and its miter limit; true when a fill style follows.
+bool ReadLineStyleFlags(TSwfReader& r, TLineStyle& line) {
+  uint8_t f0 = r.U8(), f1 = r.U8();
+  auto cap = [](int v) { return v == 1 ? TCapStyle::None : v == 2 ? TCapStyle::Square : TCapStyle::Round; };
+  line.startCap = cap(f0 >> 6);
+  int join = (f0 >> 4) & 3;
+  line.join = join == 1 ? TJoinStyle::Bevel : join == 2 ? TJoinStyle::Miter : TJoinStyle::Round;
+  line.noHScale = f0 & 0x04;
+  line.noVScale = f0 & 0x02;
+  line.noClose = f1 & 0x04;
+  line.endCap = cap(f1 & 3);
+  if (join == 2) line.miterLimit = r.U16() / 256.0;
+  return f0 & 0x08;
+}
+
+namespace {
+
 size_t StyleCount(TSwfReader& r, int version) {
   size_t count = r.U8();
   if (count == 0xFF && version >= 2) count = r.U16();
@@ -82,18 +101,7 @@ bool ReadLineStyle(TSwfReader& r, int version, TLineStyle& line) {
     line.color = StyleColor(r, version);
     return true;
   }
-  uint8_t f0 = r.U8(), f1 = r.U8();
-  auto cap = [](int v) { return v == 1 ? TCapStyle::None : v == 2 ? TCapStyle::Square : TCapStyle::Round; };
-  line.startCap = cap(f0 >> 6);
-  int join = (f0 >> 4) & 3;
-  line.join = join == 1 ? TJoinStyle::Bevel : join == 2 ? TJoinStyle::Miter : TJoinStyle::Round;
-  bool hasFill = f0 & 0x08;
-  line.noHScale = f0 & 0x04;
-  line.noVScale = f0 & 0x02;
-  line.noClose = f1 & 0x04;
-  line.endCap = cap(f1 & 3);
-  if (join == 2) line.miterLimit = r.U16() / 256.0;
-  if (!hasFill) {
+  if (!ReadLineStyleFlags(r, line)) {
     line.color = r.Rgba();
     return true;
   }
