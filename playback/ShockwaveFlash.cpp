@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "FrameClock.h"
+#include "GdiFontSource.h"
 #include "GdiScope.h"
 #include "SwfRenderer.h"
 
@@ -53,6 +54,7 @@ struct TShockwaveFlash::TEngine {
 };
 
 TShockwaveFlash::TShockwaveFlash(HWND parent, int left, int top, int width, int height) : engine_(std::make_unique<TEngine>()) {
+  SetDeviceFontSource(GdiFontSource());  // movies' device text in the system's fonts
   CreateHandle(0, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, {left, top, left + width, top + height}, parent);
   frameTimer_.OnTimer = [this] { OnTimer(); };
   Render();

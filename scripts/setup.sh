@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   zlib1g-dev libz-mingw-w64-dev
-  googletest libgtest-dev libstb-dev
+  googletest libgtest-dev libstb-dev fonts-dejavu-core
   wine wine64 xvfb xauth x11-utils
   clang libclang-rt-14-dev
   imagemagick mpg123 lame python3 gzip time

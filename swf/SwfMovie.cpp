@@ -13,6 +13,7 @@ enum : uint16_t {
   kTagDefineSprite = 39, kTagFrameLabel = 43, kTagFileAttributes = 69, kTagPlaceObject3 = 70,
   kTagDefineShape4 = 83, kTagPlaceObject4 = 94, kTagExportAssets = 56, kTagDoInitAction = 59,
   kTagDefineMorphShape = 46, kTagDefineMorphShape2 = 84,
+  kTagDefineEditText = 37,
 };
 
 TPlaceObject DecodePlaceObject1(TSwfReader& r) {
@@ -151,6 +152,12 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
       character.kind = TCharacterKind::Morph;
       character.morph = std::make_shared<TMorphShape>(DecodeMorphShape(tag.code, r));
       break;
+    case kTagDefineEditText: {
+      auto field = std::make_shared<TEditText>(DecodeEditText(r, movie_.header.version));
+      character.shape = std::make_shared<TShape>(LayoutEditText(*field, movie_.fonts));
+      character.editText = std::move(field);
+      break;
+    }
     case kTagDefineSprite: {
       if (nesting >= kMaxSpriteDefinitionNesting) return;
       r.U16();

@@ -1,5 +1,6 @@
 #pragma once
 #include "SwfBitmap.h"
+#include "SwfEditText.h"
 #include "SwfFont.h"
 #include "SwfMorph.h"
 #include "SwfReader.h"
@@ -59,6 +60,7 @@ struct TCharacter {
   std::shared_ptr<const TTimeline> timeline;  // sprites, and buttons in their up state
   std::shared_ptr<const TBitmapSource> bitmap;
   std::shared_ptr<const TMorphShape> morph;
+  std::shared_ptr<const TEditText> editText;  // text fields; `shape` shows the initial text
 };
 
 // A movie as read from its file: header, dictionary and the main timeline.
