@@ -50,7 +50,11 @@ struct TSwfRenderer::TState {
   TRasterizer raster;
   TQualityParams quality{};
   TBgraImage* image = nullptr;
-  std::vector<std::vector<uint8_t>> masks;
+  struct TMask {
+    std::vector<uint8_t> cover;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // what drawing it touched; the rest stays 0
+  };
+  std::vector<TMask> masks;
   size_t maskDepth = 0;
   uint8_t* building = nullptr;  // the mask being drawn, when drawing a mask layer
   size_t objects = 0, lines = 0;
@@ -64,7 +68,7 @@ struct TSwfRenderer::TState {
   bool smoothBitmaps = true;
 
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
-  const uint8_t* ActiveMask() const { return maskDepth ? masks[maskDepth - 1].data() : nullptr; }
+  const uint8_t* ActiveMask() const { return maskDepth ? masks[maskDepth - 1].cover.data() : nullptr; }
   void AddEdge(const TSwfMatrix& device, const TShapeEdge& e, bool reversed);
   void FillCoverage(bool nonZero, const TPaint* paint);
   void DrawShape(const TShape& shape, const TSwfMatrix& device, const TColorTransform& cx);
@@ -99,6 +103,15 @@ void TSwfRenderer::TState::FillCoverage(bool nonZero, const TPaint* fillPaint) {
   int width = image->width;
   raster.Sweep(nonZero, quality, [&](int y, int x, int count, const uint8_t* coverage) {
     if (building) {
+      TMask& mask = masks[maskDepth];
+      if (mask.x1 < mask.x0) {
+        mask.x0 = mask.x1 = x;
+        mask.y0 = mask.y1 = y;
+      }
+      mask.x0 = std::min(mask.x0, x);
+      mask.x1 = std::max(mask.x1, x + count - 1);
+      mask.y0 = std::min(mask.y0, y);
+      mask.y1 = std::max(mask.y1, y);
       uint8_t* m = building + size_t(y) * size_t(width) + size_t(x);
       for (int i = 0; i < count; ++i) m[i] = uint8_t(coverage[i] + (m[i] * (255 - coverage[i]) + 127) / 255);
     } else {
@@ -191,19 +204,30 @@ void TSwfRenderer::TState::DrawStrokes(const TShapeLayer& layer, const TSwfMatri
   }
 }
 
+// Mask buffers are cleared and combined only where drawing them touched, not frame wide.
 void TSwfRenderer::TState::BeginMask() {
   if (masks.size() <= maskDepth) masks.emplace_back();
-  auto& m = masks[maskDepth];
-  m.assign(size_t(image->width) * size_t(image->height), 0);
-  building = m.data();
+  TMask& m = masks[maskDepth];
+  size_t width = size_t(image->width), size = width * size_t(image->height);
+  if (m.cover.size() != size) {
+    m.cover.assign(size, 0);
+  } else {
+    for (int y = m.y0; y <= m.y1; ++y) std::fill_n(m.cover.begin() + std::ptrdiff_t(size_t(y) * width + size_t(m.x0)), m.x1 - m.x0 + 1, 0);
+  }
+  m.x0 = m.y0 = 0;
+  m.x1 = m.y1 = -1;
+  building = m.cover.data();
 }
 
 // A mask inside another mask's range shows only where both do.
 void TSwfRenderer::TState::EndMask() {
   if (maskDepth > 0) {
-    const auto& outer = masks[maskDepth - 1];
-    auto& m = masks[maskDepth];
-    for (size_t i = 0; i < m.size(); ++i) m[i] = uint8_t((m[i] * outer[i] + 127) / 255);
+    const TMask& outer = masks[maskDepth - 1];
+    TMask& m = masks[maskDepth];
+    size_t width = size_t(image->width);
+    for (int y = m.y0; y <= m.y1; ++y)
+      for (size_t i = size_t(y) * width + size_t(m.x0), end = i + size_t(m.x1 - m.x0 + 1); i < end; ++i)
+        m.cover[i] = uint8_t((m.cover[i] * outer.cover[i] + 127) / 255);
   }
   building = nullptr;
   ++maskDepth;
