@@ -11,7 +11,7 @@ seconds=${FUZZ_SECONDS:-300}
 mkdir -p "$root/corpus" "$root/findings"
 sources=$(ls swf/*.cpp | grep -v -e '_test\.cpp$' -e '_fuzz\.cpp$')
 clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Iswf -Icommon swf/SwfMovie_fuzz.cpp $sources common/TextUtil.cpp common/FileError.cpp -lz -o "$root/SwfMovie_fuzz"
+  -Iswf -Icommon -isystem /usr/include/stb swf/SwfMovie_fuzz.cpp $sources common/TextUtil.cpp common/FileError.cpp -lz -o "$root/SwfMovie_fuzz"
 for movie in ../shared/corpus/swf/*/movie.swf ../shared/corpus/swf-probe/*.swf ../shared/corpus/avm1/*/test.swf; do
   [ -f "$movie" ] && [ "$(stat -c %s "$movie")" -le 65536 ] && cp "$movie" "$root/corpus/seed-$(basename "$(dirname "$movie")")-$(basename "$movie")"
 done

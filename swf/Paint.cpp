@@ -45,16 +45,6 @@ void BuildRamp(const TFillStyle& fill, const TColorTransform& cx, TPaint& paint)
   }
 }
 
-double Spread(double t, uint8_t spread) {
-  if (!std::isfinite(t)) return 0;
-  if (spread == 1) {
-    t = std::fmod(std::fabs(t), 2.0);
-    return t > 1 ? 2 - t : t;
-  }
-  if (spread == 2) return t - std::floor(t);
-  return std::clamp(t, 0.0, 1.0);
-}
-
 int Wrap(int v, int size) {
   v %= size;
   return v < 0 ? v + size : v;
@@ -90,6 +80,17 @@ uint32_t SampleBitmap(const TPaint& paint, double u, double v) {
   return Lerp(Lerp(rowA[xa], rowA[xb], wx), Lerp(rowB[xa], rowB[xb], wx), wy);
 }
 
+// The ramp entry of an unspread position, with no library call in the inner loop.
+inline size_t RampIndex(double t, uint8_t spread) {
+  if (!(t > -1e9 && t < 1e9)) t = 0;  // NaN or past any sensible repeat
+  if (spread == 0) return size_t(std::clamp(t, 0.0, 1.0) * 255 + 0.5);
+  double whole = double(int64_t(t));
+  if (whole > t) whole -= 1;
+  double f = t - whole;
+  if (spread == 1 && (int64_t(whole) & 1)) f = 1 - f;
+  return size_t(std::min(f * 255 + 0.5, 255.0));
+}
+
 }  // namespace
 
 uint32_t TransformPremultiplied(uint32_t pixel, const TColorTransform& cx) {
@@ -115,15 +116,16 @@ void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out) {
     }
     return;
   }
-  if (paint.kind == TFillKind::Linear && paint.spread == 0) {
-    double t = (gx + 16384) / 32768 * 255 + 0.5, dt = m.a / 32768 * 255;
-    for (int i = 0; i < count; ++i, t += dt) out[i] = paint.ramp[size_t(std::clamp(t, 0.0, 255.0))];
+  if (paint.kind == TFillKind::Linear) {
+    double t = (gx + 16384) / 32768, dt = m.a / 32768;
+    for (int i = 0; i < count; ++i, t += dt) out[i] = paint.ramp[RampIndex(t, paint.spread)];
     return;
   }
-  for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) {
-    double t = Spread(GradientPosition(paint, gx, gy), paint.spread);
-    out[i] = paint.ramp[size_t(std::clamp(int(t * 255 + 0.5), 0, 255))];
+  if (paint.kind == TFillKind::Radial || paint.focal == 0) {
+    for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) out[i] = paint.ramp[RampIndex(std::sqrt(gx * gx + gy * gy) / 16384, paint.spread)];
+    return;
   }
+  for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) out[i] = paint.ramp[RampIndex(GradientPosition(paint, gx, gy), paint.spread)];
 }
 
 uint32_t PaintPixel(const TPaint& paint, int x, int y) {
