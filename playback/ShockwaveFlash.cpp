@@ -5,6 +5,7 @@
 #include "FrameClock.h"
 #include "GdiFontSource.h"
 #include "GdiScope.h"
+#include "MovieAudio.h"
 #include "SwfRenderer.h"
 
 #include <algorithm>
@@ -51,6 +52,7 @@ struct TShockwaveFlash::TEngine {
   TSwfRenderer renderer;
   TBgraImage image;
   TFrameClock clock;
+  std::unique_ptr<TMovieAudio> audio;  // after the player: the sound stops before the movie goes
 };
 
 TShockwaveFlash::TShockwaveFlash(HWND parent, int left, int top, int width, int height) : engine_(std::make_unique<TEngine>()) {
@@ -85,11 +87,16 @@ bool TShockwaveFlash::HandleMessage(TMessage& m) {
 // no movie: TotalFrames is 0 and only the background shows.
 void TShockwaveFlash::SetMovie(const std::string& fileName) {
   movie_ = fileName;
+  engine_->audio.reset();
   engine_->player.reset();
   try {
-    engine_->player = std::make_shared<TSwfPlayer>(std::make_shared<TSwfMovie>(LoadMovie(fileName)));
+    TSwfData data = ReadSwfFile(fileName);
+    engine_->player = std::make_shared<TSwfPlayer>(std::make_shared<TSwfMovie>(DecodeMovie(data)));
     engine_->clock.Start(engine_->player->Movie().header.frameRate, NowMs());
+    engine_->audio = std::make_unique<TMovieAudio>(std::make_shared<const TMovieSounds>(DecodeMovieSounds(data)));
+    engine_->audio->EnterFrame(engine_->player->CurrentFrame());
   } catch (const std::exception&) {
+    engine_->audio.reset();
     engine_->player.reset();
   }
   zoom_ = 1;
@@ -133,6 +140,7 @@ void TShockwaveFlash::Play() {
 void TShockwaveFlash::Stop() {
   if (!engine_->player) return;
   engine_->player->Stop();
+  if (engine_->audio) engine_->audio->StopSounds();
   UpdateClock();
 }
 
@@ -140,6 +148,7 @@ void TShockwaveFlash::Rewind() {
   if (!engine_->player) return;
   engine_->player->GotoFrame(0);
   engine_->player->Stop();
+  if (engine_->audio) engine_->audio->StopSounds();
   Render();
   UpdateClock();
 }
@@ -201,7 +210,10 @@ void TShockwaveFlash::OnTimer() {
   }
   double now = NowMs();
   int due = engine_->clock.FramesDue(now);
-  for (int i = 0; i < due; ++i) engine_->player->Tick();
+  for (int i = 0; i < due; ++i) {
+    engine_->player->Tick();
+    if (engine_->audio) engine_->audio->EnterFrame(engine_->player->CurrentFrame());
+  }
   if (due > 0) Render();
   frameTimer_.SetEnabled(false);
   UpdateClock();

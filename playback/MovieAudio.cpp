@@ -1,0 +1,54 @@
+#include "MovieAudio.h"
+
+#include "AudioOutput.h"
+#include "MovieSound.h"
+
+namespace {
+
+constexpr size_t kChunkFrames = 1024;  // mixed at a time, about 23 ms
+constexpr int kStopSounds = -1;
+
+}  // namespace
+
+TMovieAudio::TMovieAudio(std::shared_ptr<const TMovieSounds> sounds) {
+  if (!sounds || sounds->Silent()) return;
+  stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (stop_) thread_ = std::thread(&TMovieAudio::Run, this, std::move(sounds));
+}
+
+TMovieAudio::~TMovieAudio() {
+  if (thread_.joinable()) {
+    SetEvent(stop_);
+    thread_.join();
+  }
+  if (stop_) CloseHandle(stop_);
+}
+
+void TMovieAudio::EnterFrame(int frame) {
+  std::lock_guard lock(mutex_);
+  frames_.push_back(frame);
+}
+
+void TMovieAudio::StopSounds() { EnterFrame(kStopSounds); }
+
+// Applies what the window thread posted, mixes a chunk and hands it to the device, which takes
+// it once one of its buffers is free. Without a sound device the thread simply ends.
+void TMovieAudio::Run(std::shared_ptr<const TMovieSounds> sounds) {
+  std::unique_ptr<mpegdll::TAudioOutput> output = mpegdll::OpenWaveOutput(kMixRate, 2, stop_);
+  if (!output) return;
+  TMovieSound sound(std::move(sounds));
+  std::vector<int16_t> chunk(2 * kChunkFrames);
+  std::vector<int> frames;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      frames.swap(frames_);
+    }
+    for (int frame : frames) frame == kStopSounds ? sound.StopAll() : sound.EnterFrame(frame);
+    frames.clear();
+    std::fill(chunk.begin(), chunk.end(), int16_t(0));
+    sound.Mix(chunk.data(), kChunkFrames);
+    if (!output->Write(chunk.data(), kChunkFrames)) break;
+    played_ = output->PlayedFrames();
+  }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The movie control's sound: the movie's own sound mixed on a thread of its own and played
+// through the wave mapper, beside whatever else plays. The window thread only posts the frames
+// its timeline enters; decoding, mixing and waiting for the device happen on the sound thread.
+#include "SwfSound.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TMovieAudio {
+public:
+  // Starts the thread only when the movie has sound; a movie without (or a muted copy) never
+  // opens the device.
+  explicit TMovieAudio(std::shared_ptr<const TMovieSounds> sounds);
+  ~TMovieAudio();  // stops the sound at once and ends the thread
+  TMovieAudio(const TMovieAudio&) = delete;
+  TMovieAudio& operator=(const TMovieAudio&) = delete;
+  // The main timeline has entered a frame (0-based); returns at once.
+  void EnterFrame(int frame);
+  // Stops every sound of the movie (the movie stopped or rewound); returns at once.
+  void StopSounds();
+  bool Running() const { return thread_.joinable(); }
+  // Samples per channel the device has played so far.
+  int64_t PlayedFrames() const { return played_; }
+
+private:
+  void Run(std::shared_ptr<const TMovieSounds> sounds);
+  std::mutex mutex_;
+  std::vector<int> frames_;  // posted, not yet applied; -1 asks to stop every sound
+  HANDLE stop_ = nullptr;
+  std::atomic<int64_t> played_{0};
+  std::thread thread_;
+};

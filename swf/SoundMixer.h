@@ -1,0 +1,43 @@
+#pragma once
+// Mixes the sounds that play at once into 44.1 kHz stereo 16-bit samples, resampling each source
+// from its own rate.
+#include "SoundDecode.h"
+#include "SwfSound.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+constexpr int kMixRate = 44100;
+
+class TSoundMixer {
+public:
+  // An event sound as SOUNDINFO asks: a stop request stops every voice of the sound;
+  // no-multiple starts nothing while the sound plays. id names the sound for Stop.
+  void Start(uint16_t id, std::shared_ptr<const TPcm> pcm, const TSoundInfo& info);
+  void Stop(uint16_t id);
+  // The stream sound, from a frame of the source on; one at a time.
+  void StartStream(std::shared_ptr<const TPcm> pcm, size_t sourceFrame);
+  void StopStream();
+  bool StreamPlaying() const;
+  void StopAll();
+  size_t Voices() const { return voices_.size(); }
+  // Adds frames * 2 samples (left, right) of everything playing to out, and moves on.
+  void Mix(int16_t* out, size_t frames);
+
+private:
+  struct TVoice {
+    uint16_t id = 0;
+    bool stream = false;
+    std::shared_ptr<const TPcm> pcm;
+    TSoundInfo info;
+    double position = 0;  // in source frames
+    double start = 0, end = 0;  // the part played each loop, in source frames
+    int loopsLeft = 1;
+    uint64_t played = 0;  // output frames since the start, for the envelope
+  };
+  // Adds one output frame of the voice to left and right; false once it has ended.
+  static bool Render(TVoice& voice, float& left, float& right);
+  std::vector<TVoice> voices_;
+};

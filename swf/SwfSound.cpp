@@ -1,0 +1,135 @@
+#include "SwfSound.h"
+
+#include <algorithm>
+
+namespace {
+
+enum : uint16_t {
+  kTagShowFrame = 1, kTagDefineSound = 14, kTagStartSound = 15, kTagDefineButtonSound = 17,
+  kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19, kTagSoundStreamHead2 = 45,
+};
+
+constexpr double kRates[4] = {5512.5, 11025, 22050, 44100};
+
+TSoundEncoding DecodeEncoding(uint8_t byte) {
+  return {TSoundFormat(byte >> 4), kRates[byte >> 2 & 3], (byte & 2) != 0, (byte & 1) != 0};
+}
+
+void DecodeDefinition(TSwfReader r, TMovieSounds& sounds) {
+  uint16_t id = r.U16();
+  TSoundDefinition definition;
+  definition.encoding = DecodeEncoding(r.U8());
+  definition.sampleCount = r.U32();
+  if (definition.encoding.format == TSoundFormat::Mp3) definition.seekSamples = r.S16();
+  auto bytes = r.Bytes(r.Remaining());
+  if (r.Overrun()) return;
+  definition.data.assign(bytes.begin(), bytes.end());
+  sounds.definitions.emplace(id, std::move(definition));  // the first definition of an id stays
+}
+
+void DecodeStreamHead(TSwfReader r, TSoundStream& stream) {
+  r.U8();  // the playback format is only a hint
+  TSoundEncoding encoding = DecodeEncoding(r.U8());
+  uint16_t samplesPerFrame = r.U16();
+  if (r.Overrun()) return;
+  // Some tools leave the latency out.
+  int16_t latency = encoding.format == TSoundFormat::Mp3 && r.Remaining() >= 2 ? r.S16() : 0;
+  stream = TSoundStream{encoding, samplesPerFrame, latency, {}};
+}
+
+void DecodeStreamBlock(TSwfReader r, int frame, TSoundStream& stream) {
+  TSoundStreamBlock block;
+  if (stream.encoding.format == TSoundFormat::Mp3) {
+    block.mp3Samples = r.U16();
+    r.S16();  // seek samples: where the block's first frame starts, for jumps
+  }
+  auto bytes = r.Bytes(r.Remaining());
+  if (r.Overrun() || bytes.empty()) return;
+  block.data.assign(bytes.begin(), bytes.end());
+  stream.blocks[frame] = std::move(block);
+}
+
+void DecodeButtonSounds(TSwfReader r, TMovieSounds& sounds) {
+  uint16_t buttonId = r.U16();
+  std::vector<TSoundStart> transitions;
+  // Some files stop before the fourth transition.
+  for (int i = 0; i < 4 && r.Remaining() >= 2; ++i) {
+    TSoundStart start;
+    start.soundId = r.U16();
+    if (start.soundId) start.info = DecodeSoundInfo(r);
+    if (r.Overrun()) break;
+    transitions.push_back(std::move(start));
+  }
+  if (!r.Overrun()) sounds.buttonSounds.emplace(buttonId, std::move(transitions));
+}
+
+}  // namespace
+
+TSoundInfo DecodeSoundInfo(TSwfReader& r) {
+  TSoundInfo info;
+  uint8_t flags = r.U8();
+  info.syncStop = flags & 0x20;
+  info.noMultiple = flags & 0x10;
+  if (flags & 0x01) info.inPoint = r.U32();
+  if (flags & 0x02) info.outPoint = r.U32();
+  if (flags & 0x04) info.loops = r.U16();
+  if (flags & 0x08) {
+    int points = r.U8();
+    for (int i = 0; i < points && !r.Overrun(); ++i) {
+      TSoundEnvelopePoint point;
+      point.position44 = r.U32();
+      point.left = std::min<uint16_t>(r.U16(), 32768);
+      point.right = std::min<uint16_t>(r.U16(), 32768);
+      info.envelope.push_back(point);
+    }
+  }
+  return info;
+}
+
+bool TMovieSounds::Silent() const {
+  for (const auto& frame : frames)
+    for (const TSoundStart& start : frame)
+      if (!start.info.syncStop && definitions.count(start.soundId)) return false;
+  return stream.blocks.empty();
+}
+
+// Walks the main timeline's tags. Tags the muting step renumbered (a stream block, a button's
+// sounds) are unknown codes here and play nothing; a muted StartSound only stops.
+TMovieSounds DecodeMovieSounds(const TSwfData& data) {
+  TMovieSounds sounds;
+  TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
+  sounds.frames.emplace_back();
+  TSwfTag tag;
+  while (NextTag(list, tag) && tag.code != 0) {
+    int frame = int(sounds.frames.size()) - 1;
+    TSwfReader r = tag.body;
+    switch (tag.code) {
+      case kTagShowFrame:
+        sounds.frames.emplace_back();
+        break;
+      case kTagDefineSound:
+        DecodeDefinition(r, sounds);
+        break;
+      case kTagStartSound: {
+        TSoundStart start;
+        start.soundId = r.U16();
+        start.info = DecodeSoundInfo(r);
+        if (!r.Overrun()) sounds.frames[size_t(frame)].push_back(std::move(start));
+        break;
+      }
+      case kTagSoundStreamHead:
+      case kTagSoundStreamHead2:
+        DecodeStreamHead(r, sounds.stream);
+        break;
+      case kTagSoundStreamBlock:
+        DecodeStreamBlock(r, frame, sounds.stream);
+        break;
+      case kTagDefineButtonSound:
+        DecodeButtonSounds(r, sounds);
+        break;
+      default:
+        break;
+    }
+  }
+  return sounds;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The sound tags of a movie: sound definitions, the event sounds each frame of the main timeline
+// starts or stops, and its stream sound block by block.
+#include "SwfReader.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+enum class TSoundFormat : uint8_t {
+  RawNative = 0, Adpcm = 1, Mp3 = 2, RawLittleEndian = 3, Nellymoser16k = 4, Nellymoser8k = 5, Nellymoser = 6,
+  Speex = 11,
+};
+
+// How sound samples are stored: the format byte of DefineSound and of the stream heads.
+struct TSoundEncoding {
+  TSoundFormat format = TSoundFormat::RawNative;
+  double rate = 44100;  // 5512.5, 11025, 22050 or 44100 Hz
+  bool sixteenBit = true;
+  bool stereo = false;
+};
+
+struct TSoundEnvelopePoint {
+  uint32_t position44 = 0;  // in samples at 44.1 kHz from the start of the sound
+  uint16_t left = 32768, right = 32768;  // 0..32768
+};
+
+// SOUNDINFO: how a sound is started or stopped.
+struct TSoundInfo {
+  bool syncStop = false;
+  bool noMultiple = false;
+  uint32_t inPoint = 0;  // samples at 44.1 kHz
+  uint32_t outPoint = 0;  // 0: to the end
+  uint16_t loops = 1;
+  std::vector<TSoundEnvelopePoint> envelope;
+};
+
+struct TSoundDefinition {
+  TSoundEncoding encoding;
+  uint32_t sampleCount = 0;  // per channel
+  std::vector<uint8_t> data;  // for MP3 the frames after the seek samples field
+  int16_t seekSamples = 0;  // MP3: decoder delay to drop at the start
+};
+
+struct TSoundStart {
+  uint16_t soundId = 0;
+  TSoundInfo info;
+};
+
+struct TSoundStreamBlock {
+  uint16_t mp3Samples = 0;  // MP3: the samples the block's frames decode to
+  std::vector<uint8_t> data;  // MP3: the frames, after the block's count fields
+};
+
+// The stream sound of a timeline: its head and each frame's block of data.
+struct TSoundStream {
+  TSoundEncoding encoding;
+  uint16_t samplesPerFrame = 0;
+  int16_t latencySeek = 0;  // MP3: samples to drop at the start of the stream
+  std::map<int, TSoundStreamBlock> blocks;  // by 0-based frame, one at most
+};
+
+struct TMovieSounds {
+  std::map<uint16_t, TSoundDefinition> definitions;
+  std::vector<std::vector<TSoundStart>> frames;  // of the main timeline, by 0-based frame
+  TSoundStream stream;
+  // Button id to the sounds of its four transitions (OverUp to Idle, Idle to OverUp, OverUp to
+  // OverDown, OverDown to OverUp); a sound id of 0 plays nothing.
+  std::map<uint16_t, std::vector<TSoundStart>> buttonSounds;
+  bool Silent() const;  // nothing would ever sound
+};
+
+TSoundInfo DecodeSoundInfo(TSwfReader& r);
+TMovieSounds DecodeMovieSounds(const TSwfData& data);

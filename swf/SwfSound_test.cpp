@@ -1,0 +1,318 @@
+// The movies' own sound: sound tags, the formats, the mixer and its timing, muted copies.
+#include "MovieProbe.h"
+#include "MovieSound.h"
+#include "Mp3Decoder.h"
+#include "SwfTestBuilder_p.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The format byte of DefineSound and the stream heads.
+uint8_t Encoding(TSoundFormat format, int rateIndex, bool sixteenBit, bool stereo) {
+  return uint8_t(int(format) << 4 | rateIndex << 2 | (sixteenBit ? 2 : 0) | (stereo ? 1 : 0));
+}
+
+std::vector<uint8_t> DefineSound(uint16_t id, uint8_t encoding, uint32_t sampleCount, const std::vector<uint8_t>& data) {
+  TBitWriter w;
+  w.U16(id);
+  w.U8(encoding);
+  w.U32(sampleCount);
+  w.Append(data);
+  return Tag(14, w.bytes, true);
+}
+
+struct TTestSoundInfo {
+  bool syncStop = false, noMultiple = false;
+  uint32_t inPoint = 0, outPoint = 0;
+  uint16_t loops = 0;
+  std::vector<TSoundEnvelopePoint> envelope;
+};
+
+std::vector<uint8_t> SoundInfo(const TTestSoundInfo& info) {
+  TBitWriter w;
+  w.U8(uint8_t((info.syncStop ? 0x20 : 0) | (info.noMultiple ? 0x10 : 0) | (info.envelope.empty() ? 0 : 0x08) |
+               (info.loops ? 0x04 : 0) | (info.outPoint ? 0x02 : 0) | (info.inPoint ? 0x01 : 0)));
+  if (info.inPoint) w.U32(info.inPoint);
+  if (info.outPoint) w.U32(info.outPoint);
+  if (info.loops) w.U16(info.loops);
+  if (!info.envelope.empty()) {
+    w.U8(uint8_t(info.envelope.size()));
+    for (const auto& p : info.envelope) {
+      w.U32(p.position44);
+      w.U16(p.left);
+      w.U16(p.right);
+    }
+  }
+  return w.bytes;
+}
+
+std::vector<uint8_t> StartSound(uint16_t id, const TTestSoundInfo& info = {}) {
+  TBitWriter w;
+  w.U16(id);
+  w.Append(SoundInfo(info));
+  return Tag(15, w.bytes);
+}
+
+std::vector<uint8_t> StreamHead(uint8_t encoding, uint16_t samplesPerFrame) {
+  return Tag(45, {encoding, encoding, uint8_t(samplesPerFrame), uint8_t(samplesPerFrame >> 8)});
+}
+
+std::vector<uint8_t> StreamBlock(const std::vector<uint8_t>& data) { return Tag(19, data, true); }
+
+std::vector<uint8_t> Raw16(const std::vector<int16_t>& samples) {
+  TBitWriter w;
+  for (int16_t s : samples) w.U16(uint16_t(s));
+  return w.bytes;
+}
+
+std::vector<int16_t> Repeated(int16_t value, size_t count) { return std::vector<int16_t>(count, value); }
+
+// ADPCM bits: the code size, then per channel a first sample and step index, then the codes.
+std::vector<uint8_t> Adpcm(int bits, const std::vector<std::pair<int16_t, int>>& heads, const std::vector<uint32_t>& codes) {
+  TBitWriter w;
+  w.UB(uint32_t(bits - 2), 2);
+  for (auto [sample, index] : heads) {
+    w.SB(sample, 16);
+    w.UB(uint32_t(index), 6);
+  }
+  for (uint32_t code : codes) w.UB(code, bits);
+  return w.bytes;
+}
+
+std::vector<uint8_t> ReadCorpusMp3(const std::string& name) {
+  const char* shared = std::getenv("QUILLORA_SHARED");
+  std::string text = ReadFileText(std::string(shared ? shared : "../../shared") + "/corpus/mp3/" + name);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<int16_t> DecodeWithOurMp3Decoder(const std::vector<uint8_t>& bytes) {
+  mp3::TMemoryInput input(bytes);
+  mp3::TDecoder decoder(input);
+  mp3::TPcmBlock block;
+  std::vector<int16_t> samples;
+  while (decoder.Decode(block)) samples.insert(samples.end(), block.samples, block.samples + block.count * block.channels);
+  return samples;
+}
+
+TPcm DecodeDefined(const std::vector<uint8_t>& defineSound) {
+  TSwfData data = ReadSwfBytes(Movie(Join({defineSound, ShowFrame(), End()})));
+  TMovieSounds sounds = DecodeMovieSounds(data);
+  EXPECT_EQ(sounds.definitions.size(), 1u);
+  return sounds.definitions.empty() ? TPcm{} : DecodeSound(sounds.definitions.begin()->second);
+}
+
+std::vector<int16_t> Mixed(TSoundMixer& mixer, size_t frames) {
+  std::vector<int16_t> out(2 * frames, 0);
+  mixer.Mix(out.data(), frames);
+  return out;
+}
+
+std::shared_ptr<const TPcm> Constant(int16_t value, size_t frames, double rate = 44100) {
+  auto pcm = std::make_shared<TPcm>();
+  pcm->rate = rate;
+  pcm->samples = Repeated(value, frames);
+  return pcm;
+}
+
+}  // namespace
+
+TEST(SwfSound, FormatsDecodeToKnownSamples) {
+  struct TCase {
+    const char* name;
+    uint8_t encoding;
+    std::vector<uint8_t> data;
+    uint32_t sampleCount;
+    double rate;
+    int channels;
+    std::vector<int16_t> samples;
+  };
+  const TCase cases[] = {
+      {"16-bit little-endian", Encoding(TSoundFormat::RawLittleEndian, 3, true, false), {0x34, 0x12, 0xFF, 0xFF}, 2,
+       44100, 1, {0x1234, -1}},
+      {"16-bit native order", Encoding(TSoundFormat::RawNative, 2, true, false), {0x34, 0x12, 0x00, 0x80}, 2, 22050, 1,
+       {0x1234, -32768}},
+      {"8-bit unsigned stereo", Encoding(TSoundFormat::RawNative, 1, false, true), {128, 255, 0, 129}, 2, 11025, 2,
+       {0, 32512, -32768, 256}},
+      // 2 bits: +(7 + 3) from 1000, then -(9 + 4), then +(11 >> 1); the padding bits are no sample.
+      {"ADPCM 2-bit", Encoding(TSoundFormat::Adpcm, 0, true, false), Adpcm(2, {{1000, 0}}, {0b01, 0b11, 0b00}), 4,
+       5512.5, 1, {1000, 1010, 997, 1002}},
+      // 4 bits, stereo: left +(7 + 3 + 1), right -(19 >> 3) at step index 10.
+      {"ADPCM 4-bit stereo", Encoding(TSoundFormat::Adpcm, 3, true, true), Adpcm(4, {{0, 0}, {-100, 10}}, {0b0111, 0b1000}),
+       2, 44100, 2, {0, -100, 11, -102}},
+      // 3 bits at step 16 (index 8): both magnitude bits, 16 + 8, plus 16 >> 2.
+      {"ADPCM 3-bit", Encoding(TSoundFormat::Adpcm, 3, true, false), Adpcm(3, {{0, 8}}, {0b011}), 2, 44100, 1, {0, 28}},
+      // 5 bits at step 50 (index 20): only the lowest magnitude bit, 6, plus 50 >> 4 = 3, negative.
+      {"ADPCM 5-bit", Encoding(TSoundFormat::Adpcm, 3, true, false), Adpcm(5, {{0, 20}}, {0b10001}), 2, 44100, 1, {0, -9}},
+      {"Nellymoser gives silence", Encoding(TSoundFormat::Nellymoser, 3, true, false), {1, 2, 3, 4}, 256, 44100, 1, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPcm pcm = DecodeDefined(DefineSound(1, c.encoding, c.sampleCount, c.data));
+    EXPECT_DOUBLE_EQ(pcm.rate, c.rate);
+    EXPECT_EQ(pcm.channels, c.channels);
+    EXPECT_EQ(pcm.samples, c.samples);
+  }
+}
+
+TEST(SwfSound, Mp3SoundsDecodeThroughOurDecoderWithoutTheirSeekSamples) {
+  std::vector<uint8_t> stream = ReadCorpusMp3("l3-he_44khz.bit");
+  ASSERT_FALSE(stream.empty()) << "corpus file missing";
+  std::vector<int16_t> whole = DecodeWithOurMp3Decoder(stream);
+  ASSERT_GT(whole.size(), 5000u);
+  TBitWriter data;
+  data.U16(1000);  // seek samples
+  data.Append(stream);
+  TPcm pcm = DecodeDefined(DefineSound(1, Encoding(TSoundFormat::Mp3, 3, true, false), 4000, data.bytes));
+  EXPECT_DOUBLE_EQ(pcm.rate, 44100);
+  ASSERT_EQ(pcm.samples.size(), 4000u);
+  EXPECT_TRUE(std::equal(pcm.samples.begin(), pcm.samples.end(), whole.begin() + 1000));
+}
+
+TEST(SwfSound, MixerResamplesEachRateToStereo44k) {
+  for (double rate : {5512.5, 11025.0, 22050.0}) {
+    SCOPED_TRACE(rate);
+    auto pcm = std::make_shared<TPcm>();
+    pcm->rate = rate;
+    pcm->samples = {0, 8000, 16000};
+    TSoundMixer mixer;
+    mixer.Start(1, pcm, {});
+    const int step = int(44100 / rate);
+    std::vector<int16_t> out = Mixed(mixer, size_t(4 * step));
+    for (int i = 0; i < 2 * step; ++i) {
+      int16_t expected = int16_t(8000 * i / step);  // a straight line between source samples
+      EXPECT_EQ(out[size_t(2 * i)], expected) << i;
+      EXPECT_EQ(out[size_t(2 * i + 1)], expected) << i;
+    }
+    EXPECT_EQ(out[size_t(2 * 3 * step)], 0) << "silent after the last sample";
+    EXPECT_EQ(mixer.Voices(), 0u);
+  }
+}
+
+TEST(SwfSound, SoundInfoLoopsPointsEnvelopeStopAndNoMultiple) {
+  auto level = [](const std::vector<int16_t>& out, size_t frame, int channel) { return out[2 * frame + size_t(channel)]; };
+  {
+    TSoundMixer mixer;
+    TSoundInfo loops;
+    loops.loops = 3;
+    mixer.Start(1, Constant(1000, 10), loops);
+    std::vector<int16_t> out = Mixed(mixer, 40);
+    EXPECT_EQ(level(out, 29, 0), 1000);
+    EXPECT_EQ(level(out, 30, 0), 0);
+  }
+  {
+    TSoundMixer mixer;
+    TSoundInfo points;
+    points.inPoint = 2;
+    points.outPoint = 6;
+    auto ramp = std::make_shared<TPcm>();
+    ramp->samples = {0, 100, 200, 300, 400, 500, 600, 700};
+    mixer.Start(1, ramp, points);
+    std::vector<int16_t> out = Mixed(mixer, 6);
+    EXPECT_EQ((std::vector<int16_t>{level(out, 0, 0), level(out, 3, 0), level(out, 4, 0)}),
+              (std::vector<int16_t>{200, 500, 0}));
+  }
+  {
+    TSoundMixer mixer;
+    TSoundInfo fade;  // left fades in, right fades out over 10 samples
+    fade.envelope = {{0, 0, 32768}, {10, 32768, 0}};
+    mixer.Start(1, Constant(1000, 20), fade);
+    std::vector<int16_t> out = Mixed(mixer, 20);
+    EXPECT_EQ(level(out, 0, 0), 0);
+    EXPECT_EQ(level(out, 0, 1), 1000);
+    EXPECT_EQ(level(out, 5, 0), 500);
+    EXPECT_EQ(level(out, 5, 1), 500);
+    EXPECT_EQ(level(out, 15, 0), 1000);
+    EXPECT_EQ(level(out, 15, 1), 0);
+  }
+  {
+    TSoundMixer mixer;
+    TSoundInfo once;
+    once.noMultiple = true;
+    mixer.Start(1, Constant(1000, 10), {});
+    mixer.Start(1, Constant(1000, 10), {});
+    mixer.Start(1, Constant(1000, 10), once);
+    mixer.Start(2, Constant(500, 10), {});
+    EXPECT_EQ(level(Mixed(mixer, 1), 0, 0), 2500) << "two of sound 1, none more with no-multiple, and sound 2";
+    TSoundInfo stop;
+    stop.syncStop = true;
+    mixer.Start(1, nullptr, stop);
+    EXPECT_EQ(level(Mixed(mixer, 1), 0, 0), 500) << "stopping sound 1 leaves sound 2";
+  }
+  {
+    TSoundMixer mixer;
+    mixer.Start(1, Constant(30000, 4), {});
+    mixer.Start(2, Constant(30000, 4), {});
+    EXPECT_EQ(level(Mixed(mixer, 1), 0, 0), 32767) << "the sum clips";
+  }
+}
+
+TEST(SwfSound, EventSoundsStartOnTheirFrames) {
+  const size_t frame = 3675;  // samples per frame at 12 fps
+  std::vector<uint8_t> movie = Movie(Join({
+      DefineSound(1, Encoding(TSoundFormat::RawLittleEndian, 3, true, false), 100, Raw16(Repeated(1000, 100))),
+      ShowFrame(), StartSound(1), ShowFrame(), End()}));
+  std::vector<int16_t> out = MixMovie(ReadSwfBytes(movie), 4);
+  ASSERT_EQ(out.size(), 2 * 4 * frame);
+  auto at = [&](size_t i) { return out[2 * i]; };
+  EXPECT_EQ(at(frame - 1), 0);
+  EXPECT_EQ(at(frame), 1000);
+  EXPECT_EQ(at(frame + 99), 1000);
+  EXPECT_EQ(at(frame + 100), 0);
+  EXPECT_EQ(at(3 * frame - 1), 0);
+  EXPECT_EQ(at(3 * frame), 1000) << "the loop back to frame 1 and on to frame 2 starts it again";
+}
+
+TEST(SwfSound, StreamSoundKeepsItsFramesInStep) {
+  const uint16_t frame = 3675;
+  const uint8_t raw = Encoding(TSoundFormat::RawLittleEndian, 3, true, false);
+  std::vector<uint8_t> movie = Movie(Join({StreamHead(raw, frame), StreamBlock(Raw16(Repeated(100, frame))), ShowFrame(),
+                                           StreamBlock(Raw16(Repeated(200, frame))), ShowFrame(),
+                                           StreamBlock(Raw16(Repeated(300, frame))), ShowFrame(), End()}));
+  std::vector<int16_t> out = MixMovie(ReadSwfBytes(movie), 4);
+  for (size_t f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    int16_t expected = int16_t(100 * (f % 3 + 1));  // the fourth frame is the first again
+    EXPECT_EQ(out[2 * f * frame], expected);
+    EXPECT_EQ(out[2 * (f * frame + frame - 1) + 1], expected);
+  }
+}
+
+TEST(SwfSound, MutedCopiesAreSilentAndTheOriginalSounds) {
+  const uint8_t raw = Encoding(TSoundFormat::RawLittleEndian, 3, true, false);
+  TTestSoundInfo rich;  // every optional field, which muting leaves behind its patched flags
+  rich.inPoint = 1;
+  rich.outPoint = 3000;
+  rich.loops = 2;
+  rich.envelope = {{0, 32768, 32768}};
+  TBitWriter buttonSounds;
+  buttonSounds.U16(5);
+  for (int i = 0; i < 4; ++i) {
+    buttonSounds.U16(1);
+    buttonSounds.Append(SoundInfo({}));
+  }
+  std::vector<uint8_t> movie = Movie(Join({
+      DefineSound(1, raw, 4000, Raw16(Repeated(1000, 4000))), Tag(17, buttonSounds.bytes),
+      StreamHead(raw, 3675), StartSound(1, rich), StreamBlock(Raw16(Repeated(500, 3675))), ShowFrame(),
+      StartSound(1), StreamBlock(Raw16(Repeated(500, 3675))), ShowFrame(), End()}));
+  std::string file = FreshTestFolder("muted_movie") + "/Café €.swf";
+  WriteFileText(file, std::string(movie.begin(), movie.end()));
+  auto loudest = [](const std::vector<int16_t>& out) {
+    int most = 0;
+    for (int16_t s : out) most = std::max(most, std::abs(int(s)));
+    return most;
+  };
+  TMovieSounds original = DecodeMovieSounds(ReadSwfFile(file));
+  EXPECT_FALSE(original.Silent());
+  EXPECT_EQ(original.buttonSounds.size(), 1u);
+  EXPECT_GE(loudest(MixMovie(ReadSwfFile(file), 3)), 1500) << "event and stream sound together";
+
+  MuteMovie(file);
+  TMovieSounds muted = DecodeMovieSounds(ReadSwfFile(file));
+  EXPECT_TRUE(muted.Silent());
+  EXPECT_TRUE(muted.buttonSounds.empty());
+  EXPECT_EQ(loudest(MixMovie(ReadSwfFile(file), 3)), 0);
+}
