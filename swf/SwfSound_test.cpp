@@ -281,6 +281,48 @@ TEST(SwfSound, StreamSoundKeepsItsFramesInStep) {
   }
 }
 
+TEST(SwfSound, CompressedStreamsPlayAsOneStream) {
+  const uint16_t frame = 3675;
+  {
+    // MP3 blocks cut anywhere make one stream; its latency is dropped at the start.
+    std::vector<uint8_t> mp3 = ReadCorpusMp3("l3-he_44khz.bit");
+    ASSERT_GT(mp3.size(), 3000u) << "corpus file missing";
+    std::vector<int16_t> whole = DecodeWithOurMp3Decoder(mp3);
+    const int16_t latency = 576;
+    TBitWriter head;
+    for (uint8_t b : {uint8_t(0), Encoding(TSoundFormat::Mp3, 3, true, false)}) head.U8(b);
+    head.U16(frame);
+    head.U16(uint16_t(latency));
+    std::vector<uint8_t> tags = Tag(18, head.bytes);
+    const size_t blocks = 3, cut = mp3.size() / blocks + 1;
+    for (size_t at = 0; at < mp3.size(); at += cut) {
+      TBitWriter block;
+      block.U16(frame);
+      block.U16(0);
+      block.Append(std::vector<uint8_t>(mp3.begin() + std::ptrdiff_t(at), mp3.begin() + std::ptrdiff_t(std::min(at + cut, mp3.size()))));
+      tags = Join({tags, StreamBlock(block.bytes), ShowFrame()});
+    }
+    std::vector<int16_t> out = MixMovie(ReadSwfBytes(Movie(Join({tags, End()}))), 2);
+    ASSERT_GT(whole.size(), size_t(latency) + 2 * frame);
+    for (size_t i = 0; i < 2 * frame; i += 97) {
+      ASSERT_EQ(out[2 * i], whole[latency + i]) << i;
+      ASSERT_EQ(out[2 * i + 1], whole[latency + i]) << i;
+    }
+  }
+  {
+    // Each ADPCM block starts afresh with its code size and first samples.
+    const uint8_t adpcm = Encoding(TSoundFormat::Adpcm, 3, true, false);
+    std::vector<uint8_t> movie = Movie(Join({StreamHead(adpcm, 2), StreamBlock(Adpcm(4, {{100, 0}}, {0})), ShowFrame(),
+                                             StreamBlock(Adpcm(4, {{-200, 0}}, {0})), ShowFrame(), End()}));
+    TSwfData data = ReadSwfBytes(movie);
+    TMovieSounds sounds = DecodeMovieSounds(data);
+    ASSERT_EQ(sounds.stream.blocks.size(), 2u);
+    std::vector<int16_t> out = MixMovie(data, 1);
+    // 4-bit code 0 adds 7 >> 3 = 0: the block holds its first sample twice (and a padding code).
+    EXPECT_EQ((std::vector<int16_t>{out[0], out[2], out[6]}), (std::vector<int16_t>{100, 100, -200}));
+  }
+}
+
 TEST(SwfSound, MutedCopiesAreSilentAndTheOriginalSounds) {
   const uint8_t raw = Encoding(TSoundFormat::RawLittleEndian, 3, true, false);
   TTestSoundInfo rich;  // every optional field, which muting leaves behind its patched flags
