@@ -1,12 +1,10 @@
 #include "MovieAudio.h"
 
 #include "AudioOutput.h"
-#include "MovieSound.h"
 
 namespace {
 
 constexpr size_t kChunkFrames = 1024;  // mixed at a time, about 23 ms
-constexpr int kStopSounds = -1;
 
 }  // namespace
 
@@ -24,12 +22,15 @@ TMovieAudio::~TMovieAudio() {
   if (stop_) CloseHandle(stop_);
 }
 
-void TMovieAudio::EnterFrame(int frame) {
+void TMovieAudio::Post(const std::vector<TSoundCue>& cues) {
   std::lock_guard lock(mutex_);
-  frames_.push_back(frame);
+  posted_.insert(posted_.end(), cues.begin(), cues.end());
 }
 
-void TMovieAudio::StopSounds() { EnterFrame(kStopSounds); }
+void TMovieAudio::StopSounds() {
+  std::lock_guard lock(mutex_);
+  posted_.push_back(std::nullopt);
+}
 
 // Applies what the window thread posted, mixes a chunk and hands it to the device, which takes
 // it once one of its buffers is free. Without a sound device the thread simply ends.
@@ -38,14 +39,14 @@ void TMovieAudio::Run(std::shared_ptr<const TMovieSounds> sounds) {
   if (!output) return;
   TMovieSound sound(std::move(sounds));
   std::vector<int16_t> chunk(2 * kChunkFrames);
-  std::vector<int> frames;
+  std::vector<std::optional<TSoundCue>> posted;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
-      frames.swap(frames_);
+      posted.swap(posted_);
     }
-    for (int frame : frames) frame == kStopSounds ? sound.StopAll() : sound.EnterFrame(frame);
-    frames.clear();
+    for (const auto& cue : posted) cue ? sound.Enter(*cue) : sound.StopAll();
+    posted.clear();
     std::fill(chunk.begin(), chunk.end(), int16_t(0));
     sound.Mix(chunk.data(), kChunkFrames);
     if (!output->Write(chunk.data(), kChunkFrames)) break;

@@ -1,8 +1,8 @@
 #pragma once
 // The movie control's sound: the movie's own sound mixed on a thread of its own and played
 // through the wave mapper, beside whatever else plays. The window thread only posts the frames
-// its timeline enters; decoding, mixing and waiting for the device happen on the sound thread.
-#include "SwfSound.h"
+// its timelines enter; decoding, mixing and waiting for the device happen on the sound thread.
+#include "MovieSound.h"
 
 #include <windows.h>
 
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,8 +22,8 @@ public:
   ~TMovieAudio();  // stops the sound at once and ends the thread
   TMovieAudio(const TMovieAudio&) = delete;
   TMovieAudio& operator=(const TMovieAudio&) = delete;
-  // The main timeline has entered a frame (0-based); returns at once.
-  void EnterFrame(int frame);
+  // Timelines have entered frames; returns at once.
+  void Post(const std::vector<TSoundCue>& cues);
   // Stops every sound of the movie (the movie stopped or rewound); returns at once.
   void StopSounds();
   bool Running() const { return thread_.joinable(); }
@@ -32,7 +33,7 @@ public:
 private:
   void Run(std::shared_ptr<const TMovieSounds> sounds);
   std::mutex mutex_;
-  std::vector<int> frames_;  // posted, not yet applied; -1 asks to stop every sound
+  std::vector<std::optional<TSoundCue>> posted_;  // not yet applied; nothing asks to stop every sound
   HANDLE stop_ = nullptr;
   std::atomic<int64_t> played_{0};
   std::thread thread_;

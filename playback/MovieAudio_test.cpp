@@ -24,12 +24,12 @@ std::shared_ptr<const TMovieSounds> OneSecondOnFrameZero() {
 TEST(MovieAudio, PlaysOnItsOwnThreadAndStopsAtOnce) {
   auto audio = std::make_unique<TMovieAudio>(OneSecondOnFrameZero());
   ASSERT_TRUE(audio->Running());
-  audio->EnterFrame(0);
+  audio->Post({{0, 0, false}});
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (audio->PlayedFrames() < 4410 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_GE(audio->PlayedFrames(), 4410) << "the device's position advances";
-  for (int frame = 1; frame < 1000; ++frame) audio->EnterFrame(frame);  // posting never waits for the device
+  for (int frame = 1; frame < 1000; ++frame) audio->Post({{0, frame, false}});  // posting never waits for the device
   audio->StopSounds();
   audio.reset();  // ends the thread while the device still holds queued sound
 }

@@ -53,6 +53,14 @@ struct TShockwaveFlash::TEngine {
   TBgraImage image;
   TFrameClock clock;
   std::unique_ptr<TMovieAudio> audio;  // after the player: the sound stops before the movie goes
+  TSoundCueTracker cues;
+  // Tells the sound the frames the movie's timelines entered.
+  void PostSoundCues() {
+    if (!audio || !audio->Running()) return;
+    std::vector<TSoundCue> entered;
+    cues.Collect(player->Root(), entered);
+    audio->Post(entered);
+  }
 };
 
 TShockwaveFlash::TShockwaveFlash(HWND parent, int left, int top, int width, int height) : engine_(std::make_unique<TEngine>()) {
@@ -94,7 +102,8 @@ void TShockwaveFlash::SetMovie(const std::string& fileName) {
     engine_->player = std::make_shared<TSwfPlayer>(std::make_shared<TSwfMovie>(DecodeMovie(data)));
     engine_->clock.Start(engine_->player->Movie().header.frameRate, NowMs());
     engine_->audio = std::make_unique<TMovieAudio>(std::make_shared<const TMovieSounds>(DecodeMovieSounds(data)));
-    engine_->audio->EnterFrame(engine_->player->CurrentFrame());
+    engine_->cues = {};
+    engine_->PostSoundCues();
   } catch (const std::exception&) {
     engine_->audio.reset();
     engine_->player.reset();
@@ -212,7 +221,7 @@ void TShockwaveFlash::OnTimer() {
   int due = engine_->clock.FramesDue(now);
   for (int i = 0; i < due; ++i) {
     engine_->player->Tick();
-    if (engine_->audio) engine_->audio->EnterFrame(engine_->player->CurrentFrame());
+    engine_->PostSoundCues();
   }
   if (due > 0) Render();
   frameTimer_.SetEnabled(false);

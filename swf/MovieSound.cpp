@@ -5,6 +5,24 @@
 #include <cmath>
 #include <vector>
 
+void TSoundCueTracker::Collect(const TMovieClip& root, std::vector<TSoundCue>& cues) {
+  for (auto& [clip, seen] : seen_) seen.visited = false;
+  Visit(root, 0, cues);
+  std::erase_if(seen_, [](const auto& entry) { return !entry.second.visited; });
+}
+
+void TSoundCueTracker::Visit(const TMovieClip& clip, uint16_t spriteId, std::vector<TSoundCue>& cues) {
+  TSeen& seen = seen_[&clip];
+  bool known = seen.clip.lock().get() == &clip;
+  if (!known || seen.frame != clip.currentFrame) {
+    int before = known ? seen.frame : -1;
+    cues.push_back({spriteId, clip.currentFrame, clip.currentFrame != before + 1});
+  }
+  seen = {clip.weak_from_this(), clip.currentFrame, true};
+  for (const auto& [depth, object] : clip.displayList)
+    if (object.clip && object.kind == TCharacterKind::Sprite) Visit(*object.clip, object.characterId, cues);
+}
+
 TMovieSound::TMovieSound(std::shared_ptr<const TMovieSounds> sounds) : sounds_(std::move(sounds)) {}
 
 std::shared_ptr<const TPcm> TMovieSound::Sound(uint16_t soundId) {
@@ -42,22 +60,14 @@ void TMovieSound::DecodeStream() {
   stream_ = std::move(pcm);
 }
 
-void TMovieSound::EnterFrame(int frame) {
-  bool jumped = frame != lastFrame_ + 1;
-  if (frame == lastFrame_) return;
-  lastFrame_ = frame;
-  if (jumped) mixer_.StopStream();
-  if (frame >= 0 && size_t(frame) < sounds_->frames.size())
-    for (const TSoundStart& start : sounds_->frames[size_t(frame)]) StartSound(start.soundId, start.info);
-  auto block = sounds_->stream.blocks.find(frame);
+void TMovieSound::Enter(const TSoundCue& cue) {
+  for (const TSoundStart& start : sounds_->StartsOf(cue.spriteId, cue.frame)) StartSound(start.soundId, start.info);
+  if (cue.spriteId != 0) return;
+  if (cue.jumped) mixer_.StopStream();
+  auto block = sounds_->stream.blocks.find(cue.frame);
   if (block == sounds_->stream.blocks.end() || mixer_.StreamPlaying()) return;
   if (!stream_) DecodeStream();
-  mixer_.StartStream(stream_, streamFrames_[frame]);
-}
-
-void TMovieSound::StopAll() {
-  mixer_.StopAll();
-  lastFrame_ = -1;  // the next frame entered starts its sounds and the stream afresh
+  mixer_.StartStream(stream_, streamFrames_[cue.frame]);
 }
 
 void TMovieSound::StartSound(uint16_t soundId, const TSoundInfo& info) {
@@ -68,11 +78,15 @@ std::vector<int16_t> MixMovie(const TSwfData& data, int frames) {
   auto movie = std::make_shared<const TSwfMovie>(DecodeMovie(data));
   TSwfPlayer player(movie);
   TMovieSound sound(std::make_shared<const TMovieSounds>(DecodeMovieSounds(data)));
+  TSoundCueTracker tracker;
+  std::vector<TSoundCue> cues;
   const double rate = data.header.frameRate > 0 ? data.header.frameRate : 12;
   std::vector<int16_t> out;
   for (int frame = 0; frame < frames; ++frame) {
     if (frame > 0) player.Tick();
-    sound.EnterFrame(player.CurrentFrame());
+    cues.clear();
+    tracker.Collect(player.Root(), cues);
+    for (const TSoundCue& cue : cues) sound.Enter(cue);
     // Frame f covers the output from f / rate seconds on, rounded to whole samples.
     size_t from = out.size() / 2, to = size_t(std::llround((frame + 1) * kMixRate / rate));
     out.resize(2 * to, 0);

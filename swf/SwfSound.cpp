@@ -6,8 +6,9 @@ namespace {
 
 enum : uint16_t {
   kTagShowFrame = 1, kTagDefineSound = 14, kTagStartSound = 15, kTagDefineButtonSound = 17,
-  kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19, kTagSoundStreamHead2 = 45,
+  kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19, kTagDefineSprite = 39, kTagSoundStreamHead2 = 45,
 };
+constexpr int kMaxSpriteNesting = 16;
 
 constexpr double kRates[4] = {5512.5, 11025, 22050, 44100};
 
@@ -87,25 +88,43 @@ TSoundInfo DecodeSoundInfo(TSwfReader& r) {
 }
 
 bool TMovieSounds::Silent() const {
-  for (const auto& frame : frames)
-    for (const TSoundStart& start : frame)
-      if (!start.info.syncStop && definitions.count(start.soundId)) return false;
-  return stream.blocks.empty();
+  auto anyStart = [&](const TFrameStarts& timeline) {
+    for (const auto& frame : timeline)
+      for (const TSoundStart& start : frame)
+        if (!start.info.syncStop && definitions.count(start.soundId)) return true;
+    return false;
+  };
+  if (anyStart(frames) || !stream.blocks.empty()) return false;
+  for (const auto& [id, timeline] : spriteFrames)
+    if (anyStart(timeline)) return false;
+  return true;
 }
 
-// Walks the main timeline's tags. Tags the muting step renumbered (a stream block, a button's
-// sounds) are unknown codes here and play nothing; a muted StartSound only stops.
-TMovieSounds DecodeMovieSounds(const TSwfData& data) {
-  TMovieSounds sounds;
-  TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
-  sounds.frames.emplace_back();
+const std::vector<TSoundStart>& TMovieSounds::StartsOf(uint16_t spriteId, int frame) const {
+  static const std::vector<TSoundStart> kNone;
+  const TFrameStarts* timeline = &frames;
+  if (spriteId) {
+    auto sprite = spriteFrames.find(spriteId);
+    if (sprite == spriteFrames.end()) return kNone;
+    timeline = &sprite->second;
+  }
+  return frame >= 0 && size_t(frame) < timeline->size() ? (*timeline)[size_t(frame)] : kNone;
+}
+
+namespace {
+
+// Walks one timeline's tags. Tags the muting step renumbered (a stream block, a button's sounds)
+// are unknown codes here and play nothing; a muted StartSound only stops. Only the main timeline
+// carries the stream sound here.
+void DecodeTimelineSounds(TSwfReader list, TMovieSounds::TFrameStarts& frames, TMovieSounds& sounds, int nesting) {
+  frames.emplace_back();
   TSwfTag tag;
   while (NextTag(list, tag) && tag.code != 0) {
-    int frame = int(sounds.frames.size()) - 1;
+    int frame = int(frames.size()) - 1;
     TSwfReader r = tag.body;
     switch (tag.code) {
       case kTagShowFrame:
-        sounds.frames.emplace_back();
+        frames.emplace_back();
         break;
       case kTagDefineSound:
         DecodeDefinition(r, sounds);
@@ -114,22 +133,37 @@ TMovieSounds DecodeMovieSounds(const TSwfData& data) {
         TSoundStart start;
         start.soundId = r.U16();
         start.info = DecodeSoundInfo(r);
-        if (!r.Overrun()) sounds.frames[size_t(frame)].push_back(std::move(start));
+        if (!r.Overrun()) frames[size_t(frame)].push_back(std::move(start));
         break;
       }
       case kTagSoundStreamHead:
       case kTagSoundStreamHead2:
-        DecodeStreamHead(r, sounds.stream);
+        if (nesting == 0) DecodeStreamHead(r, sounds.stream);
         break;
       case kTagSoundStreamBlock:
-        DecodeStreamBlock(r, frame, sounds.stream);
+        if (nesting == 0) DecodeStreamBlock(r, frame, sounds.stream);
         break;
       case kTagDefineButtonSound:
         DecodeButtonSounds(r, sounds);
         break;
+      case kTagDefineSprite: {
+        uint16_t id = r.U16();
+        r.U16();  // frame count
+        if (r.Overrun() || nesting >= kMaxSpriteNesting || sounds.spriteFrames.count(id)) break;
+        DecodeTimelineSounds(r.Rest(), sounds.spriteFrames[id], sounds, nesting + 1);
+        break;
+      }
       default:
         break;
     }
   }
+}
+
+}  // namespace
+
+TMovieSounds DecodeMovieSounds(const TSwfData& data) {
+  TMovieSounds sounds;
+  TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
+  DecodeTimelineSounds(list, sounds.frames, sounds, 0);
   return sounds;
 }

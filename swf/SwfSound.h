@@ -1,6 +1,6 @@
 #pragma once
 // The sound tags of a movie: sound definitions, the event sounds each frame of the main timeline
-// starts or stops, and its stream sound block by block.
+// and of each sprite starts or stops, and the main timeline's stream sound block by block.
 #include "SwfReader.h"
 
 #include <cstdint>
@@ -63,12 +63,16 @@ struct TSoundStream {
 
 struct TMovieSounds {
   std::map<uint16_t, TSoundDefinition> definitions;
-  std::vector<std::vector<TSoundStart>> frames;  // of the main timeline, by 0-based frame
+  using TFrameStarts = std::vector<std::vector<TSoundStart>>;  // by 0-based frame
+  TFrameStarts frames;  // of the main timeline
+  std::map<uint16_t, TFrameStarts> spriteFrames;  // by sprite id
   TSoundStream stream;
   // Button id to the sounds of its four transitions (OverUp to Idle, Idle to OverUp, OverUp to
   // OverDown, OverDown to OverUp); a sound id of 0 plays nothing.
   std::map<uint16_t, std::vector<TSoundStart>> buttonSounds;
   bool Silent() const;  // nothing would ever sound
+  // The sounds a frame starts or stops: of the main timeline for sprite id 0.
+  const std::vector<TSoundStart>& StartsOf(uint16_t spriteId, int frame) const;
 };
 
 TSoundInfo DecodeSoundInfo(TSwfReader& r);

@@ -266,6 +266,16 @@ TEST(SwfSound, EventSoundsStartOnTheirFrames) {
   EXPECT_EQ(at(3 * frame), 1000) << "the loop back to frame 1 and on to frame 2 starts it again";
 }
 
+TEST(SwfSound, SpritesStartTheirSoundsOnTheirOwnFrames) {
+  const size_t frame = 3675;
+  std::vector<uint8_t> movie = Movie(Join({
+      DefineSound(1, Encoding(TSoundFormat::RawLittleEndian, 3, true, false), 10, Raw16(Repeated(700, 10))),
+      DefineSprite(10, 2, Join({ShowFrame(), StartSound(1), ShowFrame(), End()})), PlaceObject2(Placed(1, 10)),
+      ShowFrame(), End()}));
+  std::vector<int16_t> out = MixMovie(ReadSwfBytes(movie), 4);
+  for (size_t f = 0; f < 4; ++f) EXPECT_EQ(out[2 * f * frame], f % 2 ? 700 : 0) << "frame " << f;
+}
+
 TEST(SwfSound, StreamSoundKeepsItsFramesInStep) {
   const uint16_t frame = 3675;
   const uint8_t raw = Encoding(TSoundFormat::RawLittleEndian, 3, true, false);
