@@ -62,7 +62,7 @@ TMovieRect RectOf(const std::string& fileName) {
 }
 
 std::string MutedBytes(const std::string& folder, const std::string& movie) {
-  std::string file = folder + "/m.swf";
+  std::string file = folder + "/Café € m.swf";  // a name in the system code page, not ASCII
   WriteFileText(file, movie);
   MuteMovie(file);
   return ReadFileText(file);
