@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ int WriteMusic(double seconds, const char* path) {
     double decay = 1 - 0.6 * inChord / chordFrames, sides[2] = {};
     for (int k = 0; k < 4; ++k) {
       phases[k] += notes[k] / kRate;
-      double x = 2 * M_PI * phases[k];
+      double x = 2 * std::numbers::pi * phases[k];
       sides[k & 1] += std::sin(x) + 0.3 * std::sin(2 * x);
     }
     double noise = double(std::rand()) / RAND_MAX - 0.5;
