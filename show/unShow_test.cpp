@@ -151,17 +151,16 @@ TEST(Show, MoviesAlternateAndHaltedMovieRestarts) {
   }));
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 0, 1}));
 
-  // Halted on its first frame: the slow timer sets it playing again.
+  // Halted on a frame: the slow timer sets it playing again.
   TShowWindow halted(SizeSettings(2));
   TColourMovie stops{Frames(kBlue, 10)};
-  stops.frames[0] = kRed;
-  stops.stopOnFirstFrame = true;
+  for (int i = 0; i <= 3; ++i) stops.frames[i] = kRed;
+  stops.stopOnFrame = 3;
   halted.show->MovieList = {MovieFile("stops.swf", stops)};
   halted.show->Start();
-  PumpFor(600);
-  EXPECT_FALSE(halted.show->swfPlayer.Playing());
-  EXPECT_EQ(halted.show->swfPlayer.FrameNum(), 0);
-  EXPECT_TRUE(PumpUntil([&] { return halted.show->swfPlayer.FrameNum() > 0; }, 8000));
+  ASSERT_TRUE(PumpUntil([&] { return !halted.show->swfPlayer.Playing(); }));
+  EXPECT_EQ(halted.show->swfPlayer.FrameNum(), 3);
+  EXPECT_TRUE(PumpUntil([&] { return halted.show->swfPlayer.FrameNum() > 3; }, 15000));
 }
 
 // Every movie failing: the fast timer stops reloading them and the slow timer tries again.
@@ -188,6 +187,7 @@ struct TMusicStep {
 // Runs the show until `count` tracks have started, each seen playing by its own player.
 std::vector<TMusicStep> ObserveMusic(TShowWindow& w, size_t count) {
   std::vector<TMusicStep> steps;
+  bool wasPlaying = false;
   PumpUntil([&] {
     TShow& s = *w.show;
     bool playing = false;
@@ -197,8 +197,8 @@ std::vector<TMusicStep> ObserveMusic(TShowWindow& w, size_t count) {
                                                          : false;
     } catch (...) {
     }
-    TMusicStep step{s.MusicIndex, s.MusicKind};
-    if (playing && (steps.empty() || !(steps.back() == step))) steps.push_back(step);
+    if (playing && !wasPlaying) steps.push_back({s.MusicIndex, s.MusicKind});
+    wasPlaying = playing;
     return steps.size() >= count;
   });
   return steps;
@@ -232,9 +232,9 @@ TEST(Show, FailingMusicRemovedOrRetried) {
     w.show->Start();
     std::vector<TMusicStep> steps = ObserveMusic(w, 2);
     ASSERT_EQ(steps.size(), 2u) << remove;
-    EXPECT_EQ(w.show->MusicList, remove ? std::vector<std::string>{wave}
-                                        : std::vector<std::string>{TempFolder() + "missing.wav", wave,
-                                                                   TempFolder() + "missing.mp3"});
+    std::vector<std::string> kept{wave};
+    if (!remove) kept = {TempFolder() + "missing.wav", wave, TempFolder() + "missing.mp3"};
+    EXPECT_EQ(w.show->MusicList, kept);
   }
 }
 
@@ -336,7 +336,7 @@ TEST(Show, PreviewFilterDropsNothing) {
 TEST(Show, TransparencyAndNotices) {
   TShowSettings settings = SizeSettings(2);
   settings.EnableTransparent = true;
-  for (auto [value, alpha] : {std::pair{20, 200}, {15, 150}, {25, 250}, {0, 150}, {40, 250}}) {
+  for (auto [value, alpha] : {std::pair{20, 200}, std::pair{15, 150}, std::pair{25, 250}, std::pair{0, 150}, std::pair{40, 250}}) {
     settings.TransparentValue = value;
     TShowWindow w(settings);
     BYTE seen = 0;

@@ -2,8 +2,12 @@
 // and its description in a system folder, movies, music and the MPEG library in an install
 // folder), run full screen and in a host window, watched on the screen's pixels.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -137,8 +141,8 @@ TEST(Player, TwoMoviesAlternateAndAHaltedMovieRestarts) {
   EndWithEscape(saver);
 
   TColourMovie stops{Frames(kBlue, 10)};
-  stops.frames[0] = kRed;
-  stops.stopOnFirstFrame = true;
+  for (int i = 0; i <= 3; ++i) stops.frames[i] = kRed;
+  stops.stopOnFrame = 3;
   TInstalledSaver halted({}, {{"stops.swf", stops}});
   ASSERT_TRUE(halted.Start());
   EXPECT_TRUE(WaitForPixel(x, y, kScreenRed));
@@ -219,9 +223,16 @@ TEST(Player, PreviewInsideItsHostEndsWithIt) {
   GetClientRect(child, &r);
   EXPECT_EQ(r.right, 320);
   EXPECT_EQ(r.bottom, 240);
-  // The movie in the designed area at the top left, the form's own colour beside it.
-  EXPECT_TRUE(WaitForPixel(40 + 76, 40 + 56, kScreenRed));
-  EXPECT_NE(ScreenPixel(40 + 200, 40 + 180), kScreenRed);
+  // The movie in the designed area at the top left. (A child window of another process is not
+  // drawn on Wine's virtual screen, so the place is read from the window, not from pixels.)
+  HWND movie = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (movie = FindWindowExA(child, nullptr, "QuilloraMovieControl", nullptr)) != nullptr; }));
+  GetWindowRect(movie, &r);
+  MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 152);
+  EXPECT_EQ(r.bottom, 112);
   // Never armed: input does not end it.
   SetCursorPos(40 + 100, 40 + 100);
   EXPECT_TRUE(IgnoresFor(saver, [] { SendMouse(MOUSEEVENTF_LEFTDOWN), SendMouse(MOUSEEVENTF_LEFTUP); }, 1200));

@@ -12,7 +12,7 @@ struct TColourMovie {
   std::vector<TRgba> frames;
   int width = 550, height = 400;
   bool compressed = false;
-  bool stopOnFirstFrame = false;  // the movie halts itself on its first frame
+  int stopOnFrame = -1;  // the movie halts itself on this frame
 };
 
 inline std::vector<uint8_t> ColourMovieBytes(const TColourMovie& m) {
@@ -23,7 +23,7 @@ inline std::vector<uint8_t> ColourMovieBytes(const TColourMovie& m) {
     add(DefineShape3(id, {m.frames[i]}, {Box(0, 0, m.width * 20, m.height * 20)}));
     if (i > 0) add(RemoveObject2(1));
     add(PlaceObject2(Placed(1, id)));
-    if (i == 0 && m.stopOnFirstFrame) add(DoAction({0x07}));
+    if (int(i) == m.stopOnFrame) add(DoAction({0x07}));
     add(ShowFrame());
   }
   add(End());
