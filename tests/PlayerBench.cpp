@@ -94,16 +94,6 @@ std::string Description(const std::vector<std::string>& movies) {
   return text + "[MusicList]\r\n";
 }
 
-double FileTimeSeconds(const FILETIME& t) {
-  return double(uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e7;
-}
-
-double ProcessCpuSeconds(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return FileTimeSeconds(kernel) + FileTimeSeconds(user);
-}
-
 void BenchStart(int runs) {
   TStubCopy saver("bench", "Bench Saver.scr", 1);
   std::string movie = saver.Folder() + "red.swf";
@@ -144,12 +134,11 @@ void BenchCpu(const std::string& corpusFolder, int seconds) {
   WriteWholeFile(saver.Folder() + "Corpus Saver.ini", Description(movies));
   saver.Start({"/s"});
   WaitForTopWindow("Quillora Screen Saver", saver.ProcessId());
-  TKernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, saver.ProcessId()));
-  double cpu0 = ProcessCpuSeconds(process.Get()), wall0 = NowMs();
+  // Wine does not report another process's CPU times; the script reads them from /proc.
+  std::printf("corpus saver playing %zu movies at %dx%d for %d s\n", movies.size(), GetSystemMetrics(SM_CXSCREEN),
+              GetSystemMetrics(SM_CYSCREEN), seconds);
+  std::fflush(stdout);
   Sleep(DWORD(seconds) * 1000);
-  double cpu = ProcessCpuSeconds(process.Get()) - cpu0, wall = (NowMs() - wall0) / 1000;
-  std::printf("CPU while %zu corpus movies play at %dx%d for %.0f s: %.1f %% of one core\n", movies.size(),
-              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), wall, 100 * cpu / wall);
 }
 
 }  // namespace
