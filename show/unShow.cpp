@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Application.h"
+#include "ErrorHook.h"
 #include "MovieProbe.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
@@ -274,7 +275,7 @@ LRESULT CALLBACK TShow::MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
       try {
         gHookShow->Exit();
       } catch (...) {
-        Application().HandleException();
+        ReportCurrentException();
       }
     }
   }
