@@ -226,7 +226,7 @@ TEST(Player, PreviewInsideItsHostEndsWithIt) {
   // The movie in the designed area at the top left. (A child window of another process is not
   // drawn on Wine's virtual screen, so the place is read from the window, not from pixels.)
   HWND movie = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (movie = FindWindowExA(child, nullptr, "QuilloraMovieControl", nullptr)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (movie = FindWindowExA(child, nullptr, "QuilloraWindow", nullptr)) != nullptr; }));
   GetWindowRect(movie, &r);
   MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&r), 2);
   EXPECT_EQ(r.left, 0);
