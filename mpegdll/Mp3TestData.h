@@ -12,6 +12,8 @@ std::string CorpusPath(const std::string& name);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 // A file name in the system's temporary folder.
 std::string TempName(const std::string& name);
+// A short mono 16-bit wave file of silence.
+std::string WriteSilentWave(const std::string& path, int milliseconds);
 
 struct TDecoded {
   std::vector<int16_t> samples;  // every block in its own channel count

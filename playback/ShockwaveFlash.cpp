@@ -128,6 +128,13 @@ void TShockwaveFlash::SetBackgroundColor(int32_t flashColor) {
   Render();
 }
 
+// The loaded movie's frame in pixels (compressed movies too); empty when none is loaded.
+RECT TShockwaveFlash::MovieFrameRect() const {
+  if (!engine_->player) return {};
+  const TSwfRect& r = engine_->player->Movie().header.frameRect;
+  return {r.xMin / 20, r.yMin / 20, r.xMax / 20, r.yMax / 20};
+}
+
 int TShockwaveFlash::TotalFrames() const {
   return engine_->player ? engine_->player->TotalFrames() : 0;
 }

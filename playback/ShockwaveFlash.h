@@ -23,6 +23,7 @@ public:
   int Quality() const { return quality_; }
   void SetBackgroundColor(int32_t flashColor);
   int32_t BackgroundColor() const { return backgroundColor_; }
+  RECT MovieFrameRect() const;
   int TotalFrames() const;
   int FrameNum() const;
   int CurrentFrame() const { return FrameNum(); }

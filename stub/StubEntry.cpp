@@ -13,7 +13,7 @@
 #include "Theme.h"
 #include "unConfig.h"
 #include "unInstaller.h"
-#include "unPlaceholder.h"
+#include "unPlayer.h"
 
 bool PreviewMode = false;
 HWND HostWindow = nullptr;
@@ -63,12 +63,12 @@ void RunPlayerMode(const std::string& programPath, const TSaverSwitch& saverSwit
       HostWindow = ParseHostWindow(saverSwitch.handleText);
       // Without a real host window there is nothing to show the preview in.
       if (HostWindow && IsWindow(HostWindow)) {
-        TfmPlaceholder form(TPlaceholderKind::Preview);
+        TfmPlayer form;
         Application().Run(form);
       }
       break;
     case 's': {
-      TfmPlaceholder form(TPlaceholderKind::Player);
+      TfmPlayer form;
       Application().Run(form);
       break;
     }

@@ -320,14 +320,18 @@ TEST(StubDispatch, PreviewLivesInsideItsHostWindow) {
   }
 }
 
-TEST(StubDispatch, FullScreenSwitchOpensThePlayerPlaceholder) {
+TEST(StubDispatch, FullScreenSwitchOpensThePlayer) {
   for (const char* argument : {"/s", "/S", "-s"}) {
     TSaver saver(kDescription);
     saver.copy.Start({argument});
     HWND w = WaitForTopWindow("Quillora Screen Saver", saver.copy.ProcessId());
     ASSERT_TRUE(w) << argument;
     EXPECT_TRUE(FolderExists(saver.copy.WorkingFolder()));
-    ClickButton(Control(w, "Button", "&Close"));
+    // Escape ends the saver once it is armed, half a second after showing.
+    EXPECT_TRUE(WaitUntil([&] {
+      PressKey(w, VK_ESCAPE);
+      return !saver.copy.Running();
+    })) << argument;
     ASSERT_TRUE(saver.copy.WaitForExit()) << argument;
     EXPECT_FALSE(FolderExists(saver.copy.WorkingFolder()));
   }

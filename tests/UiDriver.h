@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ void SetCheckBox(HWND checkBox, bool checked);
 bool SelectComboItem(HWND combo, const std::string& item);
 void TypeText(HWND edit, const std::string& text);
 void PressKey(HWND topWindow, WORD virtualKey);
+// Real input through the system's input queue, as from the user's hand: it goes to the window
+// under the cursor or in the foreground. Keys are pressed in order and released in reverse.
+void SendMouse(DWORD flags, int dx = 0, int dy = 0);
+void SendKeys(std::initializer_list<WORD> keys);
 int TrackBarPosition(HWND trackBar);
 int ProgressBarPosition(HWND progressBar);
 int ListViewItemCount(HWND listView);

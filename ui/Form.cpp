@@ -54,10 +54,15 @@ void TForm::CreateForm(const std::string& caption, int clientWidth, int clientHe
 
 // A form without frame inside another program's window, filling its client area.
 void TForm::CreateChildForm(const std::string& caption, HWND host) {
-  framed = false;
   RECT r{};
   GetClientRect(host, &r);
-  CreateHandle(WS_EX_CONTROLPARENT, caption, WS_CHILD | WS_CLIPCHILDREN, r, host);
+  CreateBareForm(caption, WS_EX_CONTROLPARENT, WS_CHILD | WS_CLIPCHILDREN, r, host);
+}
+
+// A form without the skinned frame: the whole window is its client area.
+void TForm::CreateBareForm(const std::string& caption, DWORD exStyle, DWORD ws, RECT bounds, HWND parent) {
+  framed = false;
+  CreateHandle(exStyle, caption, ws, bounds, parent);
   SetPropA(Handle(), kFormProp, this);
 }
 

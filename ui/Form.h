@@ -73,6 +73,7 @@ protected:
   void CreateForm(const std::string& caption, int clientWidth, int clientHeight, TFormStyle style,
                   HWND owner = nullptr);
   void CreateChildForm(const std::string& caption, HWND host);
+  void CreateBareForm(const std::string& caption, DWORD exStyle, DWORD style, RECT bounds, HWND parent);
 
   virtual void FormShow() {}
   virtual bool FormCloseQuery() { return true; }

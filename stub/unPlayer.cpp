@@ -1,0 +1,93 @@
+#include "unPlayer.h"
+
+#include "StubEntry.h"
+
+namespace {
+
+constexpr char kCaption[] = "Quillora Screen Saver";
+constexpr UINT kHostWatchMs = 500;
+
+bool IsAbsolutePath(const std::string& path) {
+  bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+  return drive || path.starts_with("\\\\");
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+// The installer puts "mpegdll.dll" beside the movies and the music, while the saver program
+// lives in the system folder: the library is taken from the install folder by its full path.
+// A relative entry names no safe folder, so the system folder is searched instead.
+std::string MpegLibraryFolder(const TPlayFile& playFile) {
+  for (const auto* list : {&playFile.MovieList, &playFile.MusicList})
+    if (!list->empty() && IsAbsolutePath(list->front())) return FolderOf(list->front());
+  return {};
+}
+
+TfmPlayer::TfmPlayer() {
+  if (PreviewMode) {
+    // A child of the host at the host's size; the show keeps to the designed area at the top left.
+    RECT host{};
+    GetWindowRect(HostWindow, &host);
+    CreateBareForm(kCaption, 0, WS_CHILD, {0, 0, host.right - host.left, host.bottom - host.top}, HostWindow);
+  } else {
+    CreateBareForm(kCaption, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP | WS_CLIPCHILDREN,
+                   {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, nullptr);
+  }
+  PlayFile = std::make_unique<TPlayFile>(GetDescriptionFile());
+  TShowOptions options;
+  options.previewMode = PreviewMode;
+  options.mpegLibraryFolder = MpegLibraryFolder(*PlayFile);
+  ShowCore = std::make_unique<TShow>(Handle(), ShowSettingsOf(*PlayFile), options);
+  ShowCore->MovieList = PlayFile->MovieList;
+  ShowCore->MusicList = PlayFile->MusicList;
+  ShowCore->OnExit = [this] { Close(); };
+  tmHost.SetInterval(kHostWatchMs);
+  tmHost.OnTimer = [this] { tmHostTimer(); };
+}
+
+// The window goes first, while the show it shows still exists.
+TfmPlayer::~TfmPlayer() { DestroyHandle(); }
+
+void TfmPlayer::FormShow() {
+  if (PreviewMode) {
+    tmHost.SetEnabled(true);
+  } else {
+    SetForegroundWindow(Handle());
+  }
+  ShowCore->Start();
+}
+
+bool TfmPlayer::FormMessage(TMessage& m) {
+  switch (m.msg) {
+    case WM_SYSCOMMAND: {
+      UINT command = UINT(m.wParam & 0xFFF0);
+      return command == SC_SCREENSAVE || command == SC_CLOSE;
+    }
+    case WM_ERASEBKGND: {
+      if (!ShowCore) return false;
+      RECT r;
+      GetClientRect(Handle(), &r);
+      HBRUSH brush = CreateSolidBrush(ShowCore->FormColor());
+      FillRect(reinterpret_cast<HDC>(m.wParam), &r, brush);
+      DeleteObject(brush);
+      m.result = 1;
+      return true;
+    }
+    case WM_SIZE:
+      if (ShowCore) ShowCore->FormResize();
+      return false;
+    default:
+      return false;
+  }
+}
+
+// The host belongs to another program and may not destroy its child: the preview watches it
+// and ends when it is gone.
+void TfmPlayer::tmHostTimer() {
+  if (!IsWindow(HostWindow)) Close();
+}

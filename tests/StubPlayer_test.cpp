@@ -1,0 +1,243 @@
+// End-to-end: the saver laid out as the installer leaves it (the saver program with its marker
+// and its description in a system folder, movies, music and the MPEG library in an install
+// folder), run full screen and in a host window, watched on the screen's pixels.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "StubProcess.h"
+#include "TestMovies.h"
+#include "UiDriver.h"
+
+namespace {
+
+constexpr char kPlayerCaption[] = "Quillora Screen Saver";
+constexpr TRgba kRed{255, 0, 0, 255};
+constexpr TRgba kBlue{0, 0, 255, 255};
+constexpr COLORREF kScreenRed = RGB(255, 0, 0), kScreenBlue = RGB(0, 0, 255), kScreenGreen = RGB(0, 255, 0);
+
+struct TDisplaySetup : ::testing::Environment {
+  void SetUp() override { UseUnmanagedWindows(); }
+};
+const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
+
+std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+std::string WindowsPath(std::string path) {
+  if (path.empty() || path[0] != '/') return path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return "Z:" + path;
+}
+
+using TSettingsLines = std::map<std::string, std::string>;
+
+// "Nice Saver.scr" (marker 1) and "Nice Saver.ini" in the copy's folder, standing for the system
+// folder; the movies and "mpegdll.dll" in "Install\" beside it.
+struct TInstalledSaver {
+  TStubCopy copy;
+  std::string installFolder;
+  explicit TInstalledSaver(TSettingsLines settings, const std::vector<std::pair<std::string, TColourMovie>>& movies,
+                           const std::vector<std::string>& music = {})
+      : copy(TestName(), "Nice Saver.scr", 1) {
+    installFolder = copy.Folder() + "Install\\";
+    CreateDirectoryA(installFolder.c_str(), nullptr);
+    CopyFileA(WindowsPath(MPEGDLL_FILE).c_str(), (installFolder + "mpegdll.dll").c_str(), FALSE);
+    TSettingsLines all{{"MovieSize", "2"},       {"MovieQuality", "1"},  {"MovieSequence", "1"},
+                       {"MusicSequence", "1"},   {"ExitMouseMove", "0"}, {"ExitMouseClick", "0"},
+                       {"ExitKeyPress", "0"},    {"ShowCursor", "0"},    {"MovieBackgroundColor", "$0000FF00"},
+                       {"EnableTransparent", "0"}, {"TransparentValue", "20"}};
+    for (const auto& [key, value] : settings) all[key] = value;
+    std::string text = "[SaverInformation]\r\nName=Nice Saver\r\n[Settings]\r\n";
+    for (const auto& [key, value] : all) text += key + "=" + value + "\r\n";
+    text += "[FlashList]\r\n";
+    for (size_t i = 0; i < movies.size(); ++i) {
+      WriteColourMovie(installFolder + movies[i].first, movies[i].second);
+      text += "Flash" + std::to_string(i) + "=" + installFolder + movies[i].first + "\r\n";
+    }
+    text += "[MusicList]\r\n";
+    for (size_t i = 0; i < music.size(); ++i) text += "Music" + std::to_string(i) + "=" + installFolder + music[i] + "\r\n";
+    WriteWholeFile(copy.Folder() + "Nice Saver.ini", text);
+  }
+  HWND Start(const std::vector<std::string>& arguments = {"/s"}) {
+    copy.Start(arguments);
+    return WaitForTopWindow(kPlayerCaption, copy.ProcessId());
+  }
+};
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+bool WaitForPixel(int x, int y, COLORREF colour, DWORD timeoutMs = kDefaultWaitMs) {
+  return WaitUntil([&] { return ScreenPixel(x, y) == colour; }, timeoutMs);
+}
+
+int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+
+// Repeats the input until the saver ends (it is armed half a second after showing).
+bool EndsOn(TInstalledSaver& saver, const std::function<void()>& input) {
+  return WaitUntil([&] {
+    input();
+    return !saver.copy.Running();
+  });
+}
+
+// The input, repeated for well over the arming time, does not end the saver.
+bool IgnoresFor(TInstalledSaver& saver, const std::function<void()>& input, DWORD ms = 1500) {
+  return !WaitUntil(
+      [&] {
+        input();
+        return !saver.copy.Running();
+      },
+      ms);
+}
+
+void EndWithEscape(TInstalledSaver& saver) {
+  EXPECT_TRUE(EndsOn(saver, [] { SendKeys({VK_ESCAPE}); }));
+  EXPECT_TRUE(saver.copy.WaitForExit());
+}
+
+TEST(Player, FullScreenTopMostOriginalSizeOnTheBackground) {
+  for (bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "uncompressed");
+    TInstalledSaver saver({{"MovieSize", "0"}}, {{"a.swf", {Frames(kRed, 6), 550, 400, compressed}}});
+    HWND w = saver.Start();
+    ASSERT_TRUE(w);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, ScreenWidth());
+    EXPECT_EQ(r.bottom, ScreenHeight());
+    EXPECT_TRUE(GetWindowLongPtrA(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // The movie's own frame centred on the screen, the background colour around it.
+    int left = (ScreenWidth() - 550) / 2, top = (ScreenHeight() - 400) / 2;
+    EXPECT_TRUE(WaitForPixel(left + 2, top + 2, kScreenRed));
+    EXPECT_TRUE(WaitForPixel(left + 547, top + 397, kScreenRed));
+    EXPECT_EQ(ScreenPixel(left - 2, top + 200), kScreenGreen);
+    EXPECT_EQ(ScreenPixel(left + 552, top + 200), kScreenGreen);
+    EXPECT_EQ(ScreenPixel(5, 5), kScreenGreen);
+    EndWithEscape(saver);
+  }
+}
+
+TEST(Player, TwoMoviesAlternateAndAHaltedMovieRestarts) {
+  TInstalledSaver saver({}, {{"red.swf", {Frames(kRed, 8)}}, {"blue.swf", {Frames(kBlue, 8)}}});
+  ASSERT_TRUE(saver.Start());
+  const int x = ScreenWidth() / 2, y = ScreenHeight() / 2;
+  for (COLORREF colour : {kScreenRed, kScreenBlue, kScreenRed, kScreenBlue}) EXPECT_TRUE(WaitForPixel(x, y, colour));
+  EndWithEscape(saver);
+
+  TColourMovie stops{Frames(kBlue, 10)};
+  for (int i = 0; i <= 3; ++i) stops.frames[i] = kRed;
+  stops.stopOnFrame = 3;
+  TInstalledSaver halted({}, {{"stops.swf", stops}});
+  ASSERT_TRUE(halted.Start());
+  EXPECT_TRUE(WaitForPixel(x, y, kScreenRed));
+  EXPECT_TRUE(WaitForPixel(x, y, kScreenBlue));  // set playing again by the slow timer
+  EXPECT_TRUE(WaitForPixel(x, y, kScreenRed));   // and at its end loaded afresh
+  EndWithEscape(halted);
+}
+
+TEST(Player, ExitConditions) {
+  const auto click = [] { SendMouse(MOUSEEVENTF_LEFTDOWN), SendMouse(MOUSEEVENTF_LEFTUP); };
+  const auto key = [] { SendKeys({'A'}); };
+  const auto move = [] { SendMouse(MOUSEEVENTF_MOVE, 2, 1), SendMouse(MOUSEEVENTF_MOVE, -2, -1); };
+  const auto systemKeys = [] { SendKeys({VK_MENU, VK_F4}), SendKeys({VK_F10}), SendKeys({VK_MENU}); };
+  SetCursorPos(ScreenWidth() / 2, ScreenHeight() / 2);
+  struct TCase {
+    const char* name;
+    TSettingsLines settings;
+    std::function<void()> input;
+    bool ends;
+  } cases[] = {
+      {"click", {{"ExitMouseClick", "1"}}, click, true},
+      {"click, off", {{"ExitKeyPress", "1"}, {"ExitMouseMove", "1"}}, click, false},
+      {"key", {{"ExitKeyPress", "1"}}, key, true},
+      {"key, off", {{"ExitMouseClick", "1"}}, key, false},
+      {"mouse move", {{"ExitMouseMove", "1"}}, move, true},
+      {"mouse move, off", {{"ExitMouseClick", "1"}, {"ExitKeyPress", "1"}}, move, false},
+      {"system keys", {{"ExitMouseClick", "1"}, {"ExitKeyPress", "1"}}, systemKeys, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInstalledSaver saver(c.settings, {{"a.swf", {Frames(kRed, 6)}}});
+    ASSERT_TRUE(saver.Start());
+    if (c.ends) {
+      EXPECT_TRUE(EndsOn(saver, c.input));
+    } else {
+      EXPECT_TRUE(IgnoresFor(saver, c.input));
+      EndWithEscape(saver);  // Escape always ends the saver
+    }
+  }
+}
+
+// The installed saver program lives apart from its install folder; the MPEG library is taken
+// from the folder of the movies by its full path.
+TEST(Player, MpegLibraryFromTheInstallFolderAndTransparency) {
+  TInstalledSaver saver({{"EnableTransparent", "1"}, {"TransparentValue", "20"}}, {{"a.swf", {Frames(kRed, 6)}}});
+  HWND w = saver.Start();
+  ASSERT_TRUE(w);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  EXPECT_TRUE(GetLayeredWindowAttributes(w, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 200);
+  std::string loaded;
+  EXPECT_TRUE(WaitUntil([&] {
+    TKernelHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, saver.copy.ProcessId()));
+    HMODULE modules[512];
+    DWORD bytes = 0;
+    if (!process || !EnumProcessModules(process.Get(), modules, sizeof modules, &bytes)) return false;
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE); ++i) {
+      char name[MAX_PATH] = "";
+      GetModuleFileNameExA(process.Get(), modules[i], name, sizeof name);
+      if (_stricmp(name + std::max<size_t>(strlen(name), 11) - 11, "mpegdll.dll") == 0) loaded = name;
+    }
+    return !loaded.empty();
+  }));
+  EXPECT_TRUE(_stricmp(loaded.c_str(), (saver.installFolder + "mpegdll.dll").c_str()) == 0) << loaded;
+  EndWithEscape(saver);
+}
+
+TEST(Player, PreviewInsideItsHostEndsWithIt) {
+  HWND host = CreateWindowExA(0, "Static", "host", WS_POPUP | WS_VISIBLE, 40, 40, 320, 240, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(host);
+  TInstalledSaver saver({{"MovieSize", "0"}}, {{"a.swf", {Frames(kRed, 6)}}});
+  saver.copy.Start({"/p", std::to_string(reinterpret_cast<intptr_t>(host))});
+  HWND child = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (child = FindWindowExA(host, nullptr, "QuilloraWindow", nullptr)) != nullptr; }));
+  RECT r;
+  GetClientRect(child, &r);
+  EXPECT_EQ(r.right, 320);
+  EXPECT_EQ(r.bottom, 240);
+  // The movie in the designed area at the top left. (A child window of another process is not
+  // drawn on Wine's virtual screen, so the place is read from the window, not from pixels.)
+  HWND movie = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (movie = FindWindowExA(child, nullptr, "QuilloraWindow", nullptr)) != nullptr; }));
+  GetWindowRect(movie, &r);
+  MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, 152);
+  EXPECT_EQ(r.bottom, 112);
+  // Never armed: input does not end it.
+  SetCursorPos(40 + 100, 40 + 100);
+  EXPECT_TRUE(IgnoresFor(saver, [] { SendMouse(MOUSEEVENTF_LEFTDOWN), SendMouse(MOUSEEVENTF_LEFTUP); }, 1200));
+  DestroyWindow(host);
+  EXPECT_TRUE(saver.copy.WaitForExit());
+}
+
+}  // namespace
