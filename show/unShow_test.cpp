@@ -184,8 +184,10 @@ struct TMusicStep {
   bool operator==(const TMusicStep&) const = default;
 };
 
-// Runs the show until `count` tracks have started, each seen playing by its own player.
-std::vector<TMusicStep> ObserveMusic(TShowWindow& w, size_t count) {
+// Runs the show until `count` tracks have started, each seen playing by its own player. With
+// `trackChangesOnly` a step is a change of track seen playing: the MPEG player's mode may read as
+// not playing for a moment while its track goes on, which is no new start.
+std::vector<TMusicStep> ObserveMusic(TShowWindow& w, size_t count, bool trackChangesOnly = false) {
   std::vector<TMusicStep> steps;
   bool wasPlaying = false;
   PumpUntil([&] {
@@ -197,7 +199,9 @@ std::vector<TMusicStep> ObserveMusic(TShowWindow& w, size_t count) {
                                                          : false;
     } catch (...) {
     }
-    if (playing && !wasPlaying) steps.push_back({s.MusicIndex, s.MusicKind});
+    TMusicStep now{s.MusicIndex, s.MusicKind};
+    bool sameTrack = !steps.empty() && steps.back() == now;
+    if (playing && (trackChangesOnly ? !sameTrack : !wasPlaying)) steps.push_back(now);
     wasPlaying = playing;
     return steps.size() >= count;
   });
@@ -216,7 +220,7 @@ TEST(Show, MusicPlaysInOrderThroughBothPlayers) {
   TShowWindow w(SizeSettings(2), WithLibrary());
   w.show->MusicList = {mp3, mp3test::WriteSilentWave(TempFolder() + "b.wav", 300)};
   w.show->Start();
-  std::vector<TMusicStep> steps = ObserveMusic(w, 3);
+  std::vector<TMusicStep> steps = ObserveMusic(w, 3, true);
   EXPECT_EQ(steps, (std::vector<TMusicStep>{
                        {0, TMusicKind::MPEGPlayer}, {1, TMusicKind::MediaPlayer}, {0, TMusicKind::MPEGPlayer}}));
 }
