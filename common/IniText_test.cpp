@@ -1,4 +1,5 @@
 #include "IniText.h"
+#include "CodePage.h"
 
 #include "TestFiles.h"
 
@@ -85,9 +86,9 @@ TEST(IniText, FileRoundTripAndSafeReplace) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/missing folder"));
 
   // A target that cannot be replaced fails and leaves no temporary file behind.
-  std::filesystem::create_directories(dir + "/b.ini");
+  std::filesystem::create_directories(PathFromAnsi(dir + "/b.ini"));
   EXPECT_FALSE(ini.SaveToFile(dir + "/b.ini"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathFromAnsi(dir)), std::filesystem::directory_iterator()), 2);
 }
 
 // A file that is there but cannot be read whole fails the load, without an exception, and the
@@ -96,7 +97,7 @@ TEST(IniText, UnreadableFilesFailTheLoad) {
   std::string dir = FreshTestFolder("ini_unreadable");
   const std::string head = "[S]\r\nk=v\r\n";
   const size_t bound = 16 * 1024 * 1024;
-  std::filesystem::create_directories(dir + "/folder.ini");
+  std::filesystem::create_directories(PathFromAnsi(dir + "/folder.ini"));
   WriteFileText(dir + "/over.ini", head + std::string(bound - head.size() + 1, 'x'));
   WriteFileText(dir + "/bound.ini", head + std::string(bound - head.size(), 'x'));
   for (const char* name : {"folder.ini", "over.ini"}) {
@@ -124,5 +125,5 @@ TEST(IniText, WritersOfOneTargetDoNotMix) {
   }
   std::string result = ReadFileText(target);
   EXPECT_TRUE(result == texts[0] || result == texts[1]) << result.size() << " bytes";
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathFromAnsi(dir)), std::filesystem::directory_iterator()), 1);
 }

@@ -1,4 +1,5 @@
 #include "PackageBuild.h"
+#include "CodePage.h"
 
 #include "FileError.h"
 #include "Package.h"
@@ -23,7 +24,7 @@ struct TBuildFixture {
     work = folder + "/work";
     output = folder + "/Saver Setup.exe";
     fs::create_directories(program);
-    fs::create_directories(work);
+    fs::create_directories(PathFromAnsi(work));
     WriteFileText(program + "/Installer.bpk", std::string("MZ stub") + std::string(9, '\0'));
     WriteFileText(program + "/mpegdll.dll", "MZ mpeg library");
     WriteFileText(program + "/Flash.bpk", "MZ flash control");
@@ -75,7 +76,7 @@ TEST(PackageBuild, EntriesInListOrderWithTheirNames) {
   std::string expected = f.folder + "/expected.ini";
   ASSERT_TRUE(f.project.WriteDescription(expected, f.settings));
   EXPECT_EQ(Entry(reader, 0, f.folder), ReadFileText(expected));
-  EXPECT_TRUE(fs::is_empty(f.work)) << "temporary files are removed";
+  EXPECT_TRUE(fs::is_empty(PathFromAnsi(f.work))) << "temporary files are removed";
   EXPECT_EQ(ReadFileText(f.output).back(), '\0');
 }
 
@@ -129,7 +130,7 @@ TEST(PackageBuild, RefusedSaverNamesWriteNothing) {
     std::string message = ErrorOf([&] { f.project.BuildPackage(f.output, f.settings, f.Options()); });
     EXPECT_NE(message.find("cannot be used as a file name"), std::string::npos) << name << ": " << message;
     EXPECT_EQ(ReadFileText(f.output), "earlier package") << name;
-    EXPECT_TRUE(fs::is_empty(f.work)) << name;
+    EXPECT_TRUE(fs::is_empty(PathFromAnsi(f.work))) << name;
   }
 }
 
@@ -150,6 +151,6 @@ TEST(PackageBuild, MissingFilesStopTheBuildAndLeaveNothing) {
     std::string message = ErrorOf([&] { f.project.BuildPackage(f.output, f.settings, f.Options(true)); });
     EXPECT_NE(message.find(fs::path(c.removed).filename().string()), std::string::npos) << c.what << ": " << message;
     EXPECT_FALSE(fs::exists(f.output)) << c.what;
-    EXPECT_TRUE(fs::is_empty(f.work)) << c.what;
+    EXPECT_TRUE(fs::is_empty(PathFromAnsi(f.work))) << c.what;
   }
 }

@@ -1,4 +1,5 @@
 #include "PlayFile.h"
+#include "CodePage.h"
 
 #include "TestFiles.h"
 
@@ -23,7 +24,7 @@ const std::vector<std::string> kThree = {"a.swf", "b.swf", "c.swf"};
 // clicks and keys still end the saver.
 TEST(PlayFile, MissingOrUnreadableFileGivesThePlayersOwnDefaults) {
   std::string folder = FreshTestFolder("playfile_missing");
-  std::filesystem::create_directories(folder + "/folder.ini");
+  std::filesystem::create_directories(PathFromAnsi(folder + "/folder.ini"));
   for (const char* name : {"none.ini", "folder.ini"}) {
     SCOPED_TRACE(name);
     TPlayFile play(folder + "/" + name);

@@ -1,4 +1,5 @@
 #include "SaverProject.h"
+#include "CodePage.h"
 
 #include "TestFiles.h"
 #include "unSettings.h"
@@ -95,6 +96,6 @@ TEST(SaverProject, FailedSaveKeepsThePreviousFile) {
   std::string folder = FreshTestFolder("project_failed_save");
   TSaverProject project = SampleProject();
   EXPECT_FALSE(project.SaveToFile(folder + "/missing/p.qlp", TSettings()));
-  std::filesystem::create_directories(folder + "/dir.qlp");
+  std::filesystem::create_directories(PathFromAnsi(folder + "/dir.qlp"));
   EXPECT_FALSE(project.SaveToFile(folder + "/dir.qlp", TSettings()));
 }

@@ -1,4 +1,5 @@
 #include "unSettings.h"
+#include "CodePage.h"
 
 #include "IniText.h"
 #include "TestFiles.h"
@@ -168,7 +169,7 @@ TEST(Settings, FailedSaveReportsFalseAndKeepsTheFile) {
   std::string folder = FreshTestFolder("settings_fail");
   TSettings settings;
   EXPECT_FALSE(settings.SaveToFile(folder + "/no such folder/s.ini"));
-  std::filesystem::create_directories(folder + "/dir.ini");
+  std::filesystem::create_directories(PathFromAnsi(folder + "/dir.ini"));
   EXPECT_FALSE(settings.SaveToFile(folder + "/dir.ini"));
   EXPECT_FALSE(settings.LoadFromFile(folder + "/dir.ini"));
 }
