@@ -13,6 +13,7 @@
 #include "Mp3TestData.h"
 #include "TestMovies.h"
 #include "UiDriver.h"
+#include "WinePath.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ std::string TempFolder() {
   std::string folder = std::string(buffer, length) + "quillora-show-test\\";
   CreateDirectoryA(folder.c_str(), nullptr);
   return folder;
-}
-
-// The build gives Unix paths; Wine shows the Unix root as drive Z:.
-std::string WindowsPath(std::string path) {
-  if (path.empty() || path[0] != '/') return path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "Z:" + path;
 }
 
 std::string MovieFile(const std::string& name, const TColourMovie& movie) {
@@ -210,7 +203,7 @@ std::vector<TMusicStep> ObserveMusic(TShowWindow& w, size_t count, bool trackCha
 
 TShowOptions WithLibrary() {
   TShowOptions options;
-  options.mpegLibraryFolder = WindowsPath(MPEGDLL_DIR);
+  options.mpegLibraryFolder = WinePath(MPEGDLL_DIR);
   return options;
 }
 

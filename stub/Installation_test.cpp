@@ -17,6 +17,7 @@
 #include "TestFiles.h"
 #include "Uninstallation.h"
 #include "UninstallEntry.h"
+#include "WinePath.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ struct TPackageMaker {
   }
 };
 
-// The build gives a Unix path; Wine shows the Unix root as drive Z:.
-std::string FlashProbePath() {
-  std::string path = QUILLORA_FLASH_PROBE;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path[0] == '\\' ? "Z:" + path : path;
-}
+std::string FlashProbePath() { return WinePath(QUILLORA_FLASH_PROBE); }
 
 std::string MovieBytes(int n) { return "FWS movie " + std::to_string(n) + std::string(100, char('a' + n)); }
 

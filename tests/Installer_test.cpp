@@ -13,6 +13,7 @@
 #include "PackageBytes.h"
 #include "StubProcess.h"
 #include "UiDriver.h"
+#include "WinePath.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ struct TDisplaySetup : ::testing::Environment {
   void SetUp() override { UseUnmanagedWindows(); }
 };
 const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
-
-// The build and the environment give Unix paths; Wine shows the Unix root as drive Z:.
-std::string WinePath(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return !path.empty() && path[0] == '\\' ? "Z:" + path : path;
-}
 
 std::string CorpusFile(const std::string& name) {
   const char* shared = std::getenv("QUILLORA_SHARED");

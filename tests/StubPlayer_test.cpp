@@ -15,6 +15,7 @@
 #include "StubProcess.h"
 #include "TestMovies.h"
 #include "UiDriver.h"
+#include "WinePath.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDispl
 
 std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
-std::string WindowsPath(std::string path) {
-  if (path.empty() || path[0] != '/') return path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "Z:" + path;
-}
-
 using TSettingsLines = std::map<std::string, std::string>;
 
 // "Nice Saver.scr" (marker 1) and "Nice Saver.ini" in the copy's folder, standing for the system
@@ -49,7 +43,7 @@ struct TInstalledSaver {
       : copy(TestName(), "Nice Saver.scr", 1) {
     installFolder = copy.Folder() + "Install\\";
     CreateDirectoryA(installFolder.c_str(), nullptr);
-    CopyFileA(WindowsPath(MPEGDLL_FILE).c_str(), (installFolder + "mpegdll.dll").c_str(), FALSE);
+    CopyFileA(WinePath(MPEGDLL_FILE).c_str(), (installFolder + "mpegdll.dll").c_str(), FALSE);
     TSettingsLines all{{"MovieSize", "2"},       {"MovieQuality", "1"},  {"MovieSequence", "1"},
                        {"MusicSequence", "1"},   {"ExitMouseMove", "0"}, {"ExitMouseClick", "0"},
                        {"ExitKeyPress", "0"},    {"ShowCursor", "0"},    {"MovieBackgroundColor", "$0000FF00"},

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "UiDriver.h"
+#include "WinePath.h"
 
 namespace {
 
@@ -45,16 +46,7 @@ std::string EnvironmentWithTemp(const std::string& temp) {
 
 }  // namespace
 
-// The build gives a Unix path; Wine shows the Unix root as drive Z:.
-std::string BuiltStubPath() {
-  std::string path = QUILLORA_STUB_FILE;
-  if (!path.empty() && path[0] == '/') {
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    path = "Z:" + path;
-  }
-  return path;
-}
+std::string BuiltStubPath() { return WinePath(QUILLORA_STUB_FILE); }
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
