@@ -39,3 +39,5 @@ TWindowsFamily GetWindowsFamily() {
 // The 95 family keeps the current screen saver in system.ini; every other value, wfOther
 // included, is treated as the NT family.
 bool IsWin95Family(TWindowsFamily family) { return family == wfWin95 || family == wfWin98 || family == wfWinMe; }
+
+bool HasLayeredWindows(TWindowsFamily family) { return !IsWin95Family(family) && family != wfWinNT3; }

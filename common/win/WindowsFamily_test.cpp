@@ -26,3 +26,9 @@ TEST(WindowsFamily, OnlyThe95FamilyUsesSystemIni) {
   for (TWindowsFamily family : {wfWin95, wfWin98, wfWinMe}) EXPECT_TRUE(IsWin95Family(family)) << family;
   for (TWindowsFamily family : {wfWinNT3, wfWin2000, wfWinXP, wfOther}) EXPECT_FALSE(IsWin95Family(family)) << family;
 }
+
+// Versions above 5.1 (Vista and later) fall in wfOther and have layered windows too.
+TEST(WindowsFamily, LayeredWindowsOnEveryNtSystemFromWindows2000) {
+  for (TWindowsFamily family : {wfWin2000, wfWinXP, wfOther}) EXPECT_TRUE(HasLayeredWindows(family)) << family;
+  for (TWindowsFamily family : {wfWin95, wfWin98, wfWinMe, wfWinNT3}) EXPECT_FALSE(HasLayeredWindows(family)) << family;
+}

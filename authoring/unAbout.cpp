@@ -1,0 +1,53 @@
+#include "unAbout.h"
+
+#include <shellapi.h>
+
+#include "HomePage.h"
+#include "Theme.h"
+#include "Version.h"
+
+namespace {
+
+using TRow = TControlDef<TfmAbout>;
+using F = TfmAbout;
+
+constexpr char kNotice[] = "Copyright (C) 2026 the Quillora makers.";
+
+constexpr TRow kControls[] = {
+    {.control = Member<&F::imgIcon>, .caption = "", .left = 8, .top = 32, .width = 129, .height = 129},
+    {.control = Member<&F::lbCaption>, .caption = "Quillora", .left = 152, .top = 40, .width = 183, .height = 16,
+     .flags = cfBold},
+    {.control = Member<&F::lbVersion>, .caption = "", .left = 280, .top = 64, .width = 56, .height = 13},
+    {.control = Unnamed<TLineShape>, .left = 152, .top = 88, .width = 184, .height = 1},
+    {.control = Member<&F::lbWebsite>, .caption = kQuilloraHomePage, .left = 152, .top = 104,
+     .handler = &F::lbWebsiteClick},
+    {.control = Member<&F::lbSupport>, .caption = kQuilloraSupportAddress, .left = 152, .top = 128,
+     .handler = &F::lbSupportClick},
+    {.control = Member<&F::lbNotice>, .caption = kNotice, .left = 96, .top = 168},
+    {.control = Unnamed<TLabel>, .caption = "All rights reserved.", .left = 120, .top = 192},
+};
+
+}  // namespace
+
+TfmAbout::TfmAbout(HWND owner) {
+  CreateForm("About Quillora", 346, 221, TFormStyle{.minimizeButton = false}, owner);
+  SetBorderColor(Theme().Border);
+  CreateControls(*this, kControls);
+  lbVersion.SetText(std::string("Version") + kVersionMajor + "." + kVersionMinor);
+  for (TLinkLabel* label : {&lbWebsite, &lbSupport}) {
+    label->OnMouseEnter = [this, label] { lbWebsiteMouseEnter(*label); };
+    label->OnMouseLeave = [this, label] { lbWebsiteMouseLeave(*label); };
+  }
+}
+
+void TfmAbout::lbWebsiteClick() {
+  ShellExecuteA(Handle(), "open", kQuilloraHomePage, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TfmAbout::lbSupportClick() {
+  std::string mailLink = std::string("mailto:") + kQuilloraSupportAddress;
+  ShellExecuteA(Handle(), "open", mailLink.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TfmAbout::lbWebsiteMouseEnter(TLinkLabel& label) { label.SetFontStyle(false, true); }
+void TfmAbout::lbWebsiteMouseLeave(TLinkLabel& label) { label.SetFontStyle(false, false); }

@@ -1,0 +1,425 @@
+#include "unMain.h"
+
+#include <shellapi.h>
+
+#include "Application.h"
+#include "MovieProbe.h"
+#include "Theme.h"
+#include "Version.h"
+#include "WindowsFamily.h"
+#include "WorkFolder.h"
+#include "unAbout.h"
+
+namespace {
+
+using TRow = TControlDef<TfmMain>;
+using F = TfmMain;
+
+constexpr int kClientWidth = 552;
+constexpr int kClientHeight = 372;
+constexpr RECT kPageBounds{89, 49, 89 + 456, 49 + 312};
+constexpr int kPageIds[] = {2000, 3000, 4000, 5000};
+
+constexpr char kDefaultSaverName[] = "NewFlashSaver";
+constexpr char kDefaultInstallFile[] = "Setup.exe";
+constexpr char kManualFile[] = "Manual.chm";
+
+constexpr TRow kControls[] = {
+    {.control = Unnamed<TFrameShape>, .left = 4, .top = 48, .width = 81, .height = 25},
+    {.control = Member<&F::lbHead>, .caption = "Navigate", .left = 24, .top = 54},
+    {.control = Member<&F::lvMenu>, .left = 4, .top = 72, .width = 81, .height = 289},
+    {.control = Unnamed<TFrameShape>, .left = 88, .top = 48, .width = 457, .height = 313},
+};
+
+constexpr TRow kFlashPage[] = {
+    {.control = Member<&F::lvMovie>, .left = 8, .top = 8, .width = 233, .height = 257},
+};
+
+constexpr TRow kMusicPage[] = {
+    {.control = Member<&F::lvMusic>, .left = 8, .top = 8, .width = 290, .height = 257},
+};
+
+constexpr TRow kSettingsPage[] = {
+    {.control = Unnamed<TFrameShape>, .left = 8, .top = 8, .width = 241, .height = 297},
+    {.control = Unnamed<TFrameShape>, .left = 256, .top = 8, .width = 193, .height = 297},
+    {.control = Unnamed<TLabel>, .caption = "Movie Settings:", .left = 16, .top = 16, .flags = cfBold},
+    {.control = Unnamed<TLabel>, .caption = "Movie Size:", .left = 24, .top = 45},
+    {.control = Member<&F::cobMovieSize>, .caption = "Original Size\nFull Screen\nExact Fit", .left = 104, .top = 40,
+     .width = 129, .hint = "select movie size"},
+    {.control = Unnamed<TLabel>, .caption = "Movie Quality:", .left = 24, .top = 75},
+    {.control = Member<&F::cobMovieQuality>, .caption = "Low\nHigh\nMedium", .left = 104, .top = 72, .width = 129,
+     .hint = "select movie quality"},
+    {.control = Member<&F::cbMovieSound>, .caption = "Enable Movie's Sound", .left = 24, .top = 104, .flags = cfChecked,
+     .hint = "enable or disable movie's sound"},
+    {.control = Unnamed<TLabel>, .caption = "Play Movie Sequence:", .left = 16, .top = 136, .flags = cfBold},
+    {.control = Member<&F::rbMovieNormalize>, .caption = "Normalize", .left = 24, .top = 160,
+     .flags = cfGroup | cfChecked, .hint = "normalize playing flash movie"},
+    {.control = Member<&F::rbMovieRandomize>, .caption = "Randomize", .left = 128, .top = 160,
+     .hint = "randomize playing flash movie"},
+    {.control = Unnamed<TLabel>, .caption = "Play Music Sequence:", .left = 16, .top = 192, .flags = cfBold},
+    {.control = Member<&F::rbMusicNormalize>, .caption = "Normalize", .left = 24, .top = 216,
+     .flags = cfGroup | cfChecked, .hint = "normalize playing music"},
+    {.control = Member<&F::rbMusicRandomize>, .caption = "Randomize", .left = 128, .top = 216,
+     .hint = "randomize playing music"},
+    {.control = Unnamed<TLabel>, .caption = "Extra Setting:", .left = 16, .top = 248, .flags = cfBold},
+    {.control = Member<&F::cbShowCursor>, .caption = "Show Mouse Cursor", .left = 24, .top = 272,
+     .hint = "show mouse cursor"},
+    {.control = Unnamed<TLabel>, .caption = "Saver Exit Conditions:", .left = 272, .top = 16, .flags = cfBold},
+    {.control = Member<&F::cbMouseMove>, .caption = "Mouse Move", .left = 280, .top = 40, .flags = cfChecked,
+     .hint = "exit screen saver when mouse move"},
+    {.control = Member<&F::cbMouseClick>, .caption = "Mouse Click", .left = 280, .top = 68, .flags = cfChecked,
+     .hint = "exit screen saver when mouse click"},
+    {.control = Member<&F::cbKeyPress>, .caption = "Key Press", .left = 280, .top = 96, .flags = cfChecked,
+     .hint = "exit screen saver when key press"},
+    {.control = Member<&F::lbTransparent>, .caption = "Transparent Settings", .left = 272, .top = 136, .flags = cfBold},
+    {.control = Member<&F::cbTransparent>, .caption = "Enable Movie Transparent", .left = 280, .top = 160,
+     .hint = "enable or disable transparent screensaver", .handler = &F::cbTransparentClick},
+    {.control = Member<&F::tbTransparent>, .left = 280, .top = 192, .width = 137, .height = 21, .flags = cfDisabled},
+    {.control = Member<&F::lbMovieColor>, .caption = "Movie Background Color:", .left = 272, .top = 246,
+     .flags = cfBold},
+    {.control = Unnamed<TShadowShape>, .left = 282, .top = 274, .width = 49, .height = 19},
+    {.control = Member<&F::spMovieColor>, .left = 280, .top = 272, .width = 49, .height = 19},
+    {.control = Member<&F::btMovieColor>, .caption = "Select", .left = 352, .top = 272, .width = 64, .height = 20,
+     .hint = "selected movie's background color", .handler = &F::btMovieColorClick},
+};
+
+constexpr TRow kBuildPage[] = {
+    {.control = Unnamed<TFrameShape>, .left = 8, .top = 8, .width = 441, .height = 57},
+    {.control = Unnamed<TFrameShape>, .left = 8, .top = 72, .width = 441, .height = 233},
+    {.control = Unnamed<TLabel>, .caption = "Set Screen Saver:", .left = 24, .top = 16, .flags = cfBold},
+    {.control = Unnamed<TLabel>, .caption = "Set this Saver as current Screen Saver:", .left = 24, .top = 37},
+    {.control = Member<&F::btSetSaver>, .caption = "Set As Current Saver", .left = 320, .top = 32, .width = 112,
+     .height = 20, .hint = "set this saver as current screen saver"},
+    {.control = Unnamed<TLabel>, .caption = "Build File Settings:", .left = 24, .top = 84, .flags = cfBold},
+    {.control = Unnamed<TLabel>, .caption = "Screen Saver Name:", .left = 24, .top = 112},
+    {.control = Member<&F::edtSaverName>, .caption = "", .left = 136, .top = 110, .width = 297, .height = 19,
+     .hint = "enter screen saver name"},
+    {.control = Unnamed<TLabel>, .caption = "Install File Name:", .left = 24, .top = 140},
+    {.control = Member<&F::edtSetupFileName>, .caption = "", .left = 136, .top = 138, .width = 297, .height = 19,
+     .hint = "enter install file name", .handler = &F::edtSetupFileNameChange},
+    {.control = Member<&F::cbIncludeFlashOcx>, .caption = "Include Macromedia Shockwave Flash Player plugin.",
+     .left = 24, .top = 168},
+    {.control = Member<&F::btSetupFile>, .caption = "Save Saver As...", .left = 320, .top = 185, .width = 112,
+     .height = 20, .hint = "select install file name", .handler = &F::btSetupFileClick},
+    {.control = Unnamed<TLineShape>, .left = 24, .top = 217, .width = 409, .height = 1},
+    {.control = Unnamed<TLabel>, .caption = "Start To Build:", .left = 24, .top = 228, .flags = cfBold},
+    {.control = Member<&F::pbBuild>, .left = 24, .top = 254, .width = 409, .height = 14},
+    {.control = Member<&F::btBuild>, .caption = "Build Now...", .left = 320, .top = 274, .width = 112, .height = 20,
+     .flags = cfDisabled, .hint = "build this screen saver as exe file"},
+};
+
+constexpr TMenuDef<TfmMain> kFilesMenu[] = {
+    {.caption = "&Open Project", .shortcut = "Ctrl+O", .hint = "open a Quillora project"},
+    {.caption = "&Save Project", .shortcut = "Ctrl+S", .hint = "save current Quillora project"},
+    {.caption = "-"},
+    {.caption = "E&xit", .handler = &F::mnExitClick},
+};
+
+// The Pages items: their row is the page number they show.
+struct TPageItem {
+  const char* caption;
+  const char* shortcut;
+  const char* hint;
+};
+constexpr TPageItem kPagesMenu[] = {
+    {"&Flash Movie", "Alt+F", "go to flash page"},
+    {"&Music", "Alt+M", "go to music page "},
+    {"&Settings", "Alt+S", "go to settings page"},
+    {"&Build", "Alt+B", "go to build page"},
+};
+
+constexpr TMenuDef<TfmMain> kSettingsMenu[] = {
+    {.caption = "Save Se&ttings", .handler = &F::mnSaveSettingsClick, .hint = "save current settings"},
+    {.caption = "&Default Settings", .handler = &F::mnDefaultSettingsClick, .hint = "set current settings as default"},
+    {.caption = "-"},
+    {.caption = "&Preview", .shortcut = "Ctrl+P", .hint = "preview current screen saver"},
+};
+
+constexpr TMenuDef<TfmMain> kHelpMenu[] = {
+    {.caption = "User &Manual", .shortcut = "F1", .handler = &F::mnManualClick, .hint = "user manual"},
+    {.caption = "-"},
+    {.caption = "&About...", .handler = &F::mnAboutClick, .hint = "about Quillora"},
+};
+
+constexpr const char* kNavigationCaptions[] = {"Flash Movie", "Music", "Settings", "Build Saver"};
+
+std::string ProgramFolderOf(const std::string& programPath) {
+  return programPath.substr(0, programPath.find_last_of('\\') + 1);
+}
+
+std::string RunningProgramPath() {
+  std::string path(MAX_PATH, '\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace
+
+TPages::TPages(TForm& form, TPage& flashPage, TPage& musicPage, TPage& settingsPage, TPage& buildPage)
+    : FlashPage(flashPage),
+      MusicPage(musicPage),
+      SettingsPage(settingsPage),
+      BuildPage(buildPage),
+      Items{&flashPage, &musicPage, &settingsPage, &buildPage},
+      form(form) {}
+
+int TPages::CurrentIndex() const {
+  for (int i = 0; i < static_cast<int>(Items.size()); ++i)
+    if (Items[i] == Current()) return i;
+  return -1;
+}
+
+// The kit's page switch hides the other pages and repaints once; the current page stays as it is.
+void TPages::ShowPage(int index) {
+  if (index < 0 || index >= static_cast<int>(Items.size()) || index == CurrentIndex()) return;
+  form.ShowPage(*Items[index]);
+}
+
+// FormCreate, in the order the window has always started in.
+TfmMain::TfmMain() {
+  std::string programPath = RunningProgramPath();
+  Theme().LoadFromFile(ThemeFileBeside(programPath));
+  CreateForm(std::string(kProgramName) + " " + kVersionMajor + "." + kVersionMinor, kClientWidth, kClientHeight,
+             TFormStyle{});
+  CreateMenus();
+  CreateControls(*this, kControls);
+  CreatePages();
+  if (!HasLayeredWindows(GetWindowsFamily())) {
+    lbTransparent.SetEnabled(false);
+    cbTransparent.SetChecked(false);
+    cbTransparent.SetEnabled(false);
+    tbTransparent.SetEnabled(false);
+  }
+  NavigationReady = false;
+  InitWorkspace();
+  edtSaverName.SetText(kDefaultSaverName);
+  edtSetupFileName.SetText(ProgramFolder + kDefaultInstallFile);
+  Pages = std::make_unique<TPages>(*this, ipFlash, ipMusic, ipSettings, ipBuild);
+  ShowPage(0);
+  SettingsToControls();
+  mp3Player.PathToDLL = ProgramFolder;
+  try {
+    mp3Player.LoadDLL();
+  } catch (const TMPEGError&) {
+    // Without the library only mp3 auditions fail, and they say so themselves.
+  }
+  swfPlayer->SetMovie(StandbyMovie);
+  swfPlayer->Play();
+  lvMovie.AddColumn("", (lvMovie.Bounds().right - lvMovie.Bounds().left) + 10);
+}
+
+TfmMain::~TfmMain() {
+  if (mouseFilter) Application().RemoveMessageFilter(mouseFilter);
+  DestroyHandle();
+}
+
+void TfmMain::CreateMenus() {
+  suiMainMenu.Create(*this);
+  mnFiles.Build(*this, kFilesMenu);
+  for (int page = 0; page < static_cast<int>(std::size(kPagesMenu)); ++page) {
+    const TPageItem& item = kPagesMenu[page];
+    mnPages.AddItem(item.caption, item.shortcut, [this, page] { mnPageMenuClick(page); }, item.hint);
+  }
+  mnPages.SetChecked(mnFlash, true);
+  mnSettingsMain.Build(*this, kSettingsMenu);
+  mnHelp.Build(*this, kHelpMenu);
+  suiMainMenu.AddMenu("&Files", mnFiles);
+  suiMainMenu.AddMenu("&Pages", mnPages);
+  suiMainMenu.AddMenu("Settings", mnSettingsMain);
+  suiMainMenu.AddMenu("&Help", mnHelp);
+}
+
+void TfmMain::CreatePages() {
+  TPage* pages[] = {&ipFlash, &ipMusic, &ipSettings, &ipBuild};
+  for (int i = 0; i < 4; ++i) pages[i]->Create(*this, kPageBounds, kPageIds[i]);
+  ipFlash.CreateControls(*this, kFlashPage);
+  ipMusic.CreateControls(*this, kMusicPage);
+  ipSettings.CreateControls(*this, kSettingsPage);
+  ipBuild.CreateControls(*this, kBuildPage);
+  tbTransparent.SetRange(15, 25);
+  tbTransparent.SetSteps(1, 2, 1);
+  tbTransparent.SetPosition(20);
+  swfPlayer = std::make_unique<TShockwaveFlash>(ipFlash.Handle(), 289, 9, 160, 160);
+
+  lvMenu.AddColumn("", 77);
+  for (const char* caption : kNavigationCaptions) lvMenu.AddItem(caption);
+  lvMenu.OnSelecting = [this](int newItem) { return lvMenuChanging(lvMenu, newItem); };
+  lvMenu.OnSelect = [this] { lvMenuSelectItem(); };
+  for (TListView* list : {&lvMovie, &lvMusic}) list->OnSelecting = [this, list](int newItem) { return lvMenuChanging(*list, newItem); };
+  lvMusic.AddColumn("", 288);
+}
+
+void TfmMain::InitWorkspace() {
+  ProgramFolder = ProgramFolderOf(RunningProgramPath());
+  TWorkPlaces places = ChooseWorkPlaces(ProgramFolder, UserWorkFolder());
+  WorkFolder = places.WorkFolder;
+  SettingsFile = places.SettingsFile;
+  StandbyMovie = ProgramFolder + "Stop.swf";
+  MovieCopyCounter = 0;
+  Building = false;
+  Project = std::make_unique<TSaverProject>();
+  Project->Settings = &Settings;
+  if (!Settings.LoadFromFile(SettingsFile)) Settings.LoadDefaults();
+  mnSettingsMain.SetEnabled(mnPreview, false);
+  // The swatch still has its first white here, whatever the settings hold.
+  swfPlayer->SetBackgroundColor(ColorToFlashColor(spMovieColor.Color()));
+}
+
+void TfmMain::FormShow() {
+  mouseFilter = Application().AddMessageFilter([this](MSG& msg) { return aeMouseMessage(msg); });
+  SetBorderColor(Theme().Border);
+}
+
+bool TfmMain::FormCloseQuery() {
+  return ShowMessageBox(Handle(), "Are you sure to exit Quillora?", "Exit", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TfmMain::UpdateControls() { tbTransparent.SetEnabled(cbTransparent.Checked()); }
+
+// Pages.
+
+void TfmMain::ShowPage(int index) {
+  Pages->ShowPage(index);
+  if (lvMenu.SelectedIndex() != index) {
+    NavigationReady = true;
+    lvMenu.SetSelectedIndex(index);
+  }
+}
+
+void TfmMain::CheckPageMenu(int index) {
+  for (int row = mnFlash; row <= mnBuild; ++row) mnPages.SetChecked(row, row == index);
+}
+
+void TfmMain::lvMenuSelectItem() {
+  int index = lvMenu.SelectedIndex();
+  if (index < 0) return;
+  ShowPage(index);
+  CheckPageMenu(index);
+}
+
+// The list's own selection by the program never asks this guard, so choosing a page from the
+// menu needs no help from the pointer.
+void TfmMain::mnPageMenuClick(int index) {
+  CheckPageMenu(index);
+  lvMenu.SetSelectedIndex(index);
+}
+
+// A user's change of selection passes only when the pointer rests on an entry other than the
+// selected one: a click on empty space or on the selected entry keeps the selection, and
+// keys move it only while the pointer happens to lie over another entry.
+bool TfmMain::lvMenuChanging(TListView& list, int) {
+  if (!NavigationReady) return true;
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  ScreenToClient(list.Handle(), &pointer);
+  int selected = list.SelectedIndex();
+  for (int i = 0; i < list.ItemCount(); ++i) {
+    RECT bounds = list.ItemRect(i);
+    if (PtInRect(&bounds, pointer)) return i != selected;
+  }
+  return false;
+}
+
+// The small player never sees the pointer move and never opens its context menu.
+bool TfmMain::aeMouseMessage(const MSG& msg) {
+  if (msg.message != WM_MOUSEMOVE && msg.message != WM_RBUTTONDOWN && msg.message != WM_RBUTTONUP) return false;
+  if (Pages->Current() != &ipFlash) return false;
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  ScreenToClient(swfPlayer->Handle(), &pointer);
+  RECT client{};
+  GetClientRect(swfPlayer->Handle(), &client);
+  return PtInRect(&client, pointer);
+}
+
+// Menu commands.
+
+void TfmMain::mnExitClick() { Close(); }
+
+void TfmMain::mnManualClick() {
+  ShellExecuteA(Handle(), "open", (ProgramFolder + kManualFile).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+}
+
+void TfmMain::mnAboutClick() {
+  TfmAbout about(Handle());
+  about.ShowModal();
+}
+
+// Settings page.
+
+void TfmMain::SettingsToControls() {
+  const TSettings& s = Settings;
+  cobMovieSize.SetItemIndex(s.MovieSize);
+  cobMovieQuality.SetItemIndex(s.MovieQuality);
+  rbMovieNormalize.SetChecked(s.MovieSequence);
+  rbMovieRandomize.SetChecked(!s.MovieSequence);
+  rbMusicNormalize.SetChecked(s.MusicSequence);
+  rbMusicRandomize.SetChecked(!s.MusicSequence);
+  cbMouseMove.SetChecked(s.ExitMouseMove);
+  cbMouseClick.SetChecked(s.ExitMouseClick);
+  cbKeyPress.SetChecked(s.ExitKeyPress);
+  cbShowCursor.SetChecked(s.ShowCursor);
+  spMovieColor.SetColor(s.MovieBackgroundColor);
+  cbMovieSound.SetChecked(s.EnableMovieSound);
+  cbTransparent.SetChecked(s.EnableTransparent);
+  tbTransparent.SetPosition(s.TransparentValue);
+  UpdateControls();
+}
+
+// A drop-down list with no valid choice leaves its setting as it was.
+void TfmMain::ControlsToSettings() {
+  TSettings& s = Settings;
+  int size = cobMovieSize.ItemIndex();
+  if (size >= 0 && size <= 2) s.MovieSize = static_cast<uint8_t>(size);
+  int quality = cobMovieQuality.ItemIndex();
+  if (quality >= 0 && quality <= 2) s.MovieQuality = static_cast<uint8_t>(quality);
+  s.EnableMovieSound = cbMovieSound.Checked();
+  s.MovieSequence = rbMovieNormalize.Checked();
+  s.MusicSequence = rbMusicNormalize.Checked();
+  s.ShowCursor = cbShowCursor.Checked();
+  s.ExitMouseMove = cbMouseMove.Checked();
+  s.ExitMouseClick = cbMouseClick.Checked();
+  s.ExitKeyPress = cbKeyPress.Checked();
+  s.EnableTransparent = cbTransparent.Checked();
+  s.TransparentValue = tbTransparent.Position();
+  s.MovieBackgroundColor = spMovieColor.Color();
+}
+
+void TfmMain::mnSaveSettingsClick() {
+  ControlsToSettings();
+  Settings.SaveToFile(SettingsFile);  // neither success nor failure is reported
+}
+
+// Only the page changes: the file keeps its content until Save Settings.
+void TfmMain::mnDefaultSettingsClick() {
+  Settings.LoadDefaults();
+  SettingsToControls();
+}
+
+// The dialog opens with the colour last chosen in it; the small player shows the new
+// background at once, the setting takes it when the controls are next read back.
+void TfmMain::btMovieColorClick() {
+  if (!cdMovieColor.Execute(Handle())) return;
+  spMovieColor.SetColor(cdMovieColor.Color);
+  swfPlayer->SetBackgroundColor(ColorToFlashColor(cdMovieColor.Color));
+}
+
+void TfmMain::cbTransparentClick() { UpdateControls(); }
+
+// Build page.
+
+void TfmMain::UpdateBuildButton() {
+  btBuild.SetEnabled(lvMovie.ItemCount() > 0 && !edtSetupFileName.Text().empty() && !edtSaverName.Text().empty());
+}
+
+void TfmMain::btSetupFileClick() {
+  sdInstallFile.Filter = "Install Files (*.exe)|*.exe";
+  sdInstallFile.DefaultExt = "exe";
+  sdInstallFile.OverwritePrompt = true;
+  if (sdInstallFile.ExecuteSave(Handle())) edtSetupFileName.SetText(sdInstallFile.FileName);
+}
+
+void TfmMain::edtSetupFileNameChange() { UpdateBuildButton(); }

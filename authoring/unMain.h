@@ -1,0 +1,135 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "Bars.h"
+#include "Buttons.h"
+#include "Dialogs.h"
+#include "Fields.h"
+#include "Form.h"
+#include "ListView.h"
+#include "MPEGPlay.h"
+#include "MenuStrip.h"
+#include "PopupMenu.h"
+#include "SaverProject.h"
+#include "ShockwaveFlash.h"
+#include "Statics.h"
+#include "unSettings.h"
+
+// The four page panels; a panel's page number is its place in Items.
+class TPages {
+public:
+  TPages(TForm& form, TPage& flashPage, TPage& musicPage, TPage& settingsPage, TPage& buildPage);
+  TPage& FlashPage;
+  TPage& MusicPage;
+  TPage& SettingsPage;
+  TPage& BuildPage;
+  std::array<TPage*, 4> Items;
+  TPage* Current() const { return form.ActivePage(); }
+  int CurrentIndex() const;
+  void ShowPage(int index);
+
+private:
+  TForm& form;
+};
+
+// Rows of the main menu's pop-up menus, named as their items.
+enum TFilesMenuRow { mnLoadProject, mnSaveProject, mnFilesSep, mnExit };
+enum TPagesMenuRow { mnFlash, mnMusic, mnSettings, mnBuild };
+enum TSettingsMenuRow { mnSaveSettings, mnDefaultSettings, mnSettingsSep, mnPreview };
+enum THelpMenuRow { mnManual, mnHelpSep, mnAbout };
+
+// The authoring program's main window: a navigation list at the left switches four pages
+// (Flash Movie, Music, Settings, Build Saver); the window owns the settings and the project
+// every command works on.
+class TfmMain : public TForm {
+public:
+  TfmMain();
+  ~TfmMain() override;
+
+  // Program-wide values.
+  std::string ProgramFolder;
+  std::string WorkFolder;  // where prepared movie copies and other files of the program go
+  std::string StandbyMovie;
+  std::string SettingsFile;
+  std::atomic<int> MovieCopyCounter{0};
+  TSettings Settings;
+  std::unique_ptr<TSaverProject> Project;
+
+  bool Building = false;
+  bool NavigationReady = false;
+  std::unique_ptr<TPages> Pages;
+
+  TMenuStrip suiMainMenu;
+  TPopupMenu mnFiles, mnPages, mnSettingsMain, mnHelp;
+
+  TLabel lbHead;
+  TListView lvMenu;
+  TPage ipFlash, ipMusic, ipSettings, ipBuild;
+
+  // Flash Movie page.
+  TListView lvMovie;
+  std::unique_ptr<TShockwaveFlash> swfPlayer;
+
+  // Music page.
+  TListView lvMusic;
+
+  // Settings page.
+  TComboBox cobMovieSize, cobMovieQuality;
+  TCheckBox cbMovieSound;
+  TRadioButton rbMovieNormalize, rbMovieRandomize;
+  TRadioButton rbMusicNormalize, rbMusicRandomize;
+  TCheckBox cbShowCursor;
+  TCheckBox cbMouseMove, cbMouseClick, cbKeyPress;
+  TLabel lbTransparent;
+  TCheckBox cbTransparent;
+  TTrackBar tbTransparent;
+  TLabel lbMovieColor;
+  TSwatch spMovieColor;
+  TButton btMovieColor;
+
+  // Build page.
+  TButton btSetSaver;
+  TEdit edtSaverName, edtSetupFileName;
+  TCheckBox cbIncludeFlashOcx;
+  TButton btSetupFile;
+  TProgressBar pbBuild;
+  TButton btBuild;
+
+  TColorDialog cdMovieColor;
+  TFileDialog sdInstallFile;
+  TMPEGPlayer mp3Player;
+
+  void InitWorkspace();
+  void ShowPage(int index);
+  void CheckPageMenu(int index);
+  void SettingsToControls();
+  void ControlsToSettings();
+  void UpdateBuildButton();
+
+  void lvMenuSelectItem();
+  bool lvMenuChanging(TListView& list, int newItem);
+  void mnPageMenuClick(int index);
+  void mnExitClick();
+  void mnManualClick();
+  void mnAboutClick();
+  void mnSaveSettingsClick();
+  void mnDefaultSettingsClick();
+  void btMovieColorClick();
+  void cbTransparentClick();
+  void btSetupFileClick();
+  void edtSetupFileNameChange();
+  bool aeMouseMessage(const MSG& msg);
+
+protected:
+  void FormShow() override;
+  bool FormCloseQuery() override;
+  void UpdateControls() override;
+
+private:
+  void CreateMenus();
+  void CreatePages();
+  int mouseFilter = 0;
+};
