@@ -1,0 +1,13 @@
+#pragma once
+// Resource ids of the program's pictures, shared by Art.rc and the code that loads them.
+// The bitmaps are 32-bit BGRA with premultiplied alpha: load them with LR_CREATEDIBSECTION
+// and draw them with AlphaBlend.
+
+#define IDI_QUILLORA 1         // program icon: 16, 32, 48 and 256 pixels
+#define IDB_LARGE_ICONS 101    // navigation strip, eight 32 x 32 images: Flash Movie, Music,
+                               // Settings, Build, each normal then selected
+#define IDB_SMALL_ICONS 102    // menu strip, six 16 x 16 images: Exit, User Manual, About,
+                               // Open Project, Save Project, Preview
+#define IDB_ARROW_UP 103       // 16 x 16
+#define IDB_ARROW_DOWN 104     // 16 x 16
+#define IDB_FOLDER 105         // 16 x 16
