@@ -110,3 +110,22 @@ DWORD TRadioButton::StyleOf(unsigned f) const { return (f & cfGroup) ? WS_GROUP 
 void TRadioButton::PaintMark(HDC dc, const RECT& box, bool checked, const TButtonLook& look) {
   SkinRadioButton(dc, box, checked, look);
 }
+
+TControlClass TSpeedButton::Class() const { return {"Button", BS_PUSHBUTTON, 0, {23, 22}}; }
+
+void TSpeedButton::SetPicture(HBITMAP bitmap) {
+  picture.Reset(bitmap);
+  greyPicture.Reset(SkinGreyPicture(bitmap));
+  Invalidate();
+}
+
+void TSpeedButton::Paint(HDC dc, const RECT& client) {
+  TButtonLook look = Look();
+  SkinFill(dc, client, Theme().Face);
+  SkinFlatButton(dc, client, look);
+  auto* shown = static_cast<HBITMAP>(look.enabled ? picture.Get() : greyPicture.Get());
+  BITMAP info{};
+  if (!shown || !GetObjectA(shown, sizeof info, &info)) return;
+  int offset = look.pressed ? 1 : 0;
+  SkinPicture(dc, shown, (client.right - info.bmWidth) / 2 + offset, (client.bottom - info.bmHeight) / 2 + offset);
+}

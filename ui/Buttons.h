@@ -49,3 +49,19 @@ protected:
   DWORD StyleOf(unsigned flags) const override;
   void PaintMark(HDC dc, const RECT& box, bool checked, const TButtonLook& look) override;
 };
+
+// A flat speed button showing a 32-bit picture with premultiplied alpha, greyed while
+// disabled. It takes no part in the tab order.
+class TSpeedButton : public TButtonControl {
+public:
+  // The button owns the picture.
+  void SetPicture(HBITMAP bitmap);
+
+protected:
+  TControlClass Class() const override;
+  void Paint(HDC dc, const RECT& client) override;
+
+private:
+  TGdiObject picture;
+  TGdiObject greyPicture;
+};

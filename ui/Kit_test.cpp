@@ -20,6 +20,7 @@
 #include "ListView.h"
 #include "MenuStrip.h"
 #include "PopupMenu.h"
+#include "Skin.h"
 #include "Statics.h"
 #include "Theme.h"
 #include "Timer.h"
@@ -185,6 +186,75 @@ TStripForm::TStripForm() {
   mnMain.AddMenu("&File", pmFile);
   mnMain.AddMenu("&Movie", pmMovie);
   CreateControls(*this, kStripRows);
+}
+
+// A navigation list the form draws itself and two arrow buttons with pictures.
+class TNavigationForm : public TForm {
+public:
+  TNavigationForm();
+  ~TNavigationForm() override { ImageList_Destroy(images); }
+  HIMAGELIST images = ImageList_Create(32, 32, ILC_COLOR24, 4, 0);
+  TOwnerDrawnList lvMenu;
+  TSpeedButton sbUp, sbDown;
+  int upClicks = 0;
+  std::vector<TListItemDraw> drawn;
+  void sbUpClick() { ++upClicks; }
+  void lvMenuDrawItem(const TListItemDraw& draw);
+};
+
+using N = TNavigationForm;
+constexpr TControlDef<TNavigationForm> kNavigationRows[] = {
+    {.control = Member<&N::lvMenu>, .left = 4, .top = 30, .width = 81, .height = 289},
+    {.control = Member<&N::sbUp>, .left = 100, .top = 43, .width = 25, .height = 25, .handler = &N::sbUpClick},
+    {.control = Member<&N::sbDown>, .left = 100, .top = 99, .width = 25, .height = 25, .flags = cfDisabled},
+};
+
+constexpr COLORREF kSelectedBox = RGB(218, 228, 246), kEntryMark = RGB(200, 0, 0), kImage = RGB(0, 0, 160);
+
+// The selected entry gets a filled box in its icon cell, every entry a mark at its label.
+void TNavigationForm::lvMenuDrawItem(const TListItemDraw& draw) {
+  drawn.push_back(draw);
+  if (draw.selected) SkinFill(draw.dc, draw.icon, kSelectedBox);
+  SkinFill(draw.dc, {draw.label.left, draw.label.top, draw.label.left + 4, draw.label.top + 4}, kEntryMark);
+}
+
+// A 16 x 16 picture: its left half opaque red, its right half transparent.
+HBITMAP HalfRedPicture() {
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = 16;
+  format.bmiHeader.biHeight = -16;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* pixels = static_cast<DWORD*>(bits);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) pixels[y * 16 + x] = x < 8 ? 0xFFFF0000 : 0;
+  return bitmap;
+}
+
+TNavigationForm::TNavigationForm() {
+  CreateForm("Navigation", 200, 330, TFormStyle{});
+  CreateControls(*this, kNavigationRows);
+  lvMenu.OnDrawItem = [this](const TListItemDraw& draw) { lvMenuDrawItem(draw); };
+  // The list's own images, all of one colour, for the disabled list to draw.
+  HDC screen = GetDC(nullptr);
+  HBITMAP image = CreateCompatibleBitmap(screen, 32, 32);
+  ReleaseDC(nullptr, screen);
+  {
+    TMemoryDC dc(CreateCompatibleDC(nullptr));
+    TSelectObject si(dc.Get(), image);
+    SkinFill(dc.Get(), {0, 0, 32, 32}, kImage);
+  }
+  ImageList_Add(images, image, nullptr);
+  DeleteObject(image);
+  lvMenu.SetImageList(images);
+  lvMenu.SetIconSpacing(77, 70);
+  for (const char* caption : {"Flash Movie", "Music", "Settings", "Build Saver"})
+    lvMenu.SetItemImage(lvMenu.AddItem(caption), 0);
+  sbUp.SetPicture(HalfRedPicture());
+  sbDown.SetPicture(HalfRedPicture());
 }
 
 // Presses keys in the pop-up menu as soon as one is open (and ready() holds), from inside its loop.
@@ -452,6 +522,113 @@ TEST_F(KitTest, ListViewsGuardTheSelectionColourRowsAndOwnTheirData) {
   lv.DeleteItem(2);
   EXPECT_TRUE(watch.expired()) << "deleting the row freed its data";
   EXPECT_EQ(lv.ItemCount(), 2);
+}
+
+// The screen's colour at a client point of a window, once it has been drawn anew.
+COLORREF ScreenPixel(HWND hwnd, POINT client) {
+  ClientToScreen(hwnd, &client);
+  HDC screen = GetDC(nullptr);
+  COLORREF color = GetPixel(screen, client.x, client.y);
+  ReleaseDC(nullptr, screen);
+  return color;
+}
+
+void Redraw(HWND hwnd) { RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
+TEST_F(KitTest, OwnerDrawnListsLetTheirOwnerDrawEntriesWhileEnabled) {
+  TNavigationForm form;
+  form.Show();
+  TOwnerDrawnList& lv = form.lvMenu;
+  int clicked = -1;
+  lv.OnSelect = [&] { clicked = lv.SelectedIndex(); };
+  lv.SetSelectedIndex(1);
+  form.drawn.clear();
+  Redraw(lv.Handle());
+  ASSERT_TRUE(PumpUntil([&] { return form.drawn.size() >= 4; }, 3000));
+  for (const TListItemDraw& d : form.drawn) {
+    SCOPED_TRACE(d.item);
+    EXPECT_EQ(d.selected, d.item == 1);
+    RECT icon = lv.IconRect(d.item), label = lv.LabelRect(d.item);
+    EXPECT_TRUE(EqualRect(&d.icon, &icon));
+    EXPECT_TRUE(EqualRect(&d.label, &label));
+    EXPECT_TRUE(d.icon.right - d.icon.left >= 32 && d.icon.bottom - d.icon.top >= 32) << "room for the 32-pixel icon";
+    EXPECT_LE(d.icon.bottom, d.label.top + 1) << "the caption lies under the icon";
+  }
+  RECT selectedIcon = lv.IconRect(1), otherIcon = lv.IconRect(2), label = lv.LabelRect(3);
+  POINT selectedMiddle{(selectedIcon.left + selectedIcon.right) / 2, (selectedIcon.top + selectedIcon.bottom) / 2};
+  POINT otherMiddle{(otherIcon.left + otherIcon.right) / 2, (otherIcon.top + otherIcon.bottom) / 2};
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(lv.Handle(), selectedMiddle) == kSelectedBox; }, 3000));
+  EXPECT_EQ(ScreenPixel(lv.Handle(), otherMiddle), Theme().Field) << "the list drew no image or highlight itself";
+  EXPECT_EQ(ScreenPixel(lv.Handle(), {label.left + 1, label.top + 1}), kEntryMark);
+
+  // A click on an entry selects it; the owner draws the new selection.
+  PostMessageA(lv.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(otherMiddle.x, otherMiddle.y));
+  PostMessageA(lv.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(otherMiddle.x, otherMiddle.y));
+  EXPECT_TRUE(PumpUntil([&] { return clicked == 2; }));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(lv.Handle(), otherMiddle) == kSelectedBox; }, 3000));
+  EXPECT_EQ(ScreenPixel(lv.Handle(), selectedMiddle), Theme().Field);
+
+  // The hand shows over entries only.
+  auto cursorAt = [&](POINT client) {
+    ClientToScreen(lv.Handle(), &client);
+    SetCursorPos(client.x, client.y);
+    SendMessageA(lv.Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(lv.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return GetCursor();
+  };
+  EXPECT_EQ(cursorAt(otherMiddle), LoadCursorA(nullptr, IDC_HAND));
+  RECT client;
+  GetClientRect(lv.Handle(), &client);
+  EXPECT_EQ(client.right, 81 - 4) << "four entries fit: no scroll bars";
+  EXPECT_EQ(client.bottom, 289 - 4);
+  EXPECT_NE(cursorAt({client.right / 2, client.bottom - 3}), LoadCursorA(nullptr, IDC_HAND)) << "below the entries";
+
+  // Disabled, the list draws itself: the owner is not asked and its marks are gone.
+  lv.SetEnabled(false);
+  form.drawn.clear();
+  Redraw(lv.Handle());
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(lv.Handle(), {label.left + 1, label.top + 1}) != kEntryMark; }, 3000));
+  EXPECT_TRUE(form.drawn.empty());
+  EXPECT_EQ(ScreenPixel(lv.Handle(), selectedMiddle), kImage) << "the list's own image";
+  lv.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(lv.Handle(), {label.left + 1, label.top + 1}) == kEntryMark; }, 3000));
+
+}
+
+TEST_F(KitTest, SpeedButtonsShowTheirPictureFlatAndGreyWhenDisabled) {
+  TNavigationForm form;
+  form.Show();
+  EXPECT_EQ(ClassOf(form.sbUp.Handle()), "button");
+  EXPECT_FALSE(GetWindowLongA(form.sbUp.Handle(), GWL_STYLE) & WS_TABSTOP);
+  RECT r;
+  GetClientRect(form.sbUp.Handle(), &r);
+  EXPECT_EQ(r.right, 25);
+  // The 16-pixel picture lies in the middle: at 4..20.
+  POINT opaque{6, 12}, transparent{17, 12}, edge{0, 12};
+  const TTheme& t = Theme();
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(form.sbUp.Handle(), opaque) == RGB(255, 0, 0); }, 3000));
+  EXPECT_EQ(ScreenPixel(form.sbUp.Handle(), transparent), t.Face) << "the transparent half shows the face";
+  EXPECT_EQ(ScreenPixel(form.sbUp.Handle(), edge), t.Face) << "flat: no frame while the mouse is away";
+  SendMessageA(form.sbUp.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(form.sbUp.Handle(), edge) == t.Border; }, 3000)) << "framed under the mouse";
+  EXPECT_EQ(ScreenPixel(form.sbUp.Handle(), transparent), t.DropButton);
+  SendMessageA(form.sbUp.Handle(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(form.sbUp.Handle(), edge) == t.Face; }, 3000));
+
+  COLORREF grey = ScreenPixel(form.sbDown.Handle(), opaque);
+  EXPECT_TRUE(GetRValue(grey) == GetGValue(grey) && GetGValue(grey) == GetBValue(grey) && GetRValue(grey) > 100)
+      << "disabled, the picture is light grey: " << std::hex << grey;
+  EXPECT_EQ(ScreenPixel(form.sbDown.Handle(), transparent), t.Face);
+
+  form.sbUp.Click();
+  form.sbDown.Click();
+  EXPECT_EQ(form.upClicks, 1);
+  PostMessageA(form.sbDown.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageA(form.sbDown.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  PostMessageA(form.sbUp.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageA(form.sbUp.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_TRUE(PumpUntil([&] { return form.upClicks == 2; }));
+  form.sbDown.SetEnabled(true);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(form.sbDown.Handle(), opaque) == RGB(255, 0, 0); }, 3000));
 }
 
 TEST_F(KitTest, MenuStripOpensMenusByMouse) {

@@ -132,6 +132,16 @@ RECT TListView::LabelRect(int item) const {
   return r;
 }
 
+RECT TListView::IconRect(int item) const {
+  RECT r{LVIR_ICON, 0, 0, 0};
+  if (!SendMessageA(Handle(), LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r))) return {};
+  return r;
+}
+
+bool TListView::Selected(int item) const {
+  return SendMessageA(Handle(), LVM_GETITEMSTATE, item, LVIS_SELECTED) & LVIS_SELECTED;
+}
+
 int TListView::HitTest(POINT client) const {
   LVHITTESTINFO info{};
   info.pt = client;
@@ -188,8 +198,7 @@ LRESULT TListView::CustomDraw(NMLVCUSTOMDRAW& draw) {
   if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
   const TTheme& t = Theme();
   int item = static_cast<int>(draw.nmcd.dwItemSpec);
-  bool selected = SendMessageA(Handle(), LVM_GETITEMSTATE, item, LVIS_SELECTED) & LVIS_SELECTED;
-  if (selected) {
+  if (Selected(item)) {
     draw.clrText = t.SelectionText;
     draw.clrTextBk = t.Selection;
     draw.nmcd.uItemState &= ~(CDIS_SELECTED | CDIS_FOCUS);
@@ -211,4 +220,54 @@ LRESULT TListView::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam)
   LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
   if (msg == WM_NCPAINT && Handle()) PaintFieldFrame(Handle(), 2);
   return result;
+}
+
+TControlClass TOwnerDrawnList::Class() const {
+  return {WC_LISTVIEWA,
+          LVS_ICON | LVS_AUTOARRANGE | LVS_ALIGNTOP | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_SHAREIMAGELISTS |
+              WS_TABSTOP | WS_GROUP,
+          WS_EX_CLIENTEDGE, {81, 289}};
+}
+
+void TOwnerDrawnList::Created(const std::string&) {}
+
+void TOwnerDrawnList::SetImageList(HIMAGELIST images) {
+  SendMessageA(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+}
+
+void TOwnerDrawnList::SetItemImage(int item, int image) {
+  LVITEMA lv{};
+  lv.mask = LVIF_IMAGE;
+  lv.iItem = item;
+  lv.iImage = image;
+  SendMessageA(Handle(), LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&lv));
+}
+
+void TOwnerDrawnList::SetIconSpacing(int across, int down) {
+  SendMessageA(Handle(), LVM_SETICONSPACING, 0, MAKELPARAM(across, down));
+  SendMessageA(Handle(), LVM_ARRANGE, LVA_DEFAULT, 0);
+}
+
+// Enabled, the owner draws each entry on the list's background and the list draws nothing of it.
+LRESULT TOwnerDrawnList::CustomDraw(NMLVCUSTOMDRAW& draw) {
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return Enabled() && OnDrawItem ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  int item = static_cast<int>(draw.nmcd.dwItemSpec);
+  OnDrawItem({draw.nmcd.hdc, item, Selected(item), IconRect(item), LabelRect(item)});
+  return CDRF_SKIPDEFAULT;
+}
+
+// Enabling or disabling changes who draws the entries: everything is drawn anew.
+LRESULT TOwnerDrawnList::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ENABLE) InvalidateRect(Handle(), nullptr, TRUE);
+  if (msg == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(Handle(), &p);
+    if (HitTest(p) >= 0) {
+      SetCursor(LoadCursorA(nullptr, IDC_HAND));
+      return TRUE;
+    }
+  }
+  return TListView::HandleSubclassMessage(msg, wParam, lParam);
 }

@@ -28,6 +28,7 @@ public:
   void EnsureVisible(int item);
   RECT ItemRect(int item) const;
   RECT LabelRect(int item) const;
+  RECT IconRect(int item) const;
   int HitTest(POINT client) const;
   // Many row changes, one repaint.
   void BeginUpdate();
@@ -51,8 +52,36 @@ protected:
   TControlClass Class() const override;
   void Created(const std::string& caption) override;
   LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  virtual LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
+  bool Selected(int item) const;
 
 private:
-  LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
   bool selecting = false;  // the kit itself changes the selection: no refusal
+};
+
+// What the owner of an owner-drawn list gets to draw one entry.
+struct TListItemDraw {
+  HDC dc;
+  int item;
+  bool selected;
+  RECT icon;   // the entry's icon cell
+  RECT label;  // the entry's caption
+};
+
+// A large-icon list whose entries its owner draws while the list is enabled; disabled, the list
+// draws itself (images from its image list). The hand cursor shows over entries.
+class TOwnerDrawnList : public TListView {
+public:
+  // The images the list draws itself with; the caller keeps the image list.
+  void SetImageList(HIMAGELIST images);
+  void SetItemImage(int item, int image);
+  // The distance from one entry's cell to the next's, across and down.
+  void SetIconSpacing(int across, int down);
+  std::function<void(const TListItemDraw&)> OnDrawItem;
+
+protected:
+  TControlClass Class() const override;
+  void Created(const std::string& caption) override;
+  LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT CustomDraw(NMLVCUSTOMDRAW& draw) override;
 };

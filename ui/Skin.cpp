@@ -1,5 +1,7 @@
 #include "Skin.h"
 
+#include <vector>
+
 #include "Handle.h"
 #include "Theme.h"
 
@@ -163,4 +165,48 @@ TBufferedPaint::~TBufferedPaint() {
   SelectObject(memory, oldBitmap);
   DeleteObject(bitmap);
   DeleteDC(memory);
+}
+
+void SkinFlatButton(HDC dc, const RECT& r, const TButtonLook& look) {
+  const TTheme& t = Theme();
+  if (!look.enabled || !(look.hot || look.pressed)) return;
+  RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  SkinFill(dc, inner, look.pressed ? t.ButtonBottom : t.DropButton);
+  SkinFrame(dc, r, t.Border);
+}
+
+void SkinPicture(HDC dc, HBITMAP picture, int x, int y) {
+  BITMAP info{};
+  if (!picture || !GetObjectA(picture, sizeof info, &info)) return;
+  TMemoryDC source(CreateCompatibleDC(dc));
+  TSelectObject sp(source.Get(), picture);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, x, y, info.bmWidth, info.bmHeight, source.Get(), 0, 0, info.bmWidth, info.bmHeight, blend);
+}
+
+// Each premultiplied pixel becomes its luminance moved half-way to full light; as the colour
+// parts never exceed alpha, neither does the grey.
+HBITMAP SkinGreyPicture(HBITMAP picture) {
+  BITMAP info{};
+  if (!picture || !GetObjectA(picture, sizeof info, &info) || info.bmBitsPixel != 32) return nullptr;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = info.bmWidth;
+  format.bmiHeader.biHeight = -info.bmHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<BYTE> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight * 4);
+  TMemoryDC dc(CreateCompatibleDC(nullptr));
+  if (!GetDIBits(dc.Get(), picture, 0, info.bmHeight, pixels.data(), &format, DIB_RGB_COLORS)) return nullptr;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    int alpha = pixels[i + 3];
+    int luminance = (pixels[i] * 29 + pixels[i + 1] * 150 + pixels[i + 2] * 77) >> 8;
+    auto grey = static_cast<BYTE>(luminance + (alpha - luminance) / 2);
+    pixels[i] = pixels[i + 1] = pixels[i + 2] = grey;
+  }
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(dc.Get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (copy) std::copy(pixels.begin(), pixels.end(), static_cast<BYTE*>(bits));
+  return copy;
 }

@@ -25,6 +25,13 @@ void SkinRadioButton(HDC dc, const RECT& box, bool checked, const TButtonLook& l
 void SkinDropButton(HDC dc, const RECT& r, bool pressed, bool enabled);
 void SkinTrackChannel(HDC dc, const RECT& r, bool enabled);
 void SkinTrackThumb(HDC dc, const RECT& r, bool hot, bool enabled);
+// A flat button: no frame until the mouse is over it or it is pressed.
+void SkinFlatButton(HDC dc, const RECT& r, const TButtonLook& look);
+// A 32-bit picture with premultiplied alpha, blended at (x, y).
+void SkinPicture(HDC dc, HBITMAP picture, int x, int y);
+// A new picture of the same size: the picture in light grey, alpha kept; null if it has no
+// 32-bit pixels.
+HBITMAP SkinGreyPicture(HBITMAP picture);
 
 // Paints into a memory bitmap and copies it to the target at the end, so themed controls
 // repaint without flicker.
