@@ -61,7 +61,7 @@ DWORD TButton::StyleOf(unsigned f) const { return (f & cfDefault) ? BS_DEFPUSHBU
 
 void TButton::Paint(HDC dc, const RECT& client) {
   TButtonLook look = Look();
-  SkinFill(dc, client, Theme().Face);
+  SkinFill(dc, client, ParentFace());
   SkinPushButton(dc, client, look);
   RECT r = client;
   if (look.pressed) OffsetRect(&r, 1, 1);
@@ -80,7 +80,7 @@ void TCheckControl::Created(const std::string& caption) {
 
 void TCheckControl::Paint(HDC dc, const RECT& client) {
   TButtonLook look = Look();
-  SkinFill(dc, client, Theme().Face);
+  SkinFill(dc, client, ParentFace());
   int top = (client.bottom - kBoxSize) / 2;
   PaintMark(dc, {0, top, kBoxSize, top + kBoxSize}, Checked(), look);
   std::string caption = Text();
@@ -121,7 +121,7 @@ void TSpeedButton::SetPicture(HBITMAP bitmap) {
 
 void TSpeedButton::Paint(HDC dc, const RECT& client) {
   TButtonLook look = Look();
-  SkinFill(dc, client, Theme().Face);
+  SkinFill(dc, client, ParentFace());
   SkinFlatButton(dc, client, look);
   auto* shown = static_cast<HBITMAP>(look.enabled ? picture.Get() : greyPicture.Get());
   BITMAP info{};

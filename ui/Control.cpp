@@ -83,11 +83,25 @@ void TControl::SetFontStyle(bool newBold, bool newUnderline) {
   Invalidate();
 }
 
+namespace {
+constexpr char kFaceProperty[] = "QuilloraFace";
+}
+
+// Stored one above the colour, so that black is told apart from no declaration.
+void TControl::DeclareFace(HWND parent, COLORREF face) {
+  SetPropA(parent, kFaceProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(face) + 1));
+}
+
+COLORREF TControl::ParentFace() const {
+  auto declared = reinterpret_cast<UINT_PTR>(GetPropA(GetParent(hwnd), kFaceProperty));
+  return declared ? static_cast<COLORREF>(declared - 1) : Theme().Face;
+}
+
 HBRUSH TControl::HandleCtlColor(HDC dc) {
   const TTheme& t = Theme();
   SetTextColor(dc, IsWindowEnabled(hwnd) ? t.Text : t.DisabledText);
-  SetBkColor(dc, t.Face);
-  return ThemeBrush(t.Face);
+  SetBkColor(dc, ParentFace());
+  return ThemeBrush(ParentFace());
 }
 
 LRESULT TControl::Default(UINT msg, WPARAM wParam, LPARAM lParam) { return DefSubclassProc(hwnd, msg, wParam, lParam); }
@@ -96,6 +110,7 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
                                         DWORD_PTR refData) {
   auto* self = reinterpret_cast<TControl*>(refData);
   if (msg == WM_NCDESTROY) {
+    RemovePropA(hwnd, kFaceProperty);
     RemoveWindowSubclass(hwnd, &TControl::SubclassProc, 0);
     self->hwnd = nullptr;
     return DefSubclassProc(hwnd, msg, wParam, lParam);

@@ -50,6 +50,10 @@ public:
   void SetVisible(bool visible);
   void SetFocus();
   void SetFontStyle(bool bold, bool underline);
+  // The colour behind a control: its parent's face, as that parent declared it (the theme's
+  // face unless declared otherwise).
+  COLORREF ParentFace() const;
+  static void DeclareFace(HWND parent, COLORREF face);
 
   std::function<void()> OnMouseEnter;
   std::function<void()> OnMouseLeave;

@@ -195,6 +195,7 @@ public:
   ~TNavigationForm() override { ImageList_Destroy(images); }
   HIMAGELIST images = ImageList_Create(32, 32, ILC_COLOR24, 4, 0);
   TOwnerDrawnList lvMenu;
+  TImagePanel pnWhite;
   TSpeedButton sbUp, sbDown;
   int upClicks = 0;
   std::vector<TListItemDraw> drawn;
@@ -206,7 +207,9 @@ using N = TNavigationForm;
 constexpr TControlDef<TNavigationForm> kNavigationRows[] = {
     {.control = Member<&N::lvMenu>, .left = 4, .top = 30, .width = 81, .height = 289},
     {.control = Member<&N::sbUp>, .left = 100, .top = 43, .width = 25, .height = 25, .handler = &N::sbUpClick},
-    {.control = Member<&N::sbDown>, .left = 100, .top = 99, .width = 25, .height = 25, .flags = cfDisabled},
+    {.control = Member<&N::pnWhite>, .left = 90, .top = 90, .width = 100, .height = 60, .flags = cfWhite},
+    {.control = Member<&N::sbDown>, .left = 10, .top = 9, .width = 25, .height = 25, .flags = cfDisabled,
+     .parent = Member<&N::pnWhite>},
 };
 
 constexpr COLORREF kSelectedBox = RGB(218, 228, 246), kEntryMark = RGB(200, 0, 0), kImage = RGB(0, 0, 160);
@@ -617,7 +620,7 @@ TEST_F(KitTest, SpeedButtonsShowTheirPictureFlatAndGreyWhenDisabled) {
   COLORREF grey = ScreenPixel(form.sbDown.Handle(), opaque);
   EXPECT_TRUE(GetRValue(grey) == GetGValue(grey) && GetGValue(grey) == GetBValue(grey) && GetRValue(grey) > 100)
       << "disabled, the picture is light grey: " << std::hex << grey;
-  EXPECT_EQ(ScreenPixel(form.sbDown.Handle(), transparent), t.Face);
+  EXPECT_EQ(ScreenPixel(form.sbDown.Handle(), transparent), t.Field) << "on a white panel, the face is white";
 
   form.sbUp.Click();
   form.sbDown.Click();

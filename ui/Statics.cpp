@@ -22,7 +22,7 @@ void TLabel::HandleCommand(WORD code) {
 COLORREF TLabel::CaptionColor() const { return TextColor(); }
 
 void TLabel::Paint(HDC dc, const RECT& client) {
-  SkinFill(dc, client, Theme().Face);
+  SkinFill(dc, client, ParentFace());
   SkinText(dc, Text(), client, CaptionColor(), DT_LEFT | DT_TOP | DT_WORDBREAK);
 }
 
@@ -44,11 +44,16 @@ void TSwatch::SetColor(COLORREF value) {
 }
 
 void TSwatch::Paint(HDC dc, const RECT& client) {
-  SkinFill(dc, client, Theme().Face);
+  SkinFill(dc, client, ParentFace());
   SkinRoundRect(dc, client, 8, RGB(0, 0, 0), color);
 }
 
 TControlClass TImagePanel::Class() const { return {"Static", SS_LEFT | WS_CLIPCHILDREN | WS_GROUP, 0, {185, 41}}; }
+
+// The panel's children fill their faces with the panel's.
+void TImagePanel::Created(const std::string&) { DeclareFace(Handle(), Face()); }
+
+COLORREF TImagePanel::Face() const { return (flags & cfWhite) ? Theme().Field : Theme().Face; }
 
 void TImagePanel::SetPicture(HBITMAP bitmap, bool tile) {
   picture.Reset(bitmap);
@@ -76,7 +81,7 @@ LRESULT TImagePanel::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 void TImagePanel::Paint(HDC dc, const RECT& client) {
-  SkinFill(dc, client, (flags & cfWhite) ? Theme().Field : Theme().Face);
+  SkinFill(dc, client, Face());
   if (!picture) return;
   BITMAP info{};
   GetObjectA(picture.Get(), sizeof info, &info);

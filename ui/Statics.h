@@ -44,10 +44,12 @@ public:
 
 protected:
   TControlClass Class() const override;
+  void Created(const std::string& caption) override;
   LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void Paint(HDC dc, const RECT& client) override;
 
 private:
+  COLORREF Face() const;
   TGdiObject picture;
   bool tiled = false;
 };
