@@ -9,8 +9,9 @@ The description names the stage ("size" in pixels, "rate" in frames per second, 
 origin), with a "fill" (colour, or {"radial": [[ratio 0-255, colour], ...], "radius": r}) and
 an optional "line" ([width, colour]). Colours are "#rrggbb" or "#rrggbbaa". A layer shows one
 shape; its "keys" give x, y, scale, rotation (degrees, clockwise) and alpha (0-1) at some
-frames (0-based), eased in between; a value a key leaves out keeps the one before. A movie
-loops when its last key of each layer equals the first.
+frames (0-based), eased in between (or, with "ease": "linear" on the layer, at an even pace);
+a value a key leaves out keeps the one before. A movie loops when its last key of each layer
+equals the first.
 """
 import json
 import math
@@ -203,7 +204,7 @@ def ShapeBody(shapeId, shape):
     return w.data
 
 
-def Eased(keys, frame, name, default):
+def Eased(keys, frame, name, default, linear=False):
     """The value at frame: keys hold it, and between two keys it eases in and out."""
     known = [(k['frame'], k[name]) for k in keys if name in k]
     if not known:
@@ -217,15 +218,18 @@ def Eased(keys, frame, name, default):
     (f0, v0), (f1, v1) = before[-1], after[0]
     if f1 == f0:
         return v0
-    t = (1 - math.cos(math.pi * (frame - f0) / (f1 - f0))) / 2
+    t = (frame - f0) / (f1 - f0)
+    if not linear:
+        t = (1 - math.cos(math.pi * t)) / 2
     return v0 + (v1 - v0) * t
 
 
 def PlaceBody(depth, layer, frame, first, shapeId):
     keys = layer.get('keys', [{'frame': 0}])
-    x, y = Eased(keys, frame, 'x', 0), Eased(keys, frame, 'y', 0)
-    scale, turn = Eased(keys, frame, 'scale', 1), math.radians(Eased(keys, frame, 'rotation', 0))
-    alpha = Eased(keys, frame, 'alpha', 1)
+    linear = layer.get('ease') == 'linear'
+    x, y, scale, turn, alpha = (Eased(keys, frame, name, default, linear) for name, default in
+                                (('x', 0), ('y', 0), ('scale', 1), ('rotation', 0), ('alpha', 1)))
+    turn = math.radians(turn)
     w = Bits()
     w.u8(0x0C | (0x02 if first else 0x01))  # colour transform, matrix, and character or move
     w.u16(depth)
