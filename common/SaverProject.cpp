@@ -40,12 +40,24 @@ bool TSaverProject::WriteFile(const std::string& fileName, const TSettings& sett
                               const std::vector<std::string>& movies) const {
   TIniText ini;
   if (!ini.LoadFromFile(fileName)) return false;
+  WriteInto(ini, settings, movies);
+  return ini.SaveToFile(fileName);
+}
+
+// A project file written from nothing, so no key of a longer earlier project survives; the
+// earlier file is replaced only once the new text is written in full.
+bool TSaverProject::SaveToNewFile(const std::string& fileName, const TSettings& settings) const {
+  TIniText ini;
+  WriteInto(ini, settings, FlashFiles);
+  return ini.SaveToFile(fileName);
+}
+
+void TSaverProject::WriteInto(TIniText& ini, const TSettings& settings, const std::vector<std::string>& movies) const {
   settings.WriteTo(ini);
   WriteList(ini, kFlashListSection, "Flash", movies);
   WriteList(ini, kMusicListSection, "Music", MusicFiles);
   ini.WriteString(kSaverInformationSection, "SaverName", SaverName);
   ini.WriteString(kSaverInformationSection, "InstallFile", InstallFile);
-  return ini.SaveToFile(fileName);
 }
 
 // A file that does not exist loads as defaults and empty lists. Settings that fail to read

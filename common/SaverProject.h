@@ -20,6 +20,7 @@ public:
 
   bool WriteDescription(const std::string& fileName, const TSettings& settings) const;
   bool SaveToFile(const std::string& fileName, const TSettings& settings) const;
+  bool SaveToNewFile(const std::string& fileName, const TSettings& settings) const;
   bool LoadFromFile(const std::string& fileName, TSettings& settings);
   static std::string ExtractValue(std::string_view line);
   bool BuildPackage(const std::string& fileName, const TSettings& settings, const TBuildOptions& options,
@@ -27,6 +28,7 @@ public:
 
 private:
   bool WriteFile(const std::string& fileName, const TSettings& settings, const std::vector<std::string>& movies) const;
+  void WriteInto(TIniText& ini, const TSettings& settings, const std::vector<std::string>& movies) const;
 };
 
 inline constexpr char kFlashListSection[] = "FlashList";

@@ -99,3 +99,19 @@ TEST(SaverProject, FailedSaveKeepsThePreviousFile) {
   std::filesystem::create_directories(PathFromAnsi(folder + "/dir.qlp"));
   EXPECT_FALSE(project.SaveToFile(folder + "/dir.qlp", TSettings()));
 }
+
+TEST(SaverProject, NewFileReplacesALongerProjectWhole) {
+  std::string folder = FreshTestFolder("project_new_file");
+  std::string file = folder + "/p.qlp";
+  ASSERT_TRUE(SampleProject().SaveToNewFile(file, TSettings()));
+  TSaverProject shorter = SampleProject();
+  shorter.FlashFiles.pop_back();
+  shorter.MusicFiles.clear();
+  ASSERT_TRUE(shorter.SaveToNewFile(file, TSettings()));
+  std::string text = ReadFileText(file);
+  EXPECT_EQ(text.find("Flash1="), std::string::npos);
+  EXPECT_EQ(text.find("[MusicList]"), std::string::npos);
+
+  std::filesystem::create_directories(PathFromAnsi(folder + "/dir.qlp"));
+  EXPECT_FALSE(shorter.SaveToNewFile(folder + "/dir.qlp", TSettings()));
+}

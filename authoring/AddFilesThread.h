@@ -1,0 +1,43 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "PlayingFlash.h"
+
+// A file the worker did not list: not there, not a movie, or (Reason set) one whose prepared
+// copy could not be made.
+struct TInvalidFile {
+  std::string FileName;
+  std::string Reason;
+  bool operator==(const TInvalidFile&) const = default;
+};
+
+struct TAddedMovie {
+  std::string FileName;
+  std::shared_ptr<TPlayingFlash> Flash;
+};
+
+// The file work of adding movies, run on a worker thread: checks each file, makes its prepared
+// copy and hands the new entry on through OnAdded. It touches no control; the caller carries
+// its results to the UI thread. A stop request ends it between two files.
+class TAddFilesThread {
+public:
+  bool SoundEnabled = true;
+  std::vector<std::string> Files;
+  std::string WorkFolder;
+  std::atomic<int>* CopyCounter = nullptr;
+  std::function<void(TAddedMovie)> OnAdded;
+
+  std::vector<TInvalidFile> Execute(std::stop_token stop) const;
+
+private:
+  std::shared_ptr<TPlayingFlash> Prepare(const std::string& fileName, int isProjector) const;
+};
+
+std::string InvalidFilesMessage(const std::vector<TInvalidFile>& files);
+
+inline constexpr char kInvalidFilesCaption[] = "Invalid Files";
