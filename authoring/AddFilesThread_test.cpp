@@ -23,6 +23,9 @@ constexpr size_t kStreamBlockHeader = 13;  // where the SoundStreamBlock's heade
 
 std::string Projector(const std::string& movie) { return "MZ player stub" + movie + LE32(0xFA123456) + LE32(uint32_t(movie.size())); }
 
+// An ANSI name outside ASCII, as users give them.
+const std::string kMovie = "Caf\xe9 \x80.swf";
+
 struct TRun {
   std::vector<TAddedMovie> added;
   std::vector<TInvalidFile> invalid;
@@ -47,7 +50,7 @@ protected:
     folder = FreshTestFolder("add_files");
     work = folder + "/work";
     std::filesystem::create_directories(PathFromAnsi(work));
-    WriteFileText(folder + "/a.swf", SoundMovie());
+    WriteFileText(folder + "/" + kMovie, SoundMovie());
     WriteFileText(folder + "/movie.SWF", "just text");
     WriteFileText(folder + "/player.exe", Projector(SoundMovie()));
     WriteFileText(folder + "/tool.exe", "MZ an ordinary program");
@@ -62,7 +65,7 @@ protected:
 
 TEST_F(AddFilesThreadTest, ListsMoviesAndProjectorsInOrderAndReportsTheRest) {
   std::string f = folder + "/";
-  TRun run = AddFiles({f + "a.swf", f + "missing.swf", f + "movie.SWF", f + "tool.exe", f + "player.exe", f + "notes.txt",
+  TRun run = AddFiles({f + kMovie, f + "missing.swf", f + "movie.SWF", f + "tool.exe", f + "player.exe", f + "notes.txt",
                   f + "folder.swf"},
                  work, counter);
   ASSERT_EQ(run.added.size(), 3u);
@@ -70,7 +73,7 @@ TEST_F(AddFilesThreadTest, ListsMoviesAndProjectorsInOrderAndReportsTheRest) {
     std::string file;
     int isProjector;
     std::string copy;
-  } expected[] = {{"a.swf", 0, "TmpFlash0.swf"}, {"movie.SWF", 0, "TmpFlash1.swf"}, {"player.exe", 1, "TmpFlash2.swf"}};
+  } expected[] = {{kMovie, 0, "TmpFlash0.swf"}, {"movie.SWF", 0, "TmpFlash1.swf"}, {"player.exe", 1, "TmpFlash2.swf"}};
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(expected[i].file);
     EXPECT_EQ(run.added[i].FileName, f + expected[i].file);
@@ -88,20 +91,20 @@ TEST_F(AddFilesThreadTest, ListsMoviesAndProjectorsInOrderAndReportsTheRest) {
 }
 
 TEST_F(AddFilesThreadTest, SoundOffGivesMutedCopiesOfMoviesAndProjectors) {
-  TRun run = AddFiles({folder + "/a.swf", folder + "/player.exe"}, work, counter, false);
+  TRun run = AddFiles({folder + "/" + kMovie, folder + "/player.exe"}, work, counter, false);
   ASSERT_EQ(run.added.size(), 2u);
   for (const auto& movie : run.added) {
     std::string bytes = ReadFileText(movie.Flash->PreparedFile);
     ASSERT_EQ(bytes.size(), SoundMovie().size());
     EXPECT_EQ(bytes.substr(kStreamBlockHeader, 2), "\xc0\x8a") << movie.FileName;  // code 555
   }
-  EXPECT_EQ(ReadFileText(folder + "/a.swf"), SoundMovie());
+  EXPECT_EQ(ReadFileText(folder + "/" + kMovie), SoundMovie());
 }
 
 // A copy that cannot be made is reported with its reason and not listed; the files after it
 // are still handled.
 TEST_F(AddFilesThreadTest, CopiesThatCannotBeMadeAreReportedWithTheirReason) {
-  TRun run = AddFiles({folder + "/a.swf", folder + "/player.exe", folder + "/notes.txt"}, folder + "/no such folder", counter);
+  TRun run = AddFiles({folder + "/" + kMovie, folder + "/player.exe", folder + "/notes.txt"}, folder + "/no such folder", counter);
   EXPECT_TRUE(run.added.empty());
   ASSERT_EQ(run.invalid.size(), 3u);
   for (int i = 0; i < 2; ++i) {
@@ -113,7 +116,7 @@ TEST_F(AddFilesThreadTest, CopiesThatCannotBeMadeAreReportedWithTheirReason) {
 
 TEST_F(AddFilesThreadTest, AStoppedWorkerHandlesNoFurtherFile) {
   TAddFilesThread worker;
-  worker.Files = {folder + "/a.swf", folder + "/notes.txt"};
+  worker.Files = {folder + "/" + kMovie, folder + "/notes.txt"};
   worker.WorkFolder = work;
   worker.CopyCounter = &counter;
   int added = 0;
@@ -127,7 +130,7 @@ TEST_F(AddFilesThreadTest, AStoppedWorkerHandlesNoFurtherFile) {
 
 TEST_F(AddFilesThreadTest, WorkersRunningAtOnceNeverShareACopyName) {
   constexpr int kFiles = 25;
-  std::vector<std::string> files(kFiles, folder + "/a.swf");
+  std::vector<std::string> files(kFiles, folder + "/" + kMovie);
   TRun runs[3];
   {
     std::vector<std::jthread> threads;
