@@ -207,7 +207,7 @@ void TForm::PaintTitle(HDC target) {
     // A highlight dot gives the buttons their glassy look.
     RECT shine{r.left + 4, r.top + 2, r.right - 4, r.top + 5};
     if (active && !down) SkinEllipse(dc, shine, RGB(255, 255, 255), RGB(255, 255, 255));
-    if (b.which == THit::ControlBox) SkinArrowDown(dc, {r.left, r.top + 2, r.right, r.bottom}, RGB(40, 40, 40));
+    if (b.which == THit::ControlBox) SkinArrow(dc, {r.left, r.top + 2, r.right, r.bottom}, TArrowDirection::Down, RGB(40, 40, 40));
   }
   TGdiObject titleFont(ThemeCreateFont(t.TitleFont, true, false));
   TSelectObject sf(dc, titleFont.Get());

@@ -634,6 +634,42 @@ TEST_F(KitTest, SpeedButtonsShowTheirPictureFlatAndGreyWhenDisabled) {
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(form.sbDown.Handle(), opaque) == RGB(255, 0, 0); }, 3000));
 }
 
+// The list's vertical bar, its thumb and its track as the screen shows them.
+TEST_F(KitTest, ListViewScrollBarsAreFlat) {
+  TPagesForm form;
+  form.ShowPage(form.pgSecond);
+  form.Show();
+  TListView& lv = form.lvSecond;
+  lv.AddColumn("Name", 150);
+  for (int i = 0; i < 40; ++i) lv.AddItem("movie" + std::to_string(i) + ".swf");
+  const TTheme& t = Theme();
+  HDC screen = GetDC(nullptr);
+  auto bar = [&] {
+    SCROLLBARINFO info{};
+    info.cbSize = sizeof info;
+    GetScrollBarInfo(lv.Handle(), OBJID_VSCROLL, &info);
+    return info;
+  };
+  auto alongBar = [&](const SCROLLBARINFO& info, int y) {
+    return GetPixel(screen, (info.rcScrollBar.left + info.rcScrollBar.right) / 2, info.rcScrollBar.top + y);
+  };
+  SCROLLBARINFO top = bar();
+  ASSERT_FALSE(top.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  int thumbMiddle = (top.xyThumbTop + top.xyThumbBottom) / 2;
+  int length = top.rcScrollBar.bottom - top.rcScrollBar.top;
+  EXPECT_TRUE(PumpUntil([&] { return alongBar(top, thumbMiddle) == t.DropButton; }, 3000)) << "the thumb";
+  EXPECT_EQ(alongBar(top, length - top.dxyLineButton - 2), t.Face) << "the track";
+  EXPECT_EQ(alongBar(top, 0), t.Border) << "the up arrow's box";
+  EXPECT_EQ(alongBar(top, top.dxyLineButton / 2 - 1), t.Text) << "the up arrow";
+  // Scrolling moves the flat thumb.
+  lv.EnsureVisible(39);
+  SCROLLBARINFO end = bar();
+  ASSERT_GT(end.xyThumbTop, top.xyThumbBottom);
+  EXPECT_TRUE(PumpUntil([&] { return alongBar(end, (end.xyThumbTop + end.xyThumbBottom) / 2) == t.DropButton; }, 3000));
+  EXPECT_EQ(alongBar(end, thumbMiddle), t.Face);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(KitTest, MenuStripOpensMenusByMouse) {
   TStripForm form;
   form.Show();

@@ -219,6 +219,7 @@ HBRUSH TListView::HandleCtlColor(HDC dc) {
 LRESULT TListView::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
   if (msg == WM_NCPAINT && Handle()) PaintFieldFrame(Handle(), 2);
+  if (Handle()) flatBars.AfterMessage(Handle(), msg);
   return result;
 }
 

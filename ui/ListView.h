@@ -8,8 +8,9 @@
 #include <string>
 
 #include "Control.h"
+#include "FlatScrollBars.h"
 
-// A report view with one selection: columns, rows of texts, data owned by each row (freed with
+// A report view with one selection and flat scroll bars: columns, rows of texts, data owned by each row (freed with
 // it), events for the selection, double clicks and keys, and a colour per row.
 class TListView : public TControl {
 public:
@@ -57,6 +58,7 @@ protected:
 
 private:
   bool selecting = false;  // the kit itself changes the selection: no refusal
+  TFlatScrollBars flatBars;
 };
 
 // What the owner of an owner-drawn list gets to draw one entry.

@@ -1,5 +1,6 @@
 #include "Skin.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "Handle.h"
@@ -60,10 +61,18 @@ void SkinLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
   LineTo(dc, x2, y2);
 }
 
-// A solid triangle of four rows, centred in r.
-void SkinArrowDown(HDC dc, const RECT& r, COLORREF color) {
-  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2 - 2;
-  for (int row = 0; row < 4; ++row) SkinFill(dc, {cx - 3 + row, cy + row, cx + 4 - row, cy + row + 1}, color);
+// A solid triangle of four rows (or columns), pointing its way, centred in r.
+void SkinArrow(HDC dc, const RECT& r, TArrowDirection direction, COLORREF color) {
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  for (int row = 0; row < 4; ++row) {
+    int a = -3 + row, b = 4 - row;  // the row's extent across the arrow
+    switch (direction) {
+      case TArrowDirection::Down: SkinFill(dc, {cx + a, cy - 2 + row, cx + b, cy - 1 + row}, color); break;
+      case TArrowDirection::Up: SkinFill(dc, {cx + a, cy + 1 - row, cx + b, cy + 2 - row}, color); break;
+      case TArrowDirection::Right: SkinFill(dc, {cx - 2 + row, cy + a, cx - 1 + row, cy + b}, color); break;
+      case TArrowDirection::Left: SkinFill(dc, {cx + 1 - row, cy + a, cx + 2 - row, cy + b}, color); break;
+    }
+  }
 }
 
 void SkinCheckMark(HDC dc, const RECT& box, COLORREF color) {
@@ -131,7 +140,7 @@ void SkinRadioButton(HDC dc, const RECT& box, bool checked, const TButtonLook& l
 void SkinDropButton(HDC dc, const RECT& r, bool pressed, bool enabled) {
   const TTheme& t = Theme();
   SkinFill(dc, r, pressed ? t.ButtonBottom : t.DropButton);
-  SkinArrowDown(dc, r, enabled ? RGB(0, 0, 0) : t.DisabledText);
+  SkinArrow(dc, r, TArrowDirection::Down, enabled ? RGB(0, 0, 0) : t.DisabledText);
 }
 
 void SkinTrackChannel(HDC dc, const RECT& r, bool enabled) {
@@ -209,4 +218,27 @@ HBITMAP SkinGreyPicture(HBITMAP picture) {
   HBITMAP copy = CreateDIBSection(dc.Get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (copy) std::copy(pixels.begin(), pixels.end(), static_cast<BYTE*>(bits));
   return copy;
+}
+
+void SkinScrollBar(HDC dc, const RECT& bar, const SCROLLBARINFO& info, bool vertical) {
+  const TTheme& t = Theme();
+  bool enabled = !(info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
+  SkinFill(dc, bar, t.Face);
+  // The parts along the bar, from its start: a part from a to b becomes a rectangle.
+  auto part = [&](int a, int b) {
+    return vertical ? RECT{bar.left, bar.top + a, bar.right, bar.top + b} : RECT{bar.left + a, bar.top, bar.left + b, bar.bottom};
+  };
+  int length = vertical ? bar.bottom - bar.top : bar.right - bar.left;
+  int button = std::min(static_cast<int>(info.dxyLineButton), length / 2);
+  COLORREF edge = enabled ? t.Border : t.DisabledBorder, arrow = enabled ? t.Text : t.DisabledText;
+  auto box = [&](const RECT& r) {
+    SkinFill(dc, r, t.DropButton);
+    SkinFrame(dc, r, edge);
+  };
+  RECT first = part(0, button), last = part(length - button, length);
+  box(first);
+  box(last);
+  SkinArrow(dc, first, vertical ? TArrowDirection::Up : TArrowDirection::Left, arrow);
+  SkinArrow(dc, last, vertical ? TArrowDirection::Down : TArrowDirection::Right, arrow);
+  if (enabled && info.xyThumbBottom > info.xyThumbTop) box(part(info.xyThumbTop, info.xyThumbBottom));
 }

@@ -12,7 +12,8 @@ void SkinFrame(HDC dc, const RECT& r, COLORREF color, int width = 1);
 void SkinRoundRect(HDC dc, const RECT& r, int radius, COLORREF pen, COLORREF brush);
 void SkinEllipse(HDC dc, const RECT& r, COLORREF pen, COLORREF brush);
 void SkinLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color);
-void SkinArrowDown(HDC dc, const RECT& r, COLORREF color);
+enum class TArrowDirection { Up, Down, Left, Right };
+void SkinArrow(HDC dc, const RECT& r, TArrowDirection direction, COLORREF color);
 void SkinCheckMark(HDC dc, const RECT& box, COLORREF color);
 void SkinText(HDC dc, const std::string& text, RECT r, COLORREF color, UINT format);
 
@@ -27,6 +28,9 @@ void SkinTrackChannel(HDC dc, const RECT& r, bool enabled);
 void SkinTrackThumb(HDC dc, const RECT& r, bool hot, bool enabled);
 // A flat button: no frame until the mouse is over it or it is pressed.
 void SkinFlatButton(HDC dc, const RECT& r, const TButtonLook& look);
+// A scroll bar in the flat look: track, arrow boxes and thumb as the bar's information gives
+// them (bar in the DC's coordinates; thumb positions counted from the bar's start).
+void SkinScrollBar(HDC dc, const RECT& bar, const SCROLLBARINFO& info, bool vertical);
 // A 32-bit picture with premultiplied alpha, blended at (x, y).
 void SkinPicture(HDC dc, HBITMAP picture, int x, int y);
 // A new picture of the same size: the picture in light grey, alpha kept; null if it has no
