@@ -1,0 +1,86 @@
+// The shipped folder as a user unpacks it: Quillora.exe starts there and finds its companion
+// files beside itself.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UiDriver.h"
+#include "WinePath.h"
+
+namespace {
+
+constexpr char kMainCaption[] = "Quillora 2.00";
+
+// A copy of the shipped folder in this test's temporary folder, as if unpacked there.
+std::string UnpackedFolder() {
+  char temp[MAX_PATH + 1];
+  DWORD length = GetTempPathA(sizeof temp, temp);
+  std::string target = std::string(temp, length) + "shipped_e2e";
+  CreateDirectoryA(target.c_str(), nullptr);
+  std::string from = WinePath(QUILLORA_SHIPPED_FOLDER) + std::string(2, '\0');
+  std::string to = target + std::string(2, '\0');
+  SHFILEOPSTRUCTA op{};
+  op.wFunc = FO_COPY;
+  op.pFrom = from.c_str();
+  op.pTo = to.c_str();
+  op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_NOCONFIRMMKDIR;
+  return SHFileOperationA(&op) == 0 ? target + "\\Quillora\\" : "";
+}
+
+struct TRunningProgram {
+  PROCESS_INFORMATION info{};
+  explicit TRunningProgram(const std::string& folder) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string commandLine = "\"" + folder + "Quillora.exe\"";
+    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &info))
+      info = {};
+  }
+  ~TRunningProgram() {
+    if (!info.hProcess) return;
+    TerminateProcess(info.hProcess, 0);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+};
+
+COLORREF ScreenPixel(POINT p) {
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+// The stand-by movie's night sky; the small player's own background is white.
+bool IsNightBlue(COLORREF c) { return GetBValue(c) > GetRValue(c) + 30 && GetRValue(c) < 90; }
+
+TEST(ShippedFolder, ProgramStartsThereWithItsIconAndPlaysTheStandbyMovie) {
+  const std::string folder = UnpackedFolder();
+  ASSERT_FALSE(folder.empty()) << "could not copy the shipped folder";
+  EXPECT_GE(ExtractIconExA((folder + "Quillora.exe").c_str(), -1, nullptr, nullptr, 0), 1u) << "no program icon";
+
+  TRunningProgram program(folder);
+  ASSERT_NE(program.info.hProcess, nullptr);
+  HWND window = WaitForTopWindow(kMainCaption, program.info.dwProcessId);
+  ASSERT_NE(window, nullptr);
+
+  HWND player = nullptr;
+  for (const TControlInfo& control : ListControls(window)) {
+    if (control.visible && control.bounds.right - control.bounds.left == 160 &&
+        control.bounds.bottom - control.bounds.top == 160)
+      player = control.hwnd;
+  }
+  ASSERT_NE(player, nullptr) << "no 160 x 160 small player";
+  RECT bounds;
+  GetWindowRect(player, &bounds);
+  const POINT nearCorner{bounds.left + 6, bounds.top + 6};
+  EXPECT_TRUE(WaitUntil([&] { return IsNightBlue(ScreenPixel(nearCorner)); }))
+      << "the small player does not show Stop.swf; colour " << std::hex << ScreenPixel(nearCorner);
+}
+
+}  // namespace
