@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "GdiScope.h"
+#include "Handle.h"
 
 namespace {
 
@@ -19,7 +23,7 @@ double Fixed(FIXED f) {
   return f.value + f.fract / 65536.0;
 }
 
-// GDI releases: a memory DC and the font selected into it.
+// A memory DC with the font selected into it, released together.
 class TGdiFontDc {
 public:
   TGdiFontDc(const std::string& face, bool bold, bool italic) : dc_(CreateCompatibleDC(nullptr)) {
@@ -34,21 +38,14 @@ public:
     for (auto [generic, system] : kGenericFaces)
       if (name == generic) name = system;
     lstrcpynA(lf.lfFaceName, name.c_str(), LF_FACESIZE);
-    font_ = CreateFontIndirectA(&lf);
-    if (dc_ && font_) old_ = SelectObject(dc_, font_);
+    font_.Reset(CreateFontIndirectA(&lf));
+    if (dc_ && font_) selected_.emplace(dc_.Get(), font_.Get());
   }
-  ~TGdiFontDc() {
-    if (old_) SelectObject(dc_, old_);
-    if (font_) DeleteObject(font_);
-    if (dc_) DeleteDC(dc_);
-  }
-  TGdiFontDc(const TGdiFontDc&) = delete;
-  TGdiFontDc& operator=(const TGdiFontDc&) = delete;
-  HDC Dc() const { return old_ ? dc_ : nullptr; }
+  HDC Dc() const { return selected_ ? dc_.Get() : nullptr; }
 private:
-  HDC dc_;
-  HFONT font_ = nullptr;
-  HGDIOBJ old_ = nullptr;
+  TMemoryDC dc_;
+  TGdiObject font_;
+  std::optional<TSelectObject> selected_;
 };
 
 // A glyph outline as GDI gives it (polygons of lines and quadratic B-splines, y up) as edges

@@ -1,5 +1,6 @@
 #include "unPlayer.h"
 
+#include "Skin.h"
 #include "StubEntry.h"
 
 namespace {
@@ -72,9 +73,7 @@ bool TfmPlayer::FormMessage(TMessage& m) {
       if (!ShowCore) return false;
       RECT r;
       GetClientRect(Handle(), &r);
-      HBRUSH brush = CreateSolidBrush(ShowCore->FormColor());
-      FillRect(reinterpret_cast<HDC>(m.wParam), &r, brush);
-      DeleteObject(brush);
+      SkinFill(reinterpret_cast<HDC>(m.wParam), r, ShowCore->FormColor());
       m.result = 1;
       return true;
     }

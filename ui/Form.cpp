@@ -209,8 +209,7 @@ void TForm::PaintTitle(HDC target) {
     if (active && !down) SkinEllipse(dc, shine, RGB(255, 255, 255), RGB(255, 255, 255));
     if (b.which == THit::ControlBox) SkinArrow(dc, {r.left, r.top + 2, r.right, r.bottom}, TArrowDirection::Down, RGB(40, 40, 40));
   }
-  TGdiObject titleFont(ThemeCreateFont(t.TitleFont, true, false));
-  TSelectObject sf(dc, titleFont.Get());
+  TSelectObject sf(dc, ThemeFont(t.TitleFont, true));
   RECT text = title;
   text.left = TitleButtonRect(style.minimizeButton ? THit::Minimize : THit::Close).right - kBorder + kButtonMargin;
   text.right -= kButtonSize + 2 * kButtonMargin;

@@ -923,6 +923,25 @@ TEST_F(KitTest, PopupMenusRunTheChosenRowsHandler) {
   ASSERT_TRUE(TPopupMenu::Measure(m));
   EXPECT_EQ(m.itemHeight, 20u);
 
+  // A 32-bit image is blended by its alpha: its transparent half shows the menu's white.
+  menu.SetImage(0, HalfRedPicture());
+  {
+    TMemoryDC dc(CreateCompatibleDC(nullptr));
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof format.bmiHeader, 120, 20, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    TGdiObject canvas(CreateDIBSection(dc.Get(), &format, DIB_RGB_COLORS, &bits, nullptr, 0));
+    TSelectObject sc(dc.Get(), canvas.Get());
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_MENU;
+    d.hDC = dc.Get();
+    d.rcItem = {0, 0, 120, 20};
+    d.itemData = info.dwItemData;
+    ASSERT_TRUE(TPopupMenu::Draw(d));
+    EXPECT_EQ(GetPixel(dc.Get(), 4 + 2, 10), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc.Get(), 4 + 13, 10), Theme().Field);
+  }
+
   for (int downs : {1, 2}) {
     TTimer keys;
     keys.OnTimer = [&] {
@@ -1055,6 +1074,23 @@ TEST(Theme, FileValuesReplaceBuiltInsAndBadOnesAreIgnored) {
   TTheme shipped;
   ASSERT_TRUE(shipped.LoadFromFile("quillora.sui"));
   EXPECT_TRUE(shipped == TTheme()) << "the theme file beside the sources spells out the built-in values";
+
+  // The theme makes each brush, pen and font once and frees them when it goes.
+  auto owner = std::make_unique<TTheme>();
+  HBRUSH brush = owner->Gdi.Brush(RGB(1, 2, 3));
+  HPEN pen = owner->Gdi.Pen(RGB(1, 2, 3));
+  HFONT font = owner->Gdi.Font(owner->ControlFont, true);
+  EXPECT_EQ(owner->Gdi.Brush(RGB(1, 2, 3)), brush);
+  EXPECT_EQ(owner->Gdi.Pen(RGB(1, 2, 3)), pen);
+  EXPECT_EQ(owner->Gdi.Font(owner->ControlFont, true), font);
+  EXPECT_NE(owner->Gdi.Font(owner->ControlFont, false), font);
+  EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+  TTheme copy = *owner;
+  EXPECT_NE(copy.Gdi.Brush(RGB(1, 2, 3)), brush) << "a copy makes its own";
+  owner.reset();
+  EXPECT_EQ(GetObjectType(brush), 0u);
+  EXPECT_EQ(GetObjectType(pen), 0u);
+  EXPECT_EQ(GetObjectType(font), 0u);
 
   TTheme missing;
   EXPECT_TRUE(missing.LoadFromFile(file));  // a missing file keeps every built-in value

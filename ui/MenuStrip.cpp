@@ -20,10 +20,7 @@ constexpr int kLeftMargin = 4;
 TMenuStrip* gTracking = nullptr;  // the strip whose menu is open: menus are modal, one at a time
 HHOOK gHook = nullptr;
 
-HFONT StripFont() {
-  static TGdiObject font(ThemeCreateFont(Theme().ControlFont, false, false));
-  return static_cast<HFONT>(font.Get());
-}
+HFONT StripFont() { return ThemeFont(Theme().ControlFont, false); }
 
 bool KeyDown(int key) { return GetKeyState(key) & 0x8000; }
 

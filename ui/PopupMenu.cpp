@@ -126,10 +126,9 @@ bool TPopupMenu::Measure(MEASUREITEMSTRUCT& m) {
     return true;
   }
   TWindowDc dc(nullptr);
-  TGdiObject font(ThemeCreateFont(Theme().ControlFont, false, false));
   RECT text{}, shortcut{};
   {
-    TSelectObject sf(dc.Get(), font.Get());
+    TSelectObject sf(dc.Get(), ThemeFont(Theme().ControlFont, false));
     DrawTextA(dc.Get(), item->caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
     DrawTextA(dc.Get(), item->shortcut.c_str(), -1, &shortcut, DT_CALCRECT | DT_SINGLELINE);
   }
@@ -152,16 +151,13 @@ bool TPopupMenu::Draw(const DRAWITEMSTRUCT& d) {
   bool selected = (d.itemState & ODS_SELECTED) && !(d.itemState & ODS_GRAYED);
   SkinFill(d.hDC, r, selected ? t.Selection : t.Field);
   COLORREF color = (d.itemState & ODS_GRAYED) ? t.DisabledText : (selected ? t.SelectionText : t.Text);
-  TGdiObject font(ThemeCreateFont(t.ControlFont, false, false));
-  TSelectObject sf(d.hDC, font.Get());
+  TSelectObject sf(d.hDC, ThemeFont(t.ControlFont, false));
   RECT mark{r.left + 4, r.top + (kItemHeight - kImageSize) / 2, r.left + 4 + kImageSize,
             r.top + (kItemHeight - kImageSize) / 2 + kImageSize};
   if (d.itemState & ODS_CHECKED) {
     SkinCheckMark(d.hDC, mark, color);
   } else if (item->image) {
-    TMemoryDC source(CreateCompatibleDC(d.hDC));
-    TSelectObject si(source.Get(), item->image.Get());
-    BitBlt(d.hDC, mark.left, mark.top, kImageSize, kImageSize, source.Get(), 0, 0, SRCCOPY);
+    SkinPicture(d.hDC, static_cast<HBITMAP>(item->image.Get()), mark.left, mark.top);
   }
   RECT text{r.left + kTextIndent, r.top, r.right - 8, r.bottom};
   SkinText(d.hDC, item->caption, text, color, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

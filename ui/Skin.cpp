@@ -39,24 +39,19 @@ void SkinFrame(HDC dc, const RECT& r, COLORREF color, int width) {
 }
 
 void SkinRoundRect(HDC dc, const RECT& r, int radius, COLORREF pen, COLORREF brush) {
-  TGdiObject p(CreatePen(PS_SOLID, 1, pen));
-  TGdiObject b(CreateSolidBrush(brush));
-  TSelectObject sp(dc, p.Get());
-  TSelectObject sb(dc, b.Get());
+  TSelectObject sp(dc, ThemePen(pen));
+  TSelectObject sb(dc, ThemeBrush(brush));
   RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
 }
 
 void SkinEllipse(HDC dc, const RECT& r, COLORREF pen, COLORREF brush) {
-  TGdiObject p(CreatePen(PS_SOLID, 1, pen));
-  TGdiObject b(CreateSolidBrush(brush));
-  TSelectObject sp(dc, p.Get());
-  TSelectObject sb(dc, b.Get());
+  TSelectObject sp(dc, ThemePen(pen));
+  TSelectObject sb(dc, ThemeBrush(brush));
   Ellipse(dc, r.left, r.top, r.right, r.bottom);
 }
 
 void SkinLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
-  TGdiObject p(CreatePen(PS_SOLID, 1, color));
-  TSelectObject sp(dc, p.Get());
+  TSelectObject sp(dc, ThemePen(color));
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
 }
@@ -100,8 +95,7 @@ void SkinPushButton(HDC dc, const RECT& r, const TButtonLook& look) {
     SkinFillGradient(dc, inner, t.ButtonTop, t.ButtonBottom);
   COLORREF border = look.enabled ? t.Border : t.DisabledBorder;
   {
-    TGdiObject p(CreatePen(PS_SOLID, 1, border));
-    TSelectObject sp(dc, p.Get());
+    TSelectObject sp(dc, ThemePen(border));
     TSelectObject sb(dc, GetStockObject(NULL_BRUSH));
     RoundRect(dc, r.left, r.top, r.right, r.bottom, 5, 5);
   }
@@ -155,25 +149,20 @@ void SkinTrackThumb(HDC dc, const RECT& r, bool hot, bool enabled) {
   SkinRoundRect(dc, r, 4, enabled ? t.Border : t.DisabledBorder, fill);
 }
 
-TBufferedPaint::TBufferedPaint(HDC target, const RECT& r) : target(target), rect(r) {
-  memory = CreateCompatibleDC(target);
-  bitmap = memory ? CreateCompatibleBitmap(target, r.right - r.left, r.bottom - r.top) : nullptr;
-  if (!bitmap) {
-    if (memory) DeleteDC(memory);
-    memory = nullptr;
-    return;
-  }
-  oldBitmap = SelectObject(memory, bitmap);
-  SetWindowOrgEx(memory, r.left, r.top, nullptr);
+// Without memory for the buffer, painting goes straight to the target.
+TBufferedPaint::TBufferedPaint(HDC target, const RECT& r)
+    : target(target), rect(r), memory(CreateCompatibleDC(target)),
+      bitmap(CreateCompatibleBitmap(target, r.right - r.left, r.bottom - r.top)) {
+  if (!memory || !bitmap) return;
+  selected.emplace(memory.Get(), bitmap.Get());
+  SetWindowOrgEx(memory.Get(), r.left, r.top, nullptr);
 }
 
 TBufferedPaint::~TBufferedPaint() {
-  if (!memory) return;
-  BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, rect.left,
+  if (!selected) return;
+  BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory.Get(), rect.left,
          rect.top, SRCCOPY);
-  SelectObject(memory, oldBitmap);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  selected.reset();
 }
 
 void SkinFlatButton(HDC dc, const RECT& r, const TButtonLook& look) {
@@ -189,6 +178,10 @@ void SkinPicture(HDC dc, HBITMAP picture, int x, int y) {
   if (!picture || !GetObjectA(picture, sizeof info, &info)) return;
   TMemoryDC source(CreateCompatibleDC(dc));
   TSelectObject sp(source.Get(), picture);
+  if (info.bmBitsPixel != 32) {
+    BitBlt(dc, x, y, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
+    return;
+  }
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   AlphaBlend(dc, x, y, info.bmWidth, info.bmHeight, source.Get(), 0, 0, info.bmWidth, info.bmHeight, blend);
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "GdiScope.h"
+#include "Handle.h"
 
 // Drawing primitives of the themed look; every themed control and the skinned frame use them.
 void SkinFill(HDC dc, const RECT& r, COLORREF color);
@@ -31,7 +33,7 @@ void SkinFlatButton(HDC dc, const RECT& r, const TButtonLook& look);
 // A scroll bar in the flat look: track, arrow boxes and thumb as the bar's information gives
 // them (bar in the DC's coordinates; thumb positions counted from the bar's start).
 void SkinScrollBar(HDC dc, const RECT& bar, const SCROLLBARINFO& info, bool vertical);
-// A 32-bit picture with premultiplied alpha, blended at (x, y).
+// A picture at (x, y): a 32-bit one blended by its premultiplied alpha, any other copied.
 void SkinPicture(HDC dc, HBITMAP picture, int x, int y);
 // A new picture of the same size: the picture in light grey, alpha kept; null if it has no
 // 32-bit pixels.
@@ -45,12 +47,12 @@ public:
   ~TBufferedPaint();
   TBufferedPaint(const TBufferedPaint&) = delete;
   TBufferedPaint& operator=(const TBufferedPaint&) = delete;
-  HDC Dc() const { return memory ? memory : target; }
+  HDC Dc() const { return selected ? memory.Get() : target; }
 
 private:
   HDC target;
   RECT rect;
-  HDC memory = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ oldBitmap = nullptr;
+  TMemoryDC memory;
+  TGdiObject bitmap;
+  std::optional<TSelectObject> selected;
 };

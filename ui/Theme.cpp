@@ -4,6 +4,7 @@
 #include <charconv>
 #include <map>
 
+#include "GdiScope.h"
 #include "Handle.h"
 #include "IniText.h"
 #include "PathUtil.h"
@@ -118,19 +119,30 @@ std::string ThemeFileBeside(const std::string& programPath) {
 }
 
 HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline) {
-  HDC screen = GetDC(nullptr);
-  int height = -MulDiv(font.Points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  int height = -MulDiv(font.Points, GetDeviceCaps(TWindowDc(nullptr).Get(), LOGPIXELSY), 72);
   return CreateFontA(height, 0, 0, 0, bold || font.Bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
 }
 
-// Solid brushes of the theme's colours, made once and kept for the program's life: controls
-// hand them to the system in WM_CTLCOLOR answers, which must outlive the message.
-HBRUSH ThemeBrush(COLORREF color) {
-  static std::map<COLORREF, TGdiObject> brushes;
+HBRUSH TThemeGdi::Brush(COLORREF color) {
   TGdiObject& brush = brushes[color];
   if (!brush) brush.Reset(CreateSolidBrush(color));
   return static_cast<HBRUSH>(brush.Get());
 }
+
+HPEN TThemeGdi::Pen(COLORREF color) {
+  TGdiObject& pen = pens[color];
+  if (!pen) pen.Reset(CreatePen(PS_SOLID, 1, color));
+  return static_cast<HPEN>(pen.Get());
+}
+
+HFONT TThemeGdi::Font(const TThemeFont& font, bool bold) {
+  TGdiObject& made = fonts[{font.Name, font.Points, bold || font.Bold}];
+  if (!made) made.Reset(ThemeCreateFont(font, bold, false));
+  return static_cast<HFONT>(made.Get());
+}
+
+HBRUSH ThemeBrush(COLORREF color) { return Theme().Gdi.Brush(color); }
+HPEN ThemePen(COLORREF color) { return Theme().Gdi.Pen(color); }
+HFONT ThemeFont(const TThemeFont& font, bool bold) { return Theme().Gdi.Font(font, bold); }

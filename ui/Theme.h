@@ -1,7 +1,11 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
+#include <tuple>
+
+#include "Handle.h"
 
 // Colours and fonts of the themed look. Read from the theme file "quillora.sui" (INI text:
 // section Colors with "R,G,B" values, section Fonts with "Name,points[,bold]"); a missing file
@@ -11,6 +15,24 @@ struct TThemeFont {
   int Points;
   bool Bold;
   bool operator==(const TThemeFont&) const = default;
+};
+
+// Brushes, one-pixel pens and fonts of the look, made once each and freed with the theme that
+// holds them. Brushes handed to the system in WM_CTLCOLOR answers must outlive the message.
+class TThemeGdi {
+public:
+  TThemeGdi() = default;
+  TThemeGdi(const TThemeGdi&) {}  // objects are made again on demand, never shared
+  TThemeGdi& operator=(const TThemeGdi&) { return *this; }
+  bool operator==(const TThemeGdi&) const { return true; }  // no part of the look
+
+  HBRUSH Brush(COLORREF color);
+  HPEN Pen(COLORREF color);
+  HFONT Font(const TThemeFont& font, bool bold);
+
+private:
+  std::map<COLORREF, TGdiObject> brushes, pens;
+  std::map<std::tuple<std::string, int, bool>, TGdiObject> fonts;
 };
 
 struct TTheme {
@@ -41,6 +63,7 @@ struct TTheme {
   COLORREF Shadow = RGB(160, 160, 160);
   TThemeFont ControlFont{"MS Sans Serif", 8, false};
   TThemeFont TitleFont{"Tahoma", 8, true};
+  TThemeGdi Gdi;
 
   bool LoadFromFile(const std::string& fileName);
   bool operator==(const TTheme&) const = default;
@@ -49,4 +72,7 @@ struct TTheme {
 TTheme& Theme();
 std::string ThemeFileBeside(const std::string& programPath);
 HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline);
+// The current theme's cached objects.
 HBRUSH ThemeBrush(COLORREF color);
+HPEN ThemePen(COLORREF color);
+HFONT ThemeFont(const TThemeFont& font, bool bold);
