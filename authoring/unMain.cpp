@@ -351,41 +351,16 @@ void TfmMain::mnAboutClick() {
 // Settings page.
 
 void TfmMain::SettingsToControls() {
-  const TSettings& s = Settings;
-  cobMovieSize.SetItemIndex(s.MovieSize);
-  cobMovieQuality.SetItemIndex(s.MovieQuality);
-  rbMovieNormalize.SetChecked(s.MovieSequence);
-  rbMovieRandomize.SetChecked(!s.MovieSequence);
-  rbMusicNormalize.SetChecked(s.MusicSequence);
-  rbMusicRandomize.SetChecked(!s.MusicSequence);
-  cbMouseMove.SetChecked(s.ExitMouseMove);
-  cbMouseClick.SetChecked(s.ExitMouseClick);
-  cbKeyPress.SetChecked(s.ExitKeyPress);
-  cbShowCursor.SetChecked(s.ShowCursor);
-  spMovieColor.SetColor(s.MovieBackgroundColor);
-  cbMovieSound.SetChecked(s.EnableMovieSound);
-  cbTransparent.SetChecked(s.EnableTransparent);
-  tbTransparent.SetPosition(s.TransparentValue);
+  ShownSettings().Show(Settings);
   UpdateControls();
 }
 
-// A drop-down list with no valid choice leaves its setting as it was.
-void TfmMain::ControlsToSettings() {
-  TSettings& s = Settings;
-  int size = cobMovieSize.ItemIndex();
-  if (size >= 0 && size <= 2) s.MovieSize = static_cast<uint8_t>(size);
-  int quality = cobMovieQuality.ItemIndex();
-  if (quality >= 0 && quality <= 2) s.MovieQuality = static_cast<uint8_t>(quality);
-  s.EnableMovieSound = cbMovieSound.Checked();
-  s.MovieSequence = rbMovieNormalize.Checked();
-  s.MusicSequence = rbMusicNormalize.Checked();
-  s.ShowCursor = cbShowCursor.Checked();
-  s.ExitMouseMove = cbMouseMove.Checked();
-  s.ExitMouseClick = cbMouseClick.Checked();
-  s.ExitKeyPress = cbKeyPress.Checked();
-  s.EnableTransparent = cbTransparent.Checked();
-  s.TransparentValue = tbTransparent.Position();
-  s.MovieBackgroundColor = spMovieColor.Color();
+void TfmMain::ControlsToSettings() { ShownSettings().Read(Settings); }
+
+TSettingsControls TfmMain::ShownSettings() {
+  return {cobMovieSize,     cobMovieQuality,  &cbMovieSound, rbMovieNormalize, rbMovieRandomize,
+          rbMusicNormalize, rbMusicRandomize, cbMouseMove,   cbMouseClick,     cbKeyPress,
+          cbShowCursor,     spMovieColor,     cbTransparent, tbTransparent};
 }
 
 void TfmMain::mnSaveSettingsClick() {

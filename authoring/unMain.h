@@ -15,6 +15,7 @@
 #include "PopupMenu.h"
 #include "SaverProject.h"
 #include "ShockwaveFlash.h"
+#include "SettingsControls.h"
 #include "Statics.h"
 #include "unSettings.h"
 
@@ -131,5 +132,6 @@ protected:
 private:
   void CreateMenus();
   void CreatePages();
+  TSettingsControls ShownSettings();
   int mouseFilter = 0;
 };

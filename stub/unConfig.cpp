@@ -78,41 +78,19 @@ TfmConfig::TfmConfig() {
 }
 
 void TfmConfig::SettingsToControls() {
-  const TSettings& s = EditedSettings;
-  cobMovieSize.SetItemIndex(s.MovieSize);
-  cobMovieQuality.SetItemIndex(s.MovieQuality);
-  rbMovieNormalize.SetChecked(s.MovieSequence);
-  rbMovieRandomize.SetChecked(!s.MovieSequence);
-  rbMusicNormalize.SetChecked(s.MusicSequence);
-  rbMusicRandomize.SetChecked(!s.MusicSequence);
-  cbMouseMove.SetChecked(s.ExitMouseMove);
-  cbMouseClick.SetChecked(s.ExitMouseClick);
-  cbKeyPress.SetChecked(s.ExitKeyPress);
-  cbShowCursor.SetChecked(s.ShowCursor);
-  spMovieColor.SetColor(s.MovieBackgroundColor);
-  cbTransparent.SetChecked(s.EnableTransparent);
-  tbTransparent.SetPosition(s.TransparentValue);  // the track bar keeps it within 15..25
+  ShownSettings().Show(EditedSettings);
   UpdateControls();
 }
 
 // The track bar is usable only while transparency is on.
 void TfmConfig::UpdateControls() { tbTransparent.SetEnabled(cbTransparent.Checked()); }
 
-void TfmConfig::ControlsToSettings() {
-  TSettings& s = EditedSettings;
-  int size = cobMovieSize.ItemIndex();
-  if (size >= 0 && size <= 2) s.MovieSize = static_cast<uint8_t>(size);
-  int quality = cobMovieQuality.ItemIndex();
-  if (quality >= 0 && quality <= 2) s.MovieQuality = static_cast<uint8_t>(quality);
-  s.MovieSequence = rbMovieNormalize.Checked();
-  s.MusicSequence = rbMusicNormalize.Checked();
-  s.ExitMouseMove = cbMouseMove.Checked();
-  s.ExitMouseClick = cbMouseClick.Checked();
-  s.ExitKeyPress = cbKeyPress.Checked();
-  s.ShowCursor = cbShowCursor.Checked();
-  s.MovieBackgroundColor = spMovieColor.Color();
-  s.EnableTransparent = cbTransparent.Checked();
-  s.TransparentValue = tbTransparent.Position();
+void TfmConfig::ControlsToSettings() { ShownSettings().Read(EditedSettings); }
+
+TSettingsControls TfmConfig::ShownSettings() {
+  return {cobMovieSize,     cobMovieQuality,  nullptr,     rbMovieNormalize, rbMovieRandomize,
+          rbMusicNormalize, rbMusicRandomize, cbMouseMove, cbMouseClick,     cbKeyPress,
+          cbShowCursor,     spMovieColor,     cbTransparent, tbTransparent};
 }
 
 void TfmConfig::btOkClick() {

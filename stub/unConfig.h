@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Fields.h"
 #include "Form.h"
+#include "SettingsControls.h"
 #include "Statics.h"
 #include "unSettings.h"
 
@@ -53,4 +54,5 @@ protected:
 private:
   void SettingsToControls();
   void ControlsToSettings();
+  TSettingsControls ShownSettings();
 };

@@ -4,6 +4,7 @@
 
 #include "IniText.h"
 #include "StubProcess.h"
+#include "GuiTest.h"
 #include "UiDriver.h"
 
 namespace {
@@ -36,8 +37,6 @@ struct TDisplaySetup : ::testing::Environment {
 };
 const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
 
-std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
 // The saver as the installer leaves it: "Nice Saver.scr" (marker 1) beside "Nice Saver.ini".
 struct TSaver {
   TStubCopy copy;
@@ -47,18 +46,6 @@ struct TSaver {
     WriteWholeFile(iniPath, description);
   }
 };
-
-HWND Control(HWND window, const char* className, const char* text, int occurrence = 0) {
-  auto control = FindControl(window, className, text, occurrence);
-  EXPECT_TRUE(control) << className << " \"" << text << "\"";
-  return control ? control->hwnd : nullptr;
-}
-
-HWND ControlAt(HWND window, const char* className, int index) {
-  auto control = FindControlByIndex(window, className, index);
-  EXPECT_TRUE(control) << className << " #" << index;
-  return control ? control->hwnd : nullptr;
-}
 
 struct TShownSettings {
   std::string movieSize, movieQuality;

@@ -14,6 +14,7 @@
 
 #include "StubProcess.h"
 #include "TestMovies.h"
+#include "GuiTest.h"
 #include "UiDriver.h"
 #include "WinePath.h"
 
@@ -28,8 +29,6 @@ struct TDisplaySetup : ::testing::Environment {
   void SetUp() override { UseUnmanagedWindows(); }
 };
 const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
-
-std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 using TSettingsLines = std::map<std::string, std::string>;
 

@@ -44,6 +44,12 @@ std::string EnvironmentWithTemp(const std::string& temp) {
   return block;
 }
 
+std::string StubBytesWithMarker(int marker) {
+  std::string bytes = ReadWholeFile(BuiltStubPath());
+  if (bytes.empty()) throw std::runtime_error("the built stub was not found at " + BuiltStubPath());
+  return bytes + static_cast<char>(marker);
+}
+
 }  // namespace
 
 std::string BuiltStubPath() { return WinePath(QUILLORA_STUB_FILE); }
@@ -61,7 +67,10 @@ void WriteWholeFile(const std::string& path, const std::string& content) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-TStubCopy::TStubCopy(const std::string& testName, const std::string& name, int marker) {
+TStubCopy::TStubCopy(const std::string& testName, const std::string& name, int marker)
+    : TStubCopy(testName, name, StubBytesWithMarker(marker)) {}
+
+TStubCopy::TStubCopy(const std::string& testName, const std::string& name, const std::string& bytes) {
   // A fresh folder for every copy: a program that has just ended may still hold its file for
   // a moment under Wine, so a second copy never reuses the path of the first.
   static int copies = 0;
@@ -70,9 +79,6 @@ TStubCopy::TStubCopy(const std::string& testName, const std::string& name, int m
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA(TempFolder().c_str(), nullptr);
   path = folder + name;
-  std::string bytes = ReadWholeFile(BuiltStubPath());
-  if (bytes.empty()) throw std::runtime_error("the built stub was not found at " + BuiltStubPath());
-  bytes += static_cast<char>(marker);
   WriteWholeFile(path, bytes);
 }
 

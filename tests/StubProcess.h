@@ -12,6 +12,8 @@ class TStubCopy {
 public:
   // name: the file name of the copy; marker: the byte appended to the stub's bytes.
   TStubCopy(const std::string& testName, const std::string& name, int marker);
+  // A copy of another built program, made of its bytes as they are.
+  TStubCopy(const std::string& testName, const std::string& name, const std::string& bytes);
   ~TStubCopy();
 
   const std::string& Folder() const { return folder; }

@@ -173,16 +173,30 @@ void TypeText(HWND edit, const std::string& text) {
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-// The key goes to the control that has the keyboard focus in the window's thread, through the
-// thread's message queue, so the program's own keyboard handling sees it.
-void PressKey(HWND topWindow, WORD virtualKey) {
+namespace {
+
+HWND FocusOf(HWND topWindow) {
   DWORD thread = GetWindowThreadProcessId(topWindow, nullptr);
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  HWND target = GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : topWindow;
-  UINT scan = MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
-  PostMessageA(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
-  PostMessageA(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+  return GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : topWindow;
+}
+
+void PostKey(HWND target, UINT down, UINT up, WORD virtualKey, LPARAM context) {
+  LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC)) << 16;
+  PostMessageA(target, down, virtualKey, 1 | scan | context);
+  PostMessageA(target, up, virtualKey, 1 | scan | context | (LPARAM(3) << 30));
+}
+
+}  // namespace
+
+// The key goes to the control that has the keyboard focus in the window's thread, through the
+// thread's message queue, so the program's own keyboard handling sees it.
+void PressKey(HWND topWindow, WORD virtualKey) { PostKey(FocusOf(topWindow), WM_KEYDOWN, WM_KEYUP, virtualKey, 0); }
+
+// As the system posts a key pressed with Alt held: a system key whose context bit says so.
+void PressAltKey(HWND topWindow, WORD virtualKey) {
+  PostKey(FocusOf(topWindow), WM_SYSKEYDOWN, WM_SYSKEYUP, virtualKey, LPARAM(1) << 29);
 }
 
 void SendMouse(DWORD flags, int dx, int dy) {
@@ -237,6 +251,31 @@ std::string ListViewItemText(HWND listView, int item, int subItem) {
   }
   CloseHandle(process);
   return text;
+}
+
+// Sends a message whose lParam points to data, placed in the window's own process for the
+// call and read back from there afterwards.
+bool SendWithRemoteData(HWND window, UINT msg, WPARAM wParam, void* data, size_t size) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return false;
+  bool done = false;
+  void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote) {
+    SIZE_T moved = 0;
+    done = WriteProcessMemory(process, remote, data, size, &moved) &&
+           SendMessageA(window, msg, wParam, reinterpret_cast<LPARAM>(remote)) &&
+           ReadProcessMemory(process, remote, data, size, &moved);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return done;
+}
+
+RECT ListViewItemRect(HWND listView, int item, int part) {
+  RECT r{part, 0, 0, 0};
+  return SendWithRemoteData(listView, LVM_GETITEMRECT, item, &r, sizeof r) ? r : RECT{};
 }
 
 int ListViewSelectedIndex(HWND listView) {

@@ -43,6 +43,7 @@ void SetCheckBox(HWND checkBox, bool checked);
 bool SelectComboItem(HWND combo, const std::string& item);
 void TypeText(HWND edit, const std::string& text);
 void PressKey(HWND topWindow, WORD virtualKey);
+void PressAltKey(HWND topWindow, WORD virtualKey);
 // Real input through the system's input queue, as from the user's hand: it goes to the window
 // under the cursor or in the foreground. Keys are pressed in order and released in reverse.
 void SendMouse(DWORD flags, int dx = 0, int dy = 0);
@@ -54,6 +55,8 @@ int ListViewItemCount(HWND listView);
 // owning process's memory.
 std::string ListViewItemText(HWND listView, int item, int subItem = 0);
 int ListViewSelectedIndex(HWND listView);
+// An item's rectangle in the list's client coordinates; part is LVIR_BOUNDS, LVIR_ICON or LVIR_LABEL.
+RECT ListViewItemRect(HWND listView, int item, int part);
 std::string ControlText(HWND control);
 bool IsChecked(HWND button);
 

@@ -1,0 +1,457 @@
+// End-to-end: the authoring program from a folder laid out as shipped, driven through its
+// main window, its menus and its About box.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "IniText.h"
+#include "StubProcess.h"
+#include "TestMovies.h"
+#include "GuiTest.h"
+#include "UiDriver.h"
+#include "WinePath.h"
+
+namespace {
+
+constexpr char kMainCaption[] = "Quillora 2.00";
+constexpr int kDesignTop = 22;  // designed positions count from the top of the title bar
+constexpr TRgba kStandbyColour{0, 160, 0, 255};
+
+struct TDisplaySetup : ::testing::Environment {
+  void SetUp() override { UseUnmanagedWindows(); }
+};
+const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
+
+// Quillora.exe with the files it expects beside it; the stand-by movie is a plain green
+// movie twice as wide as high, so the small player shows its background above and below it.
+struct TAuthoring {
+  TStubCopy copy;
+  HWND w = nullptr;
+
+  explicit TAuthoring(const std::string& config = {})
+      : copy(TestName(), "Quillora.exe", ReadWholeFile(WinePath(QUILLORA_AUTHORING_FILE))) {
+    const std::string folder = copy.Folder();
+    WriteWholeFile(folder + "quillora.sui", ReadWholeFile(WinePath(QUILLORA_THEME_FILE)));
+    WriteWholeFile(folder + "mpegdll.dll", ReadWholeFile(WinePath(QUILLORA_MPEGDLL_FILE)));
+    WriteColourMovie(folder + "Stop.swf", {.frames = Frames(kStandbyColour, 2), .width = 200, .height = 100});
+    if (!config.empty()) WriteWholeFile(ConfigFile(), config);
+  }
+
+  std::string ConfigFile() const { return copy.Folder() + "Config.ini"; }
+
+  bool Start() {
+    copy.Start({});
+    w = WaitForTopWindow(kMainCaption, copy.ProcessId());
+    return w != nullptr;
+  }
+
+  // Closes through the exit question.
+  bool Exit() {
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    return AnswerMessageBox("Exit", "&Yes") && copy.WaitForExit();
+  }
+};
+
+HWND NavigationList(HWND w) { return ControlAt(w, "SysListView32", 0); }
+
+// A control only each page has, in page order.
+std::array<HWND, 4> PageMarks(HWND w) {
+  return {ControlAt(w, "SysListView32", 1), ControlAt(w, "SysListView32", 2), Control(w, "Button", "Mouse Move"),
+          Control(w, "Button", "Build Now...")};
+}
+
+// The page on show, or -1 when not exactly one is.
+int ShownPage(HWND w) {
+  int shown = -1, count = 0;
+  auto marks = PageMarks(w);
+  for (int i = 0; i < 4; ++i)
+    if (IsWindowVisible(marks[i])) shown = i, ++count;
+  return count == 1 ? shown : -1;
+}
+
+bool WaitForPage(HWND w, int page) {
+  return WaitUntil([&] { return ShownPage(w) == page && ListViewSelectedIndex(NavigationList(w)) == page; });
+}
+
+POINT ScreenPoint(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  return p;
+}
+
+// The centre of a navigation entry, in the list's client coordinates.
+POINT EntryCentre(HWND list, int entry) {
+  RECT r = ListViewItemRect(list, entry, LVIR_BOUNDS);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A click at a point of a window with the pointer put there first: through the window's
+// queue, behind the keys already posted and ahead of those posted later.
+void ClickAt(HWND window, POINT client) {
+  POINT screen = ScreenPoint(window, client.x, client.y);
+  SetCursorPos(screen.x, screen.y);
+  LPARAM at = MAKELPARAM(client.x, client.y);
+  PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(window, WM_LBUTTONUP, 0, at);
+}
+
+HWND OpenPopup() {
+  HWND popup = nullptr;
+  WaitUntil([&] {
+    popup = FindWindowA("#32768", nullptr);
+    return popup && IsWindowVisible(popup);
+  });
+  return popup;
+}
+
+// A rectangle of the screen copied once, so many pixels are read without a trip to the display each.
+class TScreenCopy {
+public:
+  explicit TScreenCopy(RECT r) : rect(r), width(r.right - r.left), height(r.bottom - r.top) {
+    pixels.resize(size_t(std::max(width, 0)) * size_t(std::max(height, 0)));
+    if (pixels.empty()) return;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    GetDIBits(memory, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+  }
+  // A pixel by its screen coordinates.
+  COLORREF At(int x, int y) const {
+    uint32_t bgra = pixels[size_t(y - rect.top) * size_t(width) + size_t(x - rect.left)];
+    return RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
+  }
+
+private:
+  RECT rect;
+  int width, height;
+  std::vector<uint32_t> pixels;
+};
+
+// The check marks of a menu's rows, once every row has been drawn (its caption shows). The
+// menu is owner-drawn and its state cannot be read from another process, so the box at each
+// row's left is looked at on the screen; a row draws its mark before its caption.
+std::optional<std::array<bool, 4>> MarkedRows(HWND popup) {
+  constexpr int kItemHeight = 20, kMarkSize = 16, kMarkLeft = 4, kCaptionLeft = 24, kCaptionWidth = 40, kRows = 4;
+  RECT r;
+  GetWindowRect(popup, &r);
+  TScreenCopy shot(r);
+  int border = ((r.bottom - r.top) - kRows * kItemHeight) / 2;
+  auto blackIn = [&](int left, int top, int width, int height) {
+    int black = 0;
+    for (int y = top; y < top + height; ++y)
+      for (int x = left; x < left + width; ++x) black += shot.At(x, y) == RGB(0, 0, 0);
+    return black;
+  };
+  std::array<bool, 4> marks{};
+  for (int row = 0; row < kRows; ++row) {
+    int left = r.left + border, top = r.top + border + row * kItemHeight;
+    if (blackIn(left + kCaptionLeft, top, kCaptionWidth, kItemHeight) < 5) return std::nullopt;
+    marks[size_t(row)] = blackIn(left + kMarkLeft, top + (kItemHeight - kMarkSize) / 2, kMarkSize, kMarkSize) > 10;
+  }
+  return marks;
+}
+
+// Opens the Pages menu from the keyboard, reads its check marks and closes it again.
+std::array<bool, 4> PagesMenuChecks(HWND w) {
+  std::array<bool, 4> checks{};
+  PressAltKey(w, 'P');
+  HWND popup = OpenPopup();
+  EXPECT_TRUE(popup);
+  if (!popup) return checks;
+  EXPECT_TRUE(WaitUntil([&] {
+    auto marks = MarkedRows(popup);
+    if (marks) checks = *marks;
+    return marks.has_value();
+  }));
+  PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }));
+  return checks;
+}
+
+
+// Runs a menu item from the keyboard, as a user without a mouse would: F10, Right to the menu,
+// Down to open it, Down to the item (separators are passed over) and Enter.
+void RunMenuItem(HWND w, int menu, int item) {
+  PressKey(w, VK_F10);
+  for (int i = 0; i < menu; ++i) PressKey(w, VK_RIGHT);
+  PressKey(w, VK_DOWN);
+  HWND popup = OpenPopup();
+  ASSERT_TRUE(popup) << "menu " << menu;
+  for (int i = 0; i <= item; ++i) PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }));
+}
+
+enum TMenu { kFilesMenu, kPagesMenu, kSettingsMenu, kHelpMenu };
+enum TMenuItem { kExitItem = 2, kSaveSettingsItem = 0, kDefaultSettingsItem = 1, kAboutItem = 1 };
+
+std::array<bool, 4> OnlyChecked(int page) {
+  std::array<bool, 4> checks{};
+  checks[page] = true;
+  return checks;
+}
+
+TEST(Authoring, StartsOnTheFlashPageWithTheReadDefaultsAndWritesNothing) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  EXPECT_TRUE(WaitForPage(w, 0));
+  EXPECT_EQ(PagesMenuChecks(w), OnlyChecked(0));
+  // Settings page: what the reads give without a settings file.
+  EXPECT_EQ(ControlText(ControlAt(w, "ComboBox", 0)), "Original Size");
+  EXPECT_EQ(ControlText(ControlAt(w, "ComboBox", 1)), "High");
+  struct TBox {
+    const char* caption;
+    int occurrence;
+    bool checked;
+  };
+  const TBox boxes[] = {{"Enable Movie's Sound", 0, true}, {"Normalize", 0, true},  {"Randomize", 0, false},
+                        {"Normalize", 1, true},            {"Randomize", 1, false}, {"Show Mouse Cursor", 0, false},
+                        {"Mouse Move", 0, true},           {"Mouse Click", 0, true}, {"Key Press", 0, true},
+                        {"Enable Movie Transparent", 0, false},
+                        {"Include Macromedia Shockwave Flash Player plugin.", 0, false}};
+  for (const TBox& box : boxes) EXPECT_EQ(IsChecked(Control(w, "Button", box.caption, box.occurrence)), box.checked) << box.caption;
+  HWND track = ControlAt(w, "msctls_trackbar32", 0);
+  EXPECT_EQ(TrackBarPosition(track), 20);
+  // The enabled state of the window-wide commands at start.
+  struct TEnabled {
+    const char* caption;
+    bool enabled;
+  };
+  const TEnabled buttons[] = {{"Build Now...", false}, {"Set As Current Saver", true}, {"Save Saver As...", true},
+                              {"Enable Movie Transparent", true}, {"Select", true}};
+  for (const TEnabled& b : buttons) EXPECT_EQ(IsWindowEnabled(Control(w, "Button", b.caption)) != FALSE, b.enabled) << b.caption;
+  EXPECT_FALSE(IsWindowEnabled(track));
+  // Build page: the saver's name and the installer beside the program.
+  EXPECT_EQ(ControlText(ControlAt(w, "Edit", 0)), "NewFlashSaver");
+  EXPECT_EQ(ControlText(ControlAt(w, "Edit", 1)), app.copy.Folder() + "Setup.exe");
+  ASSERT_TRUE(app.Exit());
+  EXPECT_EQ(GetFileAttributesA(app.ConfigFile().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// One way after another of changing the page. Steps that must change nothing are followed by
+// reading the menu, whose keys queue behind their input, so a late change would show.
+TEST(Authoring, PagesChangeByListMenuAndShortcutOnly) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w, list = NavigationList(w);
+  ASSERT_TRUE(WaitForPage(w, 0));
+  POINT rest = ScreenPoint(w, 300, 340);  // over the window, away from every control
+  RECT listClient;
+  GetClientRect(list, &listClient);
+  POINT emptySpace{listClient.right / 2, listClient.bottom - 8};
+  struct TStep {
+    const char* how;
+    int page;
+    std::function<void()> act;
+    bool byPointer;
+  };
+  const TStep steps[] = {
+      {"click on Music", 1, [&] { ClickAt(list, EntryCentre(list, 1)); }, true},
+      {"Down key with the pointer away from the list", 1, [&] { PressKey(w, VK_DOWN); }, false},
+      {"Alt+S", 2, [&] { PressAltKey(w, 'S'); }, false},
+      {"Pages, Build", 3, [&] { RunMenuItem(w, kPagesMenu, 3); }, false},
+      {"click on empty space", 3, [&] { ClickAt(list, emptySpace); }, true},
+      {"click on the selected entry", 3, [&] { ClickAt(list, EntryCentre(list, 3)); }, true},
+      {"Alt+B on its own page", 3, [&] { PressAltKey(w, 'B'); }, false},
+      {"Pages, Music", 1, [&] { RunMenuItem(w, kPagesMenu, 1); }, false},
+      {"Alt+F", 0, [&] { PressAltKey(w, 'F'); }, false},
+      {"Alt+M", 1, [&] { PressAltKey(w, 'M'); }, false},
+      {"click on Flash Movie", 0, [&] { ClickAt(list, EntryCentre(list, 0)); }, true},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.how);
+    if (!step.byPointer) SetCursorPos(rest.x, rest.y);
+    step.act();
+    EXPECT_EQ(PagesMenuChecks(w), OnlyChecked(step.page)) << step.how;
+    EXPECT_TRUE(WaitForPage(w, step.page)) << step.how << ": page " << ShownPage(w);
+    if (!step.byPointer) {
+      POINT now{};
+      GetCursorPos(&now);
+      EXPECT_TRUE(now.x == rest.x && now.y == rest.y) << step.how << ": the pointer moved";
+    }
+  }
+  ASSERT_TRUE(app.Exit());
+}
+
+// Changes of every kind of control on the Settings page, saved, then Default Settings: the
+// page shows the built-in defaults while the file keeps what was saved.
+TEST(Authoring, SaveSettingsWritesTheFileAndDefaultSettingsOnlyThePage) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  PressAltKey(w, 'S');
+  ASSERT_TRUE(WaitForPage(w, 2));
+  ASSERT_TRUE(SelectComboItem(ControlAt(w, "ComboBox", 0), "Exact Fit"));
+  ASSERT_TRUE(SelectComboItem(ControlAt(w, "ComboBox", 1), "Medium"));
+  ClickButton(Control(w, "Button", "Randomize", 0));
+  SetCheckBox(Control(w, "Button", "Enable Movie's Sound"), false);
+  SetCheckBox(Control(w, "Button", "Key Press"), false);
+  SetCheckBox(Control(w, "Button", "Show Mouse Cursor"), true);
+  SetCheckBox(Control(w, "Button", "Enable Movie Transparent"), true);
+  HWND track = ControlAt(w, "msctls_trackbar32", 0);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(track) != FALSE; }));
+  SendMessageA(track, TBM_SETPOS, TRUE, 23);
+  RunMenuItem(w, kSettingsMenu, kSaveSettingsItem);
+  TIniText ini;
+  ASSERT_TRUE(WaitUntil([&] { return ini.LoadFromFile(app.ConfigFile()) && ini.ReadString("Settings", "MovieSize"); }));
+  const std::pair<const char*, const char*> saved[] = {
+      {"MovieSize", "2"},        {"MovieQuality", "2"},       {"MovieSequence", "0"},   {"MusicSequence", "1"},
+      {"ExitMouseMove", "1"},    {"ExitMouseClick", "1"},     {"ExitKeyPress", "0"},    {"ShowCursor", "1"},
+      {"EnableMovieSound", "0"}, {"EnableTransparent", "1"}, {"TransparentValue", "23"}, {"MovieBackgroundColor", "clWhite"}};
+  for (const auto& [key, value] : saved) EXPECT_EQ(ini.ReadString("Settings", key).value_or("?"), value) << key;
+  const std::string savedText = ReadWholeFile(app.ConfigFile());
+
+  RunMenuItem(w, kSettingsMenu, kDefaultSettingsItem);
+  EXPECT_TRUE(WaitUntil([&] { return ControlText(ControlAt(w, "ComboBox", 0)) == "Full Screen"; }));
+  EXPECT_EQ(ControlText(ControlAt(w, "ComboBox", 1)), "High");
+  EXPECT_TRUE(IsChecked(Control(w, "Button", "Normalize", 0)));
+  EXPECT_TRUE(IsChecked(Control(w, "Button", "Key Press")));
+  EXPECT_FALSE(IsChecked(Control(w, "Button", "Enable Movie Transparent")));
+  EXPECT_EQ(TrackBarPosition(track), 20);
+  EXPECT_FALSE(IsWindowEnabled(track));
+  ASSERT_TRUE(app.Exit());
+  EXPECT_EQ(ReadWholeFile(app.ConfigFile()), savedText);
+}
+
+// A settings file is shown as it reads; a value that cannot be read gives the built-in defaults.
+TEST(Authoring, StartsWithTheSettingsOfTheFile) {
+  struct TCase {
+    const char* name;
+    std::string config;
+    const char* movieSize;
+    bool transparent;
+    int trackPosition;
+  };
+  const TCase cases[] = {
+      {"file", "[Settings]\r\nMovieSize=2\r\nEnableTransparent=1\r\nTransparentValue=17\r\n", "Exact Fit", true, 17},
+      {"unreadable colour", "[Settings]\r\nMovieSize=2\r\nMovieBackgroundColor=no colour\r\n", "Full Screen", false, 20},
+  };
+  for (const TCase& c : cases) {
+    TAuthoring app(c.config);
+    ASSERT_TRUE(app.Start()) << c.name;
+    HWND w = app.w;
+    EXPECT_EQ(ControlText(ControlAt(w, "ComboBox", 0)), c.movieSize) << c.name;
+    EXPECT_EQ(IsChecked(Control(w, "Button", "Enable Movie Transparent")), c.transparent) << c.name;
+    HWND track = ControlAt(w, "msctls_trackbar32", 0);
+    EXPECT_EQ(TrackBarPosition(track), c.trackPosition) << c.name;
+    EXPECT_EQ(IsWindowEnabled(track) != FALSE, c.transparent) << c.name;
+    ASSERT_TRUE(app.Exit()) << c.name;
+  }
+}
+
+COLORREF PixelAt(HWND window, int x, int y) {
+  POINT p = ScreenPoint(window, x, y);
+  HDC screen = GetDC(nullptr);
+  COLORREF colour = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+// Picks a colour in the colour dialog through its red, green and blue fields.
+void ChooseColour(HWND w, COLORREF colour) {
+  ClickButton(Control(w, "Button", "Select"));
+  HWND dialog = WaitForTopWindow("Color");
+  ASSERT_TRUE(dialog);
+  const int fields[] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+  for (int i = 0; i < 3; ++i) {
+    HWND field = GetDlgItem(dialog, 706 + i);  // the dialog's Red, Green and Blue fields
+    ASSERT_TRUE(field);
+    TypeText(field, std::to_string(fields[i]));
+  }
+  ASSERT_TRUE(AnswerMessageBox("Color", "OK"));
+}
+
+// The small player starts on white whatever the settings hold; a chosen colour goes to the
+// swatch and at once to the small player, and into the file with the next Save Settings.
+TEST(Authoring, ChosenColourShowsInTheSwatchAndTheSmallPlayerAtOnce) {
+  TAuthoring app("[Settings]\r\nMovieBackgroundColor=clRed\r\n");
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  // The small player at 378, 58 of the window's design, 160 pixels square; the movie fills its
+  // middle band, the background shows above it.
+  const POINT background{378 + 80, 58 - kDesignTop + 10}, movie{378 + 80, 58 - kDesignTop + 80};
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, movie.x, movie.y) == RGB(0, 160, 0); }));
+  EXPECT_EQ(PixelAt(w, background.x, background.y), RGB(255, 255, 255));
+  // The swatch at 369, 321 of the design shows the file's colour.
+  const POINT swatch{369 + 24, 321 - kDesignTop + 9};
+  PressAltKey(w, 'S');
+  ASSERT_TRUE(WaitForPage(w, 2));
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, swatch.x, swatch.y) == RGB(255, 0, 0); }));
+
+  ChooseColour(w, RGB(40, 80, 200));
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, swatch.x, swatch.y) == RGB(40, 80, 200); }));
+  PressAltKey(w, 'F');
+  ASSERT_TRUE(WaitForPage(w, 0));
+  EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, background.x, background.y) == RGB(40, 80, 200); }));
+  RunMenuItem(w, kSettingsMenu, kSaveSettingsItem);
+  TIniText ini;
+  EXPECT_TRUE(WaitUntil([&] {
+    return ini.LoadFromFile(app.ConfigFile()) &&
+           ini.ReadString("Settings", "MovieBackgroundColor").value_or("") == "$00C85028";
+  })) << ini.ReadString("Settings", "MovieBackgroundColor").value_or("(none)");
+  ASSERT_TRUE(app.Exit());
+}
+
+TEST(Authoring, TransparencyBoxEnablesTheTrackBar) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  HWND box = Control(w, "Button", "Enable Movie Transparent"), track = ControlAt(w, "msctls_trackbar32", 0);
+  EXPECT_TRUE(IsWindowEnabled(box)) << "layered windows exist on every system this program runs on";
+  for (bool checked : {true, false, true}) {
+    SetCheckBox(box, checked);
+    EXPECT_TRUE(WaitUntil([&] { return (IsWindowEnabled(track) != FALSE) == checked; })) << checked;
+  }
+  ASSERT_TRUE(app.Exit());
+}
+
+// The install file's name may not be empty; the saver's name is checked by the build only.
+TEST(Authoring, BuildButtonNeedsMoviesAndAnInstallFile) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  HWND build = Control(w, "Button", "Build Now..."), installFile = ControlAt(w, "Edit", 1);
+  TypeText(installFile, "");
+  TypeText(installFile, "C:\\Out\\Saver.exe");
+  EXPECT_FALSE(IsWindowEnabled(build)) << "no movies are listed";
+  ASSERT_TRUE(app.Exit());
+}
+
+// Answering No keeps the window as it was; Files, Exit then asks again.
+TEST(Authoring, ExitAsksFirstAndNoKeepsEverything) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  PressAltKey(w, 'B');
+  ASSERT_TRUE(WaitForPage(w, 3));
+  TypeText(ControlAt(w, "Edit", 0), "Kept Saver");
+  PostMessageA(w, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(AnswerMessageBox("Exit", "&No"));
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_TRUE(app.copy.Running());
+  EXPECT_EQ(ShownPage(w), 3);
+  EXPECT_EQ(ControlText(ControlAt(w, "Edit", 0)), "Kept Saver");
+  RunMenuItem(w, kFilesMenu, kExitItem);
+  ASSERT_TRUE(AnswerMessageBox("Exit", "&Yes"));
+  EXPECT_TRUE(app.copy.WaitForExit());
+}
+
+}  // namespace
