@@ -7,9 +7,9 @@ namespace {
 
 struct TExtensionKind {
   const char* extension;
-  TMusicKind kind;
+  TAuditionKind kind;
 };
-constexpr TExtensionKind kMusicKinds[] = {{".mp3", mkMp3}, {".wav", mkWav}, {".mid", mkMid}};
+constexpr TExtensionKind kAuditionKinds[] = {{".mp3", akMp3}, {".wav", akWav}, {".mid", akMid}};
 
 struct TExtensionTarget {
   const char* extension;
@@ -23,9 +23,9 @@ constexpr TExtensionTarget kCommandLineTargets[] = {
 }  // namespace
 
 // A file of an unknown kind goes to the player used last (the media player when none was).
-TMusicKind MusicKindOf(std::string_view fileName, TMusicKind previous) {
+TAuditionKind AuditionKindOf(std::string_view fileName, TAuditionKind previous) {
   std::string extension = ExtractFileExt(fileName);
-  for (const auto& entry : kMusicKinds)
+  for (const auto& entry : kAuditionKinds)
     if (SameText(extension, entry.extension)) return entry.kind;
   return previous;
 }

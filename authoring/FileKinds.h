@@ -6,9 +6,9 @@
 
 // Which player the last audition used: none yet, the media player (".wav", ".mid") or the MPEG
 // player (".mp3").
-enum TMusicKind : uint8_t { mkNone = 0, mkWav = 1, mkMp3 = 2, mkMid = 3 };
+enum TAuditionKind : uint8_t { akNone = 0, akWav = 1, akMp3 = 2, akMid = 3 };
 
-TMusicKind MusicKindOf(std::string_view fileName, TMusicKind previous);
+TAuditionKind AuditionKindOf(std::string_view fileName, TAuditionKind previous);
 
 enum class TCommandLineTarget { Skip, Music, Movie };
 

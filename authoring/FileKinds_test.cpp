@@ -7,12 +7,12 @@
 TEST(FileKinds, MusicKindByExtensionAndUnknownKindsKeepThePlayerUsedLast) {
   struct {
     const char* file;
-    TMusicKind previous, expected;
+    TAuditionKind previous, expected;
   } cases[] = {
-      {"C:\\m\\a.mp3", mkNone, mkMp3}, {"C:\\m\\a.WAV", mkMp3, mkWav},  {"a.Mid", mkWav, mkMid},
-      {"C:\\m\\a.ogg", mkNone, mkNone}, {"C:\\m\\a.ogg", mkMp3, mkMp3}, {"C:\\m.mp3\\a", mkWav, mkWav},
+      {"C:\\m\\a.mp3", akNone, akMp3}, {"C:\\m\\a.WAV", akMp3, akWav},  {"a.Mid", akWav, akMid},
+      {"C:\\m\\a.ogg", akNone, akNone}, {"C:\\m\\a.ogg", akMp3, akMp3}, {"C:\\m.mp3\\a", akWav, akWav},
   };
-  for (const auto& c : cases) EXPECT_EQ(MusicKindOf(c.file, c.previous), c.expected) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(AuditionKindOf(c.file, c.previous), c.expected) << c.file;
 }
 
 TEST(FileKinds, CommandLineFilesGoToTheirListAndBareNamesToTheProgramFolder) {

@@ -33,10 +33,35 @@ constexpr TRow kControls[] = {
 
 constexpr TRow kFlashPage[] = {
     {.control = Member<&F::lvMovie>, .left = 8, .top = 8, .width = 233, .height = 257},
+    {.control = Member<&F::sbFlashUp>, .left = 251, .top = 43, .width = 25, .height = 25, .flags = cfDisabled,
+     .handler = &F::sbFlashUpClick},
+    {.control = Member<&F::sbFlashDown>, .left = 251, .top = 99, .width = 25, .height = 25, .flags = cfDisabled,
+     .handler = &F::sbFlashDownClick},
+    {.control = Unnamed<TFrameShape>, .left = 288, .top = 8, .width = 162, .height = 162},
+    {.control = Member<&F::btAddFlash>, .caption = "Add", .left = 16, .top = 280, .width = 57, .height = 20,
+     .hint = "add a flash movie", .handler = &F::btAddFlashClick},
+    {.control = Member<&F::btRemoveFlash>, .caption = "Remove", .left = 80, .top = 280, .width = 57, .height = 20,
+     .flags = cfDisabled, .hint = "remove a flash movie", .handler = &F::btRemoveFlashClick},
+    {.control = Member<&F::btClearFlash>, .caption = "Clear", .left = 160, .top = 280, .width = 80, .height = 20,
+     .hint = "clear all flash movie in the list", .handler = &F::btClearFlashClick},
 };
 
 constexpr TRow kMusicPage[] = {
     {.control = Member<&F::lvMusic>, .left = 8, .top = 8, .width = 290, .height = 257},
+    {.control = Member<&F::sbMusicUp>, .left = 307, .top = 75, .width = 25, .height = 25, .flags = cfDisabled,
+     .handler = &F::sbMusicUpClick},
+    {.control = Member<&F::sbMusicDown>, .left = 307, .top = 147, .width = 25, .height = 25, .flags = cfDisabled,
+     .handler = &F::sbMusicDownClick},
+    {.control = Member<&F::btPlayMusic>, .caption = "Play", .left = 352, .top = 24, .width = 80, .height = 20,
+     .flags = cfDisabled, .hint = "play the selected music", .handler = &F::btPlayMusicClick},
+    {.control = Member<&F::btStopMusic>, .caption = "Stop", .left = 352, .top = 64, .width = 80, .height = 20,
+     .flags = cfDisabled, .hint = "stop playing music", .handler = &F::btStopMusicClick},
+    {.control = Member<&F::btAddMusic>, .caption = "Add", .left = 16, .top = 280, .width = 57, .height = 20,
+     .hint = "add a music", .handler = &F::btAddMusicClick},
+    {.control = Member<&F::btRemoveMusic>, .caption = "Remove", .left = 80, .top = 280, .width = 57, .height = 20,
+     .flags = cfDisabled, .hint = "remove the selected music", .handler = &F::btRemoveMusicClick},
+    {.control = Member<&F::btClearMusic>, .caption = "Clear", .left = 160, .top = 280, .width = 80, .height = 20,
+     .hint = "clear all music in the list", .handler = &F::btClearMusicClick},
 };
 
 constexpr TRow kSettingsPage[] = {
@@ -50,7 +75,7 @@ constexpr TRow kSettingsPage[] = {
     {.control = Member<&F::cobMovieQuality>, .caption = "Low\nHigh\nMedium", .left = 104, .top = 72, .width = 129,
      .hint = "select movie quality"},
     {.control = Member<&F::cbMovieSound>, .caption = "Enable Movie's Sound", .left = 24, .top = 104, .flags = cfChecked,
-     .hint = "enable or disable movie's sound"},
+     .hint = "enable or disable movie's sound", .handler = &F::cbMovieSoundClick},
     {.control = Unnamed<TLabel>, .caption = "Play Movie Sequence:", .left = 16, .top = 136, .flags = cfBold},
     {.control = Member<&F::rbMovieNormalize>, .caption = "Normalize", .left = 24, .top = 160,
      .flags = cfGroup | cfChecked, .hint = "normalize playing flash movie"},
@@ -109,8 +134,9 @@ constexpr TRow kBuildPage[] = {
 };
 
 constexpr TMenuDef<TfmMain> kFilesMenu[] = {
-    {.caption = "&Open Project", .shortcut = "Ctrl+O", .hint = "open a Quillora project"},
-    {.caption = "&Save Project", .shortcut = "Ctrl+S", .hint = "save current Quillora project"},
+    {.caption = "&Open Project", .shortcut = "Ctrl+O", .handler = &F::mnLoadProjectClick, .hint = "open a Quillora project"},
+    {.caption = "&Save Project", .shortcut = "Ctrl+S", .handler = &F::mnSaveProjectClick,
+     .hint = "save current Quillora project"},
     {.caption = "-"},
     {.caption = "E&xit", .handler = &F::mnExitClick},
 };
@@ -208,6 +234,7 @@ TfmMain::TfmMain() {
   }
   swfPlayer->SetMovie(StandbyMovie);
   swfPlayer->Play();
+  OpenCommandLineFiles();
   lvMovie.AddColumn("", (lvMovie.Bounds().right - lvMovie.Bounds().left) + 10);
 }
 
@@ -250,6 +277,7 @@ void TfmMain::CreatePages() {
   lvMenu.OnSelect = [this] { lvMenuSelectItem(); };
   for (TListView* list : {&lvMovie, &lvMusic}) list->OnSelecting = [this, list](int newItem) { return lvMenuChanging(*list, newItem); };
   lvMusic.AddColumn("", 288);
+  SetUpLists();
 }
 
 void TfmMain::InitWorkspace() {
@@ -353,6 +381,7 @@ void TfmMain::mnAboutClick() {
 void TfmMain::SettingsToControls() {
   ShownSettings().Show(Settings);
   UpdateControls();
+  if (cbMovieSound.Checked() != copiesWithSound) cbMovieSoundClick();
 }
 
 void TfmMain::ControlsToSettings() { ShownSettings().Read(Settings); }

@@ -1,16 +1,21 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "AddFilesThread.h"
 #include "Bars.h"
 #include "Buttons.h"
 #include "Dialogs.h"
 #include "Fields.h"
+#include "FileKinds.h"
 #include "Form.h"
 #include "ListView.h"
 #include "MPEGPlay.h"
+#include "MediaPlayer.h"
 #include "MenuStrip.h"
 #include "PopupMenu.h"
 #include "SaverProject.h"
@@ -72,10 +77,16 @@ public:
 
   // Flash Movie page.
   TListView lvMovie;
+  TSpeedButton sbFlashUp, sbFlashDown;
+  TButton btAddFlash, btRemoveFlash, btClearFlash;
   std::unique_ptr<TShockwaveFlash> swfPlayer;
 
   // Music page.
   TListView lvMusic;
+  TSpeedButton sbMusicUp, sbMusicDown;
+  TButton btPlayMusic, btStopMusic, btAddMusic, btRemoveMusic, btClearMusic;
+  TMediaPlayer mpMusic;
+  TAuditionKind MusicKind = akNone;
 
   // Settings page.
   TComboBox cobMovieSize, cobMovieQuality;
@@ -101,6 +112,7 @@ public:
 
   TColorDialog cdMovieColor;
   TFileDialog sdInstallFile;
+  TFileDialog odFlash, odMusic, odProject, sdProject;
   TMPEGPlayer mp3Player;
 
   void InitWorkspace();
@@ -109,6 +121,37 @@ public:
   void SettingsToControls();
   void ControlsToSettings();
   void UpdateBuildButton();
+
+  // Movie list (MovieList.cpp).
+  void AddMovies(std::vector<std::string> files, int selectIndex, std::function<void(int)> onDone);
+  void ReselectMovie(int index);
+  void UpdateMovieArrows();
+  void btAddFlashClick();
+  void btRemoveFlashClick();
+  void btClearFlashClick();
+  void sbFlashUpClick();
+  void sbFlashDownClick();
+  void lvMovieSelectItem();
+  void cbMovieSoundClick();
+
+  // Music list and audition (MusicList.cpp).
+  void AddMusic(const std::vector<std::string>& files);
+  void UpdateMusicArrows();
+  void OpenCommandLineFiles();
+  void btAddMusicClick();
+  void btRemoveMusicClick();
+  void btClearMusicClick();
+  void sbMusicUpClick();
+  void sbMusicDownClick();
+  void lvMusicSelectItem();
+  void btPlayMusicClick();
+  void btStopMusicClick();
+
+  // Project files (ProjectFiles.cpp).
+  void ControlsToProject();
+  void ProjectToControls();
+  void mnLoadProjectClick();
+  void mnSaveProjectClick();
 
   void lvMenuSelectItem();
   bool lvMenuChanging(TListView& list, int newItem);
@@ -133,5 +176,11 @@ private:
   void CreateMenus();
   void CreatePages();
   TSettingsControls ShownSettings();
+  void SetUpLists();
+  void SetAddingControlsEnabled(bool enabled);
+  void AddingFinished(const std::vector<TInvalidFile>& invalid, const std::shared_ptr<TPlayingFlash>& lastAdded,
+                      int selectIndex, const std::function<void(int)>& onDone, bool stopped);
+  void EndAudition();
   int mouseFilter = 0;
+  bool copiesWithSound = true;  // how the listed movies' prepared copies were made
 };
