@@ -2,7 +2,10 @@
 
 #include <shellapi.h>
 
+#include "ArtIds.h"
+#include "GdiScope.h"
 #include "HomePage.h"
+#include "Skin.h"
 #include "Theme.h"
 #include "Version.h"
 
@@ -27,12 +30,29 @@ constexpr TRow kControls[] = {
     {.control = Unnamed<TLabel>, .caption = "All rights reserved.", .left = 120, .top = 192},
 };
 
+constexpr int kPictureSize = 129;
+
+// The program's icon at its largest, on the box's face, as the picture beside the name.
+HBITMAP ProgramPicture() {
+  HDC screen = GetDC(nullptr);
+  HBITMAP picture = CreateCompatibleBitmap(screen, kPictureSize, kPictureSize);
+  ReleaseDC(nullptr, screen);
+  TIcon icon(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_QUILLORA), IMAGE_ICON,
+                                           kPictureSize - 1, kPictureSize - 1, 0)));
+  TMemoryDC dc(CreateCompatibleDC(nullptr));
+  TSelectObject sp(dc.Get(), picture);
+  SkinFill(dc.Get(), {0, 0, kPictureSize, kPictureSize}, Theme().Face);
+  if (icon) DrawIconEx(dc.Get(), 0, 0, icon.Get(), kPictureSize - 1, kPictureSize - 1, 0, nullptr, DI_NORMAL);
+  return picture;
+}
+
 }  // namespace
 
 TfmAbout::TfmAbout(HWND owner) {
   CreateForm("About Quillora", 346, 221, TFormStyle{.minimizeButton = false}, owner);
   SetBorderColor(Theme().Border);
   CreateControls(*this, kControls);
+  imgIcon.SetPicture(ProgramPicture(), false);
   lbVersion.SetText(std::string("Version") + kVersionMajor + "." + kVersionMinor);
   for (TLinkLabel* label : {&lbWebsite, &lbSupport}) {
     label->OnMouseEnter = [this, label] { lbWebsiteMouseEnter(*label); };

@@ -3,6 +3,8 @@
 #include <shellapi.h>
 
 #include "Application.h"
+#include "ArtIds.h"
+#include "Skin.h"
 #include "MovieProbe.h"
 #include "Theme.h"
 #include "Version.h"
@@ -168,6 +170,40 @@ constexpr TMenuDef<TfmMain> kHelpMenu[] = {
 };
 
 constexpr const char* kNavigationCaptions[] = {"Flash Movie", "Music", "Settings", "Build Saver"};
+constexpr int kLargeIconSize = 32;
+constexpr int kSmallIconSize = 16;
+constexpr int kCaptionHalfWidth = 40;
+
+// Images of the menu strip picture, by menu and row.
+struct TMenuImage {
+  TPopupMenu TfmMain::*menu;
+  int row;
+  int image;
+};
+constexpr TMenuImage kMenuImages[] = {
+    {&TfmMain::mnFiles, mnExit, 0},
+    {&TfmMain::mnHelp, mnManual, 1},
+    {&TfmMain::mnHelp, mnAbout, 2},
+    {&TfmMain::mnSettingsMain, mnPreview, 5},
+};
+
+HBITMAP LoadArt(int id) {
+  return static_cast<HBITMAP>(
+      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+// One square image of a strip of them, as a 32-bit picture of its own.
+HBITMAP StripImage(HBITMAP strip, int index, int size) {
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP image = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!image) return nullptr;
+  TMemoryDC source(CreateCompatibleDC(nullptr)), target(CreateCompatibleDC(nullptr));
+  TSelectObject ss(source.Get(), strip), st(target.Get(), image);
+  BitBlt(target.Get(), 0, 0, size, size, source.Get(), index * size, 0, SRCCOPY);
+  return image;
+}
 
 std::string ProgramFolderOf(const std::string& programPath) {
   return programPath.substr(0, programPath.find_last_of('\\') + 1);
@@ -213,6 +249,7 @@ TfmMain::TfmMain() {
   CreateMenus();
   CreateControls(*this, kControls);
   CreatePages();
+  CreateNavigation();
   if (!HasLayeredWindows(GetWindowsFamily())) {
     lbTransparent.SetEnabled(false);
     cbTransparent.SetChecked(false);
@@ -253,6 +290,9 @@ void TfmMain::CreateMenus() {
   mnPages.SetChecked(mnFlash, true);
   mnSettingsMain.Build(*this, kSettingsMenu);
   mnHelp.Build(*this, kHelpMenu);
+  TGdiObject strip(LoadArt(IDB_SMALL_ICONS));
+  for (const TMenuImage& image : kMenuImages)
+    (this->*image.menu).SetImage(image.row, StripImage(static_cast<HBITMAP>(strip.Get()), image.image, kSmallIconSize));
   suiMainMenu.AddMenu("&Files", mnFiles);
   suiMainMenu.AddMenu("&Pages", mnPages);
   suiMainMenu.AddMenu("Settings", mnSettingsMain);
@@ -271,13 +311,23 @@ void TfmMain::CreatePages() {
   tbTransparent.SetPosition(20);
   swfPlayer = std::make_unique<TShockwaveFlash>(ipFlash.Handle(), 289, 9, 160, 160);
 
-  lvMenu.AddColumn("", 77);
-  for (const char* caption : kNavigationCaptions) lvMenu.AddItem(caption);
-  lvMenu.OnSelecting = [this](int newItem) { return lvMenuChanging(lvMenu, newItem); };
-  lvMenu.OnSelect = [this] { lvMenuSelectItem(); };
+  for (TPage* page : {&ipMusic, &ipSettings, &ipBuild}) page->SetFace(RGB(255, 255, 255));
   for (TListView* list : {&lvMovie, &lvMusic}) list->OnSelecting = [this, list](int newItem) { return lvMenuChanging(*list, newItem); };
   lvMusic.AddColumn("", 288);
   SetUpLists();
+}
+
+void TfmMain::CreateNavigation() {
+  imLargeIcon.Reset(ImageList_Create(kLargeIconSize, kLargeIconSize, ILC_COLOR32, 8, 0));
+  TGdiObject strip(LoadArt(IDB_LARGE_ICONS));
+  ImageList_Add(imLargeIcon.Get(), static_cast<HBITMAP>(strip.Get()), nullptr);
+  lvMenu.SetImageList(imLargeIcon.Get());
+  lvMenu.SetIconSpacing(77, 70);
+  for (int i = 0; i < static_cast<int>(std::size(kNavigationCaptions)); ++i)
+    lvMenu.SetItemImage(lvMenu.AddItem(kNavigationCaptions[i]), 2 * i);
+  lvMenu.OnDrawItem = [this](const TListItemDraw& draw) { lvMenuCustomDrawItem(draw); };
+  lvMenu.OnSelecting = [this](int newItem) { return lvMenuChanging(lvMenu, newItem); };
+  lvMenu.OnSelect = [this] { lvMenuSelectItem(); };
 }
 
 void TfmMain::InitWorkspace() {
@@ -326,6 +376,23 @@ void TfmMain::lvMenuSelectItem() {
   if (index < 0) return;
   ShowPage(index);
   CheckPageMenu(index);
+}
+
+// The selected entry's image sits in a light box two pixels wider than the image on every side;
+// each entry shows its normal or selected image with its caption centred below.
+void TfmMain::lvMenuCustomDrawItem(const TListItemDraw& draw) {
+  int centre = (draw.icon.left + draw.icon.right) / 2, top = draw.icon.top;
+  RECT iconBox{centre - kLargeIconSize / 2 - 2, top, centre + kLargeIconSize / 2 + 2, top + kLargeIconSize + 4};
+  RECT inner = iconBox;
+  InflateRect(&inner, -1, -1);
+  RECT caption{centre - kCaptionHalfWidth, draw.label.top + 1, centre + kCaptionHalfWidth, draw.label.bottom + 1};
+  SkinText(draw.dc, kNavigationCaptions[draw.item], caption, Theme().Text, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
+  if (draw.selected) {
+    SkinFrame(draw.dc, iconBox, RGB(79, 107, 160));
+    SkinFill(draw.dc, inner, RGB(218, 228, 246));
+  }
+  int image = 2 * draw.item + (draw.selected ? 1 : 0);
+  ImageList_Draw(imLargeIcon.Get(), image, draw.dc, iconBox.left + 2, iconBox.top + 2, ILD_TRANSPARENT);
 }
 
 // The list's own selection by the program never asks this guard, so choosing a page from the

@@ -1,4 +1,8 @@
 #pragma once
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -12,6 +16,7 @@
 #include "Dialogs.h"
 #include "Fields.h"
 #include "FileKinds.h"
+#include "Handle.h"
 #include "Form.h"
 #include "ListView.h"
 #include "MPEGPlay.h"
@@ -23,6 +28,13 @@
 #include "SettingsControls.h"
 #include "Statics.h"
 #include "unSettings.h"
+
+struct TImageListTraits {
+  using Type = HIMAGELIST;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type h) { ImageList_Destroy(h); }
+};
+using TImageList = TUniqueHandle<TImageListTraits>;
 
 // The four page panels; a panel's page number is its place in Items.
 class TPages {
@@ -72,7 +84,8 @@ public:
   TPopupMenu mnFiles, mnPages, mnSettingsMain, mnHelp;
 
   TLabel lbHead;
-  TListView lvMenu;
+  TOwnerDrawnList lvMenu;
+  TImageList imLargeIcon;
   TPage ipFlash, ipMusic, ipSettings, ipBuild;
 
   // Flash Movie page.
@@ -154,6 +167,7 @@ public:
   void mnSaveProjectClick();
 
   void lvMenuSelectItem();
+  void lvMenuCustomDrawItem(const TListItemDraw& draw);
   bool lvMenuChanging(TListView& list, int newItem);
   void mnPageMenuClick(int index);
   void mnExitClick();
@@ -174,6 +188,7 @@ protected:
 
 private:
   void CreateMenus();
+  void CreateNavigation();
   void CreatePages();
   TSettingsControls ShownSettings();
   void SetUpLists();

@@ -414,6 +414,12 @@ void TPage::Create(TForm& owner, RECT bounds, int firstControlId) {
   owner.pages.push_back(this);
 }
 
+void TPage::SetFace(COLORREF color) {
+  face = color;
+  TControl::DeclareFace(Handle(), color);
+  InvalidateRect(Handle(), nullptr, TRUE);
+}
+
 void TPage::ControlAdded(TControl& control, unsigned, const char* hint) {
   TooltipAddHint(form->Tooltip(), Handle(), control.Handle(), hint);
 }
@@ -430,7 +436,7 @@ bool TPage::HandleMessage(TMessage& m) {
       RECT client;
       GetClientRect(Handle(), &client);
       TBufferedPaint buffer(paint.Get(), client);
-      SkinFill(buffer.Dc(), client, Theme().Face);
+      SkinFill(buffer.Dc(), client, face == CLR_INVALID ? Theme().Face : face);
       PaintShapes(buffer.Dc());
       return true;
     }

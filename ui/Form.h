@@ -30,6 +30,8 @@ public:
   void CreateControls(TOwner& owner, const TControlDef<TOwner> (&table)[N]) {
     TControlHost::CreateControls(owner, table);
   }
+  // The colour the page and the controls on it paint behind themselves; the theme's face at first.
+  void SetFace(COLORREF color);
 
 protected:
   HWND HostHandle() const override { return Handle(); }
@@ -38,6 +40,7 @@ protected:
 
 private:
   TForm* form = nullptr;
+  COLORREF face = CLR_INVALID;
 };
 
 // A fixed-size dialog-style window with the skinned frame: a one-pixel border around the
