@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "QuilloraProcess.h"
 #include "StubProcess.h"
 #include "TestMovies.h"
 #include "UiDriver.h"
 #include "WinePath.h"
 
 namespace {
-
-constexpr char kMainCaption[] = "Quillora 2.00";
-constexpr const char* kShippedFiles[] = {"Quillora.exe", "Stop.swf", "mpegdll.dll", "quillora.sui"};
 
 struct TDisplaySetup : ::testing::Environment {
   void SetUp() override { UseUnmanagedWindows(); }
@@ -55,13 +53,9 @@ std::string SilentWave() {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// A copy of the shipped folder with the test's files, and Quillora.exe started from it.
-class TQuillora {
-public:
-  TQuillora() : stub(TestName(), "Unused.bpk", 0) {
-    folder = stub.Folder();
-    for (const char* file : kShippedFiles)
-      CopyFileA((WinePath(QUILLORA_SHIPPED_DIR) + "\\" + file).c_str(), (folder + file).c_str(), FALSE);
+// Quillora.exe from a copy of the shipped folder, with the test's files beside it.
+struct TQuillora : TQuilloraProcess {
+  TQuillora() : TQuilloraProcess(TestName()) {
     WriteWholeFile(folder + "red.swf", SoundMovie({255, 0, 0, 255}));
     WriteWholeFile(folder + "blue.swf", SoundMovie({0, 0, 255, 255}));
     WriteWholeFile(folder + "player.exe", Projector(SoundMovie({0, 255, 0, 255})));
@@ -71,140 +65,17 @@ public:
     WriteWholeFile(folder + "bad.wav", "not a wave");
     WriteWholeFile(folder + "song.mp3", ReadWholeFile(WinePath(QUILLORA_SHARED_MP3)));
   }
-  ~TQuillora() {
-    if (process) {
-      TerminateProcess(process, 1);
-      WaitForSingleObject(process, 5000);
-      CloseHandle(process);
-    }
-  }
 
-  void Start(const std::vector<std::string>& arguments = {}) {
-    std::string commandLine = "\"" + folder + "Quillora.exe\"";
-    for (const auto& argument : arguments) commandLine += " \"" + argument + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessA((folder + "Quillora.exe").c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, folder.c_str(), &si, &pi));
-    CloseHandle(pi.hThread);
-    process = pi.hProcess;
-    processId = pi.dwProcessId;
-    window = WaitForTopWindow(kMainCaption, processId);
-    ASSERT_NE(window, nullptr);
-    movies = FindControlByIndex(window, "SysListView32", 1)->hwnd;
-    music = FindControlByIndex(window, "SysListView32", 2)->hwnd;
-  }
-
-  HWND Button(const std::string& caption, int occurrence = 0) { return FindControl(window, "Button", caption, occurrence)->hwnd; }
-  bool Enabled(HWND control) { return IsWindowEnabled(control) != FALSE; }
-  // The arrow buttons: the 25 x 25 buttons, the movie page's left of the music page's, up above down.
-  std::vector<HWND> Arrows() {
-    std::vector<TControlInfo> arrows;
-    for (const auto& c : ListControls(window))
-      if (c.bounds.right - c.bounds.left == 25 && c.bounds.bottom - c.bounds.top == 25) arrows.push_back(c);
-    std::sort(arrows.begin(), arrows.end(), [](auto& a, auto& b) {
-      return std::pair(a.bounds.left, a.bounds.top) < std::pair(b.bounds.left, b.bounds.top);
-    });
-    std::vector<HWND> handles;
-    for (const auto& a : arrows) handles.push_back(a.hwnd);
-    return handles;
-  }
-
-  // The open or save dialog of the program: the names typed into its file name box.
-  void ChooseInDialog(const std::string& caption, const std::string& names, bool confirmReplace = false) {
-    HWND dialog = WaitForTopWindow(caption, processId);
-    ASSERT_NE(dialog, nullptr) << caption << " among " << TopCaptions();
-    HWND edit = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      for (const auto& c : ListControls(dialog))
-        if (_stricmp(c.className.c_str(), "Edit") == 0 && c.visible) edit = c.hwnd;
-      return edit != nullptr;
-    }));
-    TypeText(edit, names);
-    PressKey(dialog, VK_RETURN);
-    if (confirmReplace) {
-      // The question comes in a box with the dialog's own caption.
-      HWND yes = nullptr;
-      ASSERT_TRUE(WaitUntil([&] {
-        for (HWND top : VisibleTopWindowsOf(processId))
-          if (top != dialog)
-            if (auto button = FindControl(top, "Button", "Yes")) yes = button->hwnd;
-        return yes != nullptr;
-      }));
-      ClickButton(yes);
-    }
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }));
-  }
-
-  std::string TopCaptions() {
-    std::string captions;
-    for (HWND top : VisibleTopWindowsOf(processId)) captions += "\"" + ControlText(top) + "\" (" + MessageText(top) + ") ";
-    return captions;
-  }
-
-  void AddMovies(const std::string& names) {
+  bool AddMovies(const std::string& names) {
     ClickButton(Button("Add", 0));
-    ChooseInDialog("Open", names);
+    return ChooseInDialog("Open", names);
   }
 
-  // A menu command through its shortcut, as the user's keys.
-  void Shortcut(WORD key) {
-    SetForegroundWindow(window);
-    WaitUntil([&] { return GetForegroundWindow() == window; });
-    SendKeys({VK_CONTROL, key});
-  }
-
-  std::string MessageText(HWND box) {
-    std::string text;
-    for (const auto& c : ListControls(box))
-      if (_stricmp(c.className.c_str(), "Static") == 0 && c.text.size() > text.size()) text = c.text;
-    return text;
-  }
-  // Waits for the message box, returns its text and presses the button.
-  std::string Answer(const std::string& caption, const std::string& button) {
-    HWND box = WaitForTopWindow(caption, processId);
-    if (!box) return "(no \"" + caption + "\" box)";
-    std::string text = MessageText(box);
-    EXPECT_TRUE(AnswerMessageBox(caption, button));
-    return text;
-  }
-
-  std::vector<std::string> Copies() {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "TmpFlash*.swf").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  std::vector<std::string> Captions(HWND list) {
-    std::vector<std::string> captions;
-    for (int i = 0; i < ListViewItemCount(list); ++i) captions.push_back(ListViewItemText(list, i));
-    return captions;
-  }
-
-  bool WaitForCount(HWND list, int count) { return WaitUntil([&] { return ListViewItemCount(list) == count; }); }
-  // Adding has ended when Add is enabled again.
-  bool WaitForAdding() { return WaitUntil([&] { return Enabled(Button("Add", 0)); }); }
-
-  // Exit, confirmed: the process ends, leaving no prepared copy behind.
+  // Exit leaves no prepared copy behind.
   void Exit() {
-    PostMessageA(window, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(AnswerMessageBox("Exit", "Yes"));
-    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+    EXPECT_TRUE(TQuilloraProcess::Exit());
     EXPECT_EQ(Copies(), std::vector<std::string>{});
   }
-
-  TStubCopy stub;
-  std::string folder;
-  HANDLE process = nullptr;
-  DWORD processId = 0;
-  HWND window = nullptr, movies = nullptr, music = nullptr;
 };
 
 }  // namespace
@@ -213,7 +84,7 @@ public:
 // each movie gets its own worker and copy.
 TEST(AuthoringLists, FilesNamedOnTheCommandLine) {
   TQuillora q;
-  q.Start({"red.swf", q.folder + "missing.swf", "song.mp3", "notes.txt", q.folder + "player.exe", "tone.wav"});
+  ASSERT_TRUE(q.Start({"red.swf", q.folder + "missing.swf", "song.mp3", "notes.txt", q.folder + "player.exe", "tone.wav"}));
   ASSERT_TRUE(q.WaitForCount(q.movies, 2));
   ASSERT_TRUE(q.WaitForAdding());
   auto captions = q.Captions(q.movies);
@@ -229,40 +100,40 @@ TEST(AuthoringLists, FilesNamedOnTheCommandLine) {
 // are listed; moves keep copies, Remove deletes them, arrows follow the selection.
 TEST(AuthoringLists, AddingMovingAndRemovingMovies) {
   TQuillora q;
-  q.Start();
+  ASSERT_TRUE(q.Start());
   auto arrows = q.Arrows();
   ASSERT_EQ(arrows.size(), 4u);
   HWND up = arrows[0], down = arrows[1];
 
-  q.AddMovies("\"blue.swf\" \"tool.exe\"");
+  ASSERT_TRUE(q.AddMovies("\"blue.swf\" \"tool.exe\""));
   EXPECT_EQ(q.Answer("Invalid Files", "OK"), "File:\r\n\"" + q.folder + "tool.exe\"\r\nis not a valid shockwav flash.");
-  q.AddMovies("\"tool.exe\" \"notes.txt\" \"player.exe\"");
+  ASSERT_TRUE(q.AddMovies("\"tool.exe\" \"notes.txt\" \"player.exe\""));
   EXPECT_EQ(q.Answer("Invalid Files", "OK"), "Files:\r\n\"" + q.folder + "tool.exe\", \r\n\"" + q.folder +
                                                  "notes.txt\"\r\nare not valid shockwav flash.");
   ASSERT_TRUE(q.WaitForAdding());
   EXPECT_EQ(q.Captions(q.movies), (std::vector<std::string>{q.folder + "blue.swf", q.folder + "player.exe"}));
   EXPECT_EQ(q.Copies(), (std::vector<std::string>{"TmpFlash0.swf", "TmpFlash1.swf"}));
   EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(q.movies) == 1; }));
-  EXPECT_TRUE(q.Enabled(up));
-  EXPECT_FALSE(q.Enabled(down));
-  EXPECT_TRUE(q.Enabled(q.Button("Remove", 0)));
+  EXPECT_TRUE(Enabled(up));
+  EXPECT_FALSE(Enabled(down));
+  EXPECT_TRUE(Enabled(q.Button("Remove", 0)));
 
   ClickButton(up);
   EXPECT_TRUE(WaitUntil([&] { return q.Captions(q.movies)[0] == q.folder + "player.exe"; }));
-  EXPECT_TRUE(WaitUntil([&] { return !q.Enabled(up) && q.Enabled(down); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(up) && Enabled(down); }));
   EXPECT_EQ(ListViewSelectedIndex(q.movies), 0);
   EXPECT_EQ(q.Copies(), (std::vector<std::string>{"TmpFlash0.swf", "TmpFlash1.swf"}));
 
   ClickButton(q.Button("Remove", 0));  // the projector, whose copy is TmpFlash1
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));
   EXPECT_EQ(q.Copies(), std::vector<std::string>{"TmpFlash0.swf"});
-  EXPECT_TRUE(WaitUntil([&] { return !q.Enabled(up) && !q.Enabled(down); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(up) && !Enabled(down); }));
   ClickButton(q.Button("Remove", 0));
   ASSERT_TRUE(q.WaitForCount(q.movies, 0));
   EXPECT_EQ(q.Copies(), std::vector<std::string>{});
-  EXPECT_TRUE(WaitUntil([&] { return !q.Enabled(q.Button("Remove", 0)); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(q.Button("Remove", 0)); }));
 
-  q.AddMovies("\"red.swf\"");
+  ASSERT_TRUE(q.AddMovies("\"red.swf\""));
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));
   ClickButton(q.Button("Clear", 0));
   ASSERT_TRUE(q.WaitForCount(q.movies, 0));
@@ -274,8 +145,8 @@ TEST(AuthoringLists, AddingMovingAndRemovingMovies) {
 // selected entry, and reports a movie whose file has gone.
 TEST(AuthoringLists, MovieSoundOffThenOn) {
   TQuillora q;
-  q.Start();
-  q.AddMovies("\"red.swf\" \"blue.swf\"");
+  ASSERT_TRUE(q.Start());
+  ASSERT_TRUE(q.AddMovies("\"red.swf\" \"blue.swf\""));
   ASSERT_TRUE(q.WaitForCount(q.movies, 2));
   ASSERT_TRUE(q.WaitForAdding());
   HWND sound = FindControl(q.window, "Button", "Enable Movie's Sound")->hwnd;
@@ -304,33 +175,33 @@ TEST(AuthoringLists, MovieSoundOffThenOn) {
 // does not play is offered for removal.
 TEST(AuthoringLists, MusicListAndAudition) {
   TQuillora q;
-  q.Start({"tone.wav", "bad.wav", "song.mp3"});
+  ASSERT_TRUE(q.Start({"tone.wav", "bad.wav", "song.mp3"}));
   ASSERT_TRUE(q.WaitForCount(q.music, 3));
   EXPECT_EQ(ListViewSelectedIndex(q.music), 2);
   HWND play = q.Button("Play"), stop = q.Button("Stop");
   auto arrows = q.Arrows();
   HWND up = arrows[2], down = arrows[3];
-  EXPECT_TRUE(q.Enabled(up));
-  EXPECT_FALSE(q.Enabled(down));
+  EXPECT_TRUE(Enabled(up));
+  EXPECT_FALSE(Enabled(down));
   ClickButton(up);  // song.mp3 before bad.wav
   EXPECT_TRUE(WaitUntil([&] { return q.Captions(q.music)[1] == q.folder + "song.mp3"; }));
   EXPECT_EQ(ListViewSelectedIndex(q.music), 1);
 
   ClickButton(play);
-  EXPECT_TRUE(WaitUntil([&] { return q.Enabled(stop); })) << q.TopCaptions();
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(stop); })) << q.TopCaptions();
   ClickButton(stop);
-  EXPECT_TRUE(WaitUntil([&] { return !q.Enabled(stop); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(stop); }));
 
   ClickButton(up);  // song.mp3 first
   EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(q.music) == 0; }));
   ClickButton(play);
-  EXPECT_TRUE(WaitUntil([&] { return q.Enabled(stop); }));
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(stop); }));
   ClickButton(q.Button("Remove", 1));  // ends the audition, removes song.mp3, selects tone.wav
   ASSERT_TRUE(q.WaitForCount(q.music, 2));
-  EXPECT_TRUE(WaitUntil([&] { return !q.Enabled(stop); }));
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(stop); }));
   EXPECT_EQ(ListViewSelectedIndex(q.music), 0);
   ClickButton(play);  // tone.wav through the media player
-  EXPECT_TRUE(WaitUntil([&] { return q.Enabled(stop); }));
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(stop); }));
 
   ClickButton(down);  // bad.wav first, tone.wav selected second
   EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(q.music) == 1; }));
@@ -348,8 +219,8 @@ TEST(AuthoringLists, MusicListAndAudition) {
 // over a longer project leaves none of its keys; a file that is no project changes nothing.
 TEST(AuthoringLists, SaveAndOpenProjects) {
   TQuillora q;
-  q.Start({"song.mp3"});
-  q.AddMovies("\"red.swf\" \"player.exe\"");
+  ASSERT_TRUE(q.Start({"song.mp3"}));
+  ASSERT_TRUE(q.AddMovies("\"red.swf\" \"player.exe\""));
   ASSERT_TRUE(q.WaitForCount(q.movies, 2));
   ASSERT_TRUE(q.WaitForAdding());
   SetCheckBox(FindControl(q.window, "Button", "Enable Movie's Sound")->hwnd, false);
@@ -358,7 +229,7 @@ TEST(AuthoringLists, SaveAndOpenProjects) {
   std::string project = q.folder + "night.qlp";
 
   q.Shortcut('S');
-  q.ChooseInDialog("Save As", project);
+  ASSERT_TRUE(q.ChooseInDialog("Save As", project));
   ASSERT_TRUE(WaitUntil([&] { return Exists(project); }));
   std::string text = ReadWholeFile(project);
   for (std::string line : {std::string("EnableMovieSound=0"), "Flash0=" + q.folder + "red.swf", "Flash1=" + q.folder + "player.exe",
@@ -372,7 +243,7 @@ TEST(AuthoringLists, SaveAndOpenProjects) {
   ASSERT_TRUE(q.WaitForCount(q.movies, 0));
 
   q.Shortcut('O');
-  q.ChooseInDialog("Open", project);
+  ASSERT_TRUE(q.ChooseInDialog("Open", project));
   ASSERT_TRUE(q.WaitForCount(q.movies, 2));
   ASSERT_TRUE(q.WaitForAdding());
   EXPECT_EQ(q.Captions(q.movies), (std::vector<std::string>{q.folder + "red.swf", q.folder + "player.exe"}));
@@ -385,12 +256,12 @@ TEST(AuthoringLists, SaveAndOpenProjects) {
   ClickButton(q.Button("Remove", 0));
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));
   q.Shortcut('S');
-  q.ChooseInDialog("Save As", project, true);
+  ASSERT_TRUE(q.ChooseInDialog("Save As", project, true));
   ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(project).find("Flash1=") == std::string::npos; }));
 
   WriteWholeFile(q.folder + "notes.qlp", "no project here");
   q.Shortcut('O');
-  q.ChooseInDialog("Open", q.folder + "notes.qlp");
+  ASSERT_TRUE(q.ChooseInDialog("Open", q.folder + "notes.qlp"));
   EXPECT_EQ(q.Answer("Open Project", "OK"), "The file \"" + q.folder + "notes.qlp\" is not a valid Quillora project.");
   EXPECT_EQ(ListViewItemCount(q.movies), 1);
   q.Exit();
