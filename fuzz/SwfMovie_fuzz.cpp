@@ -1,5 +1,5 @@
 // Any bytes as a movie: reading, playing a few frames and drawing them at every quality level
-// must neither crash, hang nor grow without bound. Built by scripts/fuzz-swf.sh, not the suite.
+// must neither crash, hang nor grow without bound.
 #include "SwfRenderer.h"
 
 #include <exception>

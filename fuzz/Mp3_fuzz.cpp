@@ -1,5 +1,4 @@
 // libFuzzer target for the decoder: any bytes, decoded to the end, must neither fault nor hang.
-// Build with clang: -fsanitize=fuzzer,address,undefined (see the mp3_fuzz target).
 #include "Mp3Decoder.h"
 
 #include <cstddef>
