@@ -53,10 +53,10 @@ std::string Description(const std::string& saverName, const std::vector<std::str
 
 // Packages written by the package writer from files in a scratch folder.
 struct TPackageMaker {
-  TTempFolder scratch;
+  const std::string scratch = FreshTestFolder("installation_1") + "\\";
   std::string File(const std::string& name, const std::string& content) const {
-    WriteFileText(scratch.Path() + name, content);
-    return scratch.Path() + name;
+    WriteFileText(scratch + name, content);
+    return scratch + name;
   }
   // Entries after the fixed three: the movies, then the music, as name and content.
   std::string Make(const std::string& packageName, const std::string& description, const std::string& flashControl,
@@ -68,7 +68,7 @@ struct TPackageMaker {
         {"Flash.bpk", flashControl.empty() ? std::string() : flashControl},
     };
     for (const auto& [name, content] : media) entries.push_back({name, File(name, content)});
-    std::string package = scratch.Path() + packageName;
+    std::string package = scratch + packageName;
     TPackageWriter writer(package, stub);
     writer.AddEntries(entries, 1);
     writer.Finish(saverName);
@@ -104,9 +104,9 @@ TEST(Install, InstallsEveryItemTwiceAndUninstallsThem) {
   ASSERT_EQ(install.EntryDirectory().size(), 7u * 3 + 1);
   EXPECT_EQ(install.EntryDirectory().back(), name);
 
-  TTempFolder target;
-  std::string folder = InstallFolderFor(target.Path() + "MyScreenSaver", name);
-  EXPECT_EQ(folder, target.Path() + "MyScreenSaver\\" + name + "\\");
+  const std::string target = FreshTestFolder("installation_2") + "\\";
+  std::string folder = InstallFolderFor(target + "MyScreenSaver", name);
+  EXPECT_EQ(folder, target + "MyScreenSaver\\" + name + "\\");
   TRecorder view;
   EXPECT_TRUE(install.Install(folder, view).empty());
   const std::vector<std::string> statuses = {
@@ -180,10 +180,10 @@ TEST(Install, WritesAndRegistersTheFlashControl) {
   DeleteFileA((control + ".registered").c_str());
   TPackageMaker maker;
   std::string package = maker.Make("Setup.exe", Description(name, {}, {}), FlashProbePath(), {}, name);
-  TTempFolder target;
+  const std::string target = FreshTestFolder("installation_3") + "\\";
   TRecorder view;
   TPackageInstall install(package);
-  EXPECT_TRUE(install.Install(InstallFolderFor(target.Path(), name), view).empty());
+  EXPECT_TRUE(install.Install(InstallFolderFor(target, name), view).empty());
   EXPECT_EQ(view.statuses[2], "Copy file flash.ocx");
   EXPECT_EQ(view.statuses[4], "Register flash.ocx");
   EXPECT_EQ(ReadFileText(control), ReadFileText(FlashProbePath()));
@@ -235,27 +235,27 @@ TEST(Install, FolderTextsAndResultTexts) {
 
 // Folders that are not the saver's install folder are refused, and nothing in them is touched.
 TEST(Uninstall, RefusesFoldersThatAreNotTheSaversInstallFolder) {
-  TTempFolder folder;
-  std::string program = folder.Path() + "Uninstall.exe";
-  WriteFileText(folder.Path() + "download.zip", "keep me");
+  const std::string folder = FreshTestFolder("installation_4") + "\\";
+  std::string program = folder + "Uninstall.exe";
+  WriteFileText(folder + "download.zip", "keep me");
   EXPECT_NE(ErrorOf([&] { FindInstalledSaver(program); }).find("no \"Setup.dat\""), std::string::npos);
-  WriteFileText(folder.Path() + "Setup.dat", "[SaverInformation]\r\nSaverName=..\\win\r\n");
+  WriteFileText(folder + "Setup.dat", "[SaverInformation]\r\nSaverName=..\\win\r\n");
   EXPECT_NE(ErrorOf([&] { FindInstalledSaver(program); }).find("not a plain file name"), std::string::npos);
-  WriteFileText(folder.Path() + "Setup.dat", "[SaverInformation]\r\nSaverName=\r\n");
+  WriteFileText(folder + "Setup.dat", "[SaverInformation]\r\nSaverName=\r\n");
   EXPECT_NE(ErrorOf([&] { FindInstalledSaver(program); }).find("not a plain file name"), std::string::npos);
   // A real saver's name, but its entry names another folder.
   TInstalledItems cleanup{"Stray Copy Saver"};
   ASSERT_EQ(WriteUninstallEntry("Stray Copy Saver", "C:\\Program Files\\MyScreenSaver\\Stray Copy Saver\\"), uerWritten);
-  WriteFileText(folder.Path() + "Setup.dat", "[SaverInformation]\r\nSaverName=Stray Copy Saver\r\n");
+  WriteFileText(folder + "Setup.dat", "[SaverInformation]\r\nSaverName=Stray Copy Saver\r\n");
   EXPECT_NE(ErrorOf([&] { FindInstalledSaver(program); }).find("not the install folder"), std::string::npos);
-  EXPECT_EQ(ReadFileText(folder.Path() + "download.zip"), "keep me");
+  EXPECT_EQ(ReadFileText(folder + "download.zip"), "keep me");
 }
 
 // The script waits for the uninstaller to be released, removes it and the emptied folder, keeps
 // the parent and deletes itself.
 TEST(Uninstall, SelfDeleteScriptRemovesProgramFolderAndItself) {
-  TTempFolder parent;
-  std::string folder = parent.Path() + "Night Sky Caf\xE9\\";  // a name beyond ASCII
+  const std::string parent = FreshTestFolder("installation_5") + "\\";
+  std::string folder = parent + "Night Sky Caf\xE9\\";  // a name beyond ASCII
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   std::string program = folder + "Uninstall.exe";
   WriteFileText(program, "MZ");
@@ -268,14 +268,14 @@ TEST(Uninstall, SelfDeleteScriptRemovesProgramFolderAndItself) {
     TFileHandle held(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
     StartSelfDelete(program);
-    EXPECT_TRUE(FileExists(parent.Path() + "_deleteme.bat"));
+    EXPECT_TRUE(FileExists(parent + "_deleteme.bat"));
     Sleep(1500);  // let the script fail at least once on the held file
     EXPECT_TRUE(FileExists(program));
   }
-  auto gone = [&] { return !FileExists(folder) && !FileExists(parent.Path() + "_deleteme.bat"); };
+  auto gone = [&] { return !FileExists(folder) && !FileExists(parent + "_deleteme.bat"); };
   for (int i = 0; i < 600 && !gone(); ++i) Sleep(100);
   EXPECT_TRUE(gone());
-  EXPECT_TRUE(FileExists(parent.Path()));
+  EXPECT_TRUE(FileExists(parent));
   SetCurrentDirectoryA(GetSystemDir().c_str());  // the uninstaller moved there; the parent can go
 }
 

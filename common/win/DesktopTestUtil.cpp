@@ -39,21 +39,6 @@ size_t EntryCount(const std::string& folder) {
   return size_t(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
-TTempFolder::TTempFolder() {
-  char temp[MAX_PATH + 1] = {};
-  GetTempPathA(sizeof(temp), temp);
-  for (unsigned n = GetCurrentProcessId();; ++n) {
-    path = std::string(temp) + "quillora-desktop-" + std::to_string(n) + "\\";
-    if (CreateDirectoryA(path.c_str(), nullptr)) return;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) throw std::runtime_error("cannot create " + path);
-  }
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 TScratchFile::TScratchFile(std::string path) : path(std::move(path)) { WriteEmptyFile(this->path); }
 
 TScratchFile::~TScratchFile() { DeleteFileA(path.c_str()); }

@@ -10,19 +10,6 @@ bool FileExists(const std::string& path);
 void WriteEmptyFile(const std::string& path);
 size_t EntryCount(const std::string& folder);
 
-// A fresh folder under the temporary folder, removed with everything in it at the end of a test.
-class TTempFolder {
-public:
-  TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  ~TTempFolder();
-  const std::string& Path() const { return path; }  // ends in a backslash
-
-private:
-  std::string path;
-};
-
 // An empty file that exists for the lifetime of the object (a saver program in the system folder).
 class TScratchFile {
 public:

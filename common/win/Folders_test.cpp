@@ -1,6 +1,7 @@
 #include "Folders.h"
 
 #include "DesktopTestUtil.h"
+#include "TestFiles.h"
 #include "TextUtil.h"
 
 #include <gtest/gtest.h>
@@ -38,31 +39,31 @@ TEST(Folders, ProgramFilesIsOnTheWindowsDrive) {
 }
 
 TEST(Folders, CreateFolderPathOnExistingLevelsCreatesNothing) {
-  TTempFolder temp;
-  CreateDirectoryA((temp.Path() + "a").c_str(), nullptr);
-  EXPECT_TRUE(CreateFolderPath(temp.Path() + "a"));
-  EXPECT_TRUE(CreateFolderPath(temp.Path() + "a\\"));
-  EXPECT_EQ(EntryCount(temp.Path()), 1u);
-  EXPECT_EQ(EntryCount(temp.Path() + "a"), 0u);
+  const std::string temp = FreshTestFolder("folders_1") + "\\";
+  CreateDirectoryA((temp + "a").c_str(), nullptr);
+  EXPECT_TRUE(CreateFolderPath(temp + "a"));
+  EXPECT_TRUE(CreateFolderPath(temp + "a\\"));
+  EXPECT_EQ(EntryCount(temp), 1u);
+  EXPECT_EQ(EntryCount(temp + "a"), 0u);
 }
 
 TEST(Folders, CreateFolderPathCreatesTheMissingLevels) {
-  TTempFolder temp;
-  CreateDirectoryA((temp.Path() + "a").c_str(), nullptr);
-  EXPECT_TRUE(CreateFolderPath(temp.Path() + "a\\b c\\d\\"));
-  EXPECT_TRUE(FolderExists(temp.Path() + "a\\b c\\d"));
-  EXPECT_TRUE(CreateFolderPath(temp.Path() + "x\\y"));
-  EXPECT_TRUE(FolderExists(temp.Path() + "x\\y"));
+  const std::string temp = FreshTestFolder("folders_2") + "\\";
+  CreateDirectoryA((temp + "a").c_str(), nullptr);
+  EXPECT_TRUE(CreateFolderPath(temp + "a\\b c\\d\\"));
+  EXPECT_TRUE(FolderExists(temp + "a\\b c\\d"));
+  EXPECT_TRUE(CreateFolderPath(temp + "x\\y"));
+  EXPECT_TRUE(FolderExists(temp + "x\\y"));
 }
 
 TEST(Folders, CreateFolderPathStopsAtTheFirstLevelItCannotCreate) {
-  TTempFolder temp;
-  WriteEmptyFile(temp.Path() + "file");
-  EXPECT_FALSE(CreateFolderPath(temp.Path() + "file\\sub\\deeper"));
-  EXPECT_FALSE(FileExists(temp.Path() + "file\\sub"));
+  const std::string temp = FreshTestFolder("folders_3") + "\\";
+  WriteEmptyFile(temp + "file");
+  EXPECT_FALSE(CreateFolderPath(temp + "file\\sub\\deeper"));
+  EXPECT_FALSE(FileExists(temp + "file\\sub"));
 
-  EXPECT_FALSE(CreateFolderPath(temp.Path() + "bad|name\\sub"));
-  EXPECT_EQ(EntryCount(temp.Path()), 1u);
+  EXPECT_FALSE(CreateFolderPath(temp + "bad|name\\sub"));
+  EXPECT_EQ(EntryCount(temp), 1u);
 
   DWORD drives = GetLogicalDrives();
   char missing = 0;

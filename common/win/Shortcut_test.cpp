@@ -2,6 +2,7 @@
 
 #include "ComPtr.h"
 #include "DesktopTestUtil.h"
+#include "TestFiles.h"
 #include "FileError.h"
 #include "Folders.h"
 #include "TextUtil.h"
@@ -64,22 +65,22 @@ TLinkProperties ReadLink(const std::string& linkFile) {
 class Shortcut : public testing::Test {
 protected:
   TComInitialization com;
-  TTempFolder temp;
+  const std::string temp = FreshTestFolder("shortcut_1") + "\\";
 };
 
 }  // namespace
 
 TEST_F(Shortcut, EveryPropertyIsWrittenAndAnExistingLinkIsReplaced) {
   ASSERT_TRUE(SUCCEEDED(com.Result()));
-  std::string target = temp.Path() + "Night Sky.scr";
+  std::string target = temp + "Night Sky.scr";
   WriteEmptyFile(target);
-  std::string linkFile = temp.Path() + "Night Sky.lnk";
+  std::string linkFile = temp + "Night Sky.lnk";
 
-  ASSERT_TRUE(CreateShortcut(linkFile, "Stars at night", target, "/s", temp.Path(), target, 2, SW_SHOWMINNOACTIVE));
+  ASSERT_TRUE(CreateShortcut(linkFile, "Stars at night", target, "/s", temp, target, 2, SW_SHOWMINNOACTIVE));
   TLinkProperties first = ReadLink(linkFile);
   EXPECT_TRUE(SameText(first.path, target)) << first.path;
   EXPECT_EQ(first.arguments, "/s");
-  EXPECT_TRUE(SameText(first.workingDir, temp.Path()) || SameText(first.workingDir + "\\", temp.Path())) << first.workingDir;
+  EXPECT_TRUE(SameText(first.workingDir, temp) || SameText(first.workingDir + "\\", temp)) << first.workingDir;
   EXPECT_EQ(first.description, "Stars at night");
   EXPECT_TRUE(SameText(first.iconFile, target)) << first.iconFile;
   EXPECT_EQ(first.iconIndex, 2);
@@ -97,18 +98,18 @@ TEST_F(Shortcut, EveryPropertyIsWrittenAndAnExistingLinkIsReplaced) {
 }
 
 TEST_F(Shortcut, ALinkThatCannotBeSavedIsAFalseResult) {
-  std::string linkFile = temp.Path() + "missing folder\\Night Sky.lnk";
-  EXPECT_FALSE(CreateShortcut(linkFile, "", temp.Path(), "", "", "", 0, 0));
+  std::string linkFile = temp + "missing folder\\Night Sky.lnk";
+  EXPECT_FALSE(CreateShortcut(linkFile, "", temp, "", "", "", 0, 0));
   EXPECT_FALSE(FileExists(linkFile));
 }
 
 TEST_F(Shortcut, NoShellLinkObjectIsAnError) {
   // A thread that never initialised COM cannot have the link object.
-  std::string linkFile = temp.Path() + "Night Sky.lnk";
+  std::string linkFile = temp + "Night Sky.lnk";
   bool raised = false;
   std::thread([&] {
     try {
-      CreateShortcut(linkFile, "", temp.Path(), "", "", "", 0, 0);
+      CreateShortcut(linkFile, "", temp, "", "", "", 0, 0);
     } catch (const TFileError& error) {
       raised = std::string(error.what()).find(linkFile) != std::string::npos;
     }
