@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -131,6 +132,18 @@ public:
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+  }
+  // Writes the copy as a 32-bit BMP file.
+  void Save(const std::string& path) const {
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = DWORD(file.bfOffBits + pixels.size() * 4);
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
+    bytes.append(reinterpret_cast<const char*>(pixels.data()), pixels.size() * 4);
+    WriteWholeFile(path, bytes);
   }
   // A pixel by its screen coordinates.
   COLORREF At(int x, int y) const {
@@ -423,18 +436,6 @@ TEST(Authoring, TransparencyBoxEnablesTheTrackBar) {
   ASSERT_TRUE(app.Exit());
 }
 
-// The install file's name may not be empty; the saver's name is checked by the build only.
-TEST(Authoring, BuildButtonNeedsMoviesAndAnInstallFile) {
-  TAuthoring app;
-  ASSERT_TRUE(app.Start());
-  HWND w = app.w;
-  HWND build = Control(w, "Button", "Build Now..."), installFile = ControlAt(w, "Edit", 1);
-  TypeText(installFile, "");
-  TypeText(installFile, "C:\\Out\\Saver.exe");
-  EXPECT_FALSE(IsWindowEnabled(build)) << "no movies are listed";
-  ASSERT_TRUE(app.Exit());
-}
-
 // Answering No keeps the window as it was; Files, Exit then asks again.
 TEST(Authoring, ExitAsksFirstAndNoKeepsEverything) {
   TAuthoring app;
@@ -452,6 +453,135 @@ TEST(Authoring, ExitAsksFirstAndNoKeepsEverything) {
   RunMenuItem(w, kFilesMenu, kExitItem);
   ASSERT_TRUE(AnswerMessageBox("Exit", "&Yes"));
   EXPECT_TRUE(app.copy.WaitForExit());
+}
+
+// When QUILLORA_SCREENSHOTS names a folder, the window as the test saw it is kept there.
+void KeepScreenshot(HWND window, const std::string& name) {
+  const char* folder = getenv("QUILLORA_SCREENSHOTS");
+  if (!folder || !*folder) return;
+  RECT r;
+  GetWindowRect(window, &r);
+  TScreenCopy(r).Save(WinePath(folder) + "\\" + name + ".bmp");
+}
+
+// Each page at its designed place and colour, with one of its controls where the design puts
+// it (designed positions count from the top of the title bar, pages from their own corner).
+TEST(Authoring, PagesLieAsDesigned) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  RECT outer;
+  GetWindowRect(w, &outer);
+  EXPECT_EQ(outer.right - outer.left, 552 + 2);
+  EXPECT_EQ(outer.bottom - outer.top, 372 + 2);
+  constexpr POINT kPageCorner{89, 49};
+  struct TPageCase {
+    const char* name;
+    WORD key;
+    COLORREF face;
+    const char* className;
+    const char* caption;
+    RECT designed;  // on the page
+  };
+  const TPageCase pages[] = {
+      {"main-window-flash-movie-page", 'F', RGB(231, 231, 231), "Button", "Add", {16, 280, 16 + 57, 280 + 20}},
+      {"main-window-music-page", 'M', RGB(255, 255, 255), "Button", "Play", {352, 24, 352 + 80, 24 + 20}},
+      {"main-window-settings-page", 'S', RGB(255, 255, 255), "Button", "Select", {352, 272, 352 + 64, 272 + 20}},
+      {"main-window-build-page", 'B', RGB(255, 255, 255), "Button", "Build Now...", {320, 274, 320 + 112, 274 + 20}},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const TPageCase& page = pages[i];
+    PressAltKey(w, page.key);
+    ASSERT_TRUE(WaitForPage(w, i)) << page.name;
+    auto control = FindControl(w, page.className, page.caption);
+    ASSERT_TRUE(control) << page.name;
+    RECT expected = page.designed;
+    OffsetRect(&expected, kPageCorner.x, kPageCorner.y - kDesignTop);
+    EXPECT_TRUE(EqualRect(&control->bounds, &expected)) << page.name << ": " << page.caption << " at "
+                                                        << control->bounds.left << "," << control->bounds.top;
+    // The page's face just inside its corner, and the frame around the pages just outside it.
+    EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, kPageCorner.x + 2, kPageCorner.y - kDesignTop + 2) == page.face; }))
+        << page.name;
+    EXPECT_EQ(PixelAt(w, kPageCorner.x - 1, kPageCorner.y - kDesignTop + 100), RGB(79, 107, 160)) << page.name;
+    KeepScreenshot(w, page.name);
+  }
+  ASSERT_TRUE(app.Exit());
+}
+
+// Help, About: its size, the version reading "Version2.00", both links; closing returns to the
+// window unchanged.
+TEST(Authoring, AboutBoxShowsTheVersionAndTheLinks) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  PressAltKey(w, 'S');
+  ASSERT_TRUE(WaitForPage(w, 2));
+  RunMenuItem(w, kHelpMenu, kAboutItem);
+  HWND about = WaitForTopWindow("About Quillora", app.copy.ProcessId());
+  ASSERT_TRUE(about);
+  RECT outer;
+  GetWindowRect(about, &outer);
+  EXPECT_EQ(outer.right - outer.left, 346 + 2);
+  EXPECT_EQ(outer.bottom - outer.top, 221 + 2);
+  EXPECT_TRUE(FindControl(about, "Static", "Version2.00"));
+  EXPECT_TRUE(Control(about, "Static", "https://quillora.example.org/"));
+  EXPECT_TRUE(Control(about, "Static", "support@quillora.example.org"));
+  KeepScreenshot(about, "about-box");
+
+  PostMessageA(about, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+  EXPECT_TRUE(IsWindowEnabled(w));
+  EXPECT_EQ(ShownPage(w), 2);
+  ASSERT_TRUE(app.Exit());
+}
+
+// A movie named on the command line enables Build Now...; an empty install file name disables
+// it, an empty saver name does not.
+TEST(Authoring, BuildButtonFollowsTheMoviesAndTheInstallFileName) {
+  TAuthoring app;
+  const std::string movie = app.copy.Folder() + "Listed.swf";
+  WriteColourMovie(movie, {.frames = Frames(kStandbyColour, 1)});
+  app.copy.Start({"\"" + movie + "\""});
+  app.w = WaitForTopWindow(kMainCaption, app.copy.ProcessId());
+  ASSERT_TRUE(app.w);
+  HWND w = app.w, build = Control(w, "Button", "Build Now...");
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(build) != FALSE; }));
+  struct TStep {
+    int edit;
+    const char* text;
+    bool enabled;
+  };
+  const TStep steps[] = {{1, "", false}, {1, "C:\\Out\\Saver.exe", true}, {0, "", true}, {0, "Named", true}};
+  for (const TStep& step : steps) {
+    HWND edit = ControlAt(w, "Edit", step.edit);
+    TypeText(edit, step.text);
+    EXPECT_TRUE(WaitUntil([&] { return (IsWindowEnabled(build) != FALSE) == step.enabled; }))
+        << "edit " << step.edit << " \"" << step.text << "\"";
+  }
+  ASSERT_TRUE(app.Exit());
+}
+
+// The small player on the Flash Movie page never sees the right button: no context menu opens.
+TEST(Authoring, SmallPlayerOpensNoContextMenu) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  POINT centre = ScreenPoint(w, 378 + 80, 58 - kDesignTop + 80);
+  SetCursorPos(centre.x, centre.y);
+  SendMouse(MOUSEEVENTF_RIGHTDOWN);
+  SendMouse(MOUSEEVENTF_RIGHTUP);
+  // Real input, then a key that opens the Pages menu through the same input queue: once that
+  // menu is open, the click has been handled, and the open menu is the only one.
+  SetForegroundWindow(w);
+  SendKeys({VK_MENU, 'P'});
+  HWND popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  RECT menuRect;
+  GetWindowRect(popup, &menuRect);
+  EXPECT_LT(menuRect.top, centre.y - 80) << "the open menu hangs from the menu strip, not from the player";
+  PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }));
+  ASSERT_TRUE(app.Exit());
 }
 
 }  // namespace
