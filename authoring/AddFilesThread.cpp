@@ -1,10 +1,14 @@
 #include "AddFilesThread.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
+#include "ByteStream.h"
 #include "CodePage.h"
+#include "FileError.h"
+#include "FileOpen.h"
 #include "MovieProbe.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
@@ -51,13 +55,28 @@ std::vector<TInvalidFile> TAddFilesThread::Execute(std::stop_token stop) const {
 }
 
 // The copy's number is taken and the counter raised in one step, so no two workers of one run
-// write the same copy. A copy that fails half way is removed with its entry-to-be.
+// try the same name; the name is then claimed by creating the file new, so a file that is
+// already there (another program's copy in the same work folder) is passed over, never replaced.
+std::string TAddFilesThread::ClaimCopyName() const {
+  for (;;) {
+    std::string name = PreparedCopyName(WorkFolder, (*CopyCounter)++);
+    errno = 0;
+    if (std::FILE* file = OpenForWriting(name, TWriteMode::CreateNew)) {
+      std::fclose(file);
+      return name;
+    }
+    if (errno != EEXIST) RaiseFileError("Cannot create", name);
+  }
+}
+
+// The copy is written into the claimed file; one that fails half way goes with its entry-to-be.
 std::shared_ptr<TPlayingFlash> TAddFilesThread::Prepare(const std::string& fileName, int isProjector) const {
-  auto flash = std::make_shared<TPlayingFlash>(isProjector, PreparedCopyName(WorkFolder, (*CopyCounter)++));
+  auto flash = std::make_shared<TPlayingFlash>(isProjector, ClaimCopyName());
   if (isProjector)
-    PrepareProjectorCopy(fileName, flash->PreparedFile, SoundEnabled);
+    ExtractProjectorMovie(fileName, flash->PreparedFile);
   else
-    PrepareMovieCopy(fileName, flash->PreparedFile, SoundEnabled);
+    CopyFileBytes(fileName, flash->PreparedFile);
+  if (!SoundEnabled) MuteMovie(flash->PreparedFile);
   return flash;
 }
 

@@ -35,6 +35,7 @@ public:
   std::vector<TInvalidFile> Execute(std::stop_token stop) const;
 
 private:
+  std::string ClaimCopyName() const;
   std::shared_ptr<TPlayingFlash> Prepare(const std::string& fileName, int isProjector) const;
 };
 

@@ -114,6 +114,21 @@ TEST_F(AddFilesThreadTest, CopiesThatCannotBeMadeAreReportedWithTheirReason) {
   EXPECT_EQ(run.invalid[2], (TInvalidFile{folder + "/notes.txt", ""}));
 }
 
+// Another program sharing the work folder numbers its copies from 0 as well: names already
+// there are passed over and their files left as they are.
+TEST_F(AddFilesThreadTest, ACopyNeverReplacesAFileAlreadyThere) {
+  WriteFileText(PreparedCopyName(work, 0), "another program's copy");
+  WriteFileText(PreparedCopyName(work, 1), "");
+  TRun run = AddFiles({folder + "/" + kMovie, folder + "/player.exe"}, work, counter);
+  ASSERT_EQ(run.added.size(), 2u);
+  EXPECT_EQ(run.added[0].Flash->PreparedFile, PreparedCopyName(work, 2));
+  EXPECT_EQ(run.added[1].Flash->PreparedFile, PreparedCopyName(work, 3));
+  for (const auto& movie : run.added) EXPECT_EQ(ReadFileText(movie.Flash->PreparedFile), SoundMovie()) << movie.FileName;
+  EXPECT_EQ(ReadFileText(PreparedCopyName(work, 0)), "another program's copy");
+  EXPECT_EQ(ReadFileText(PreparedCopyName(work, 1)), "");
+  EXPECT_EQ(counter, 4);
+}
+
 TEST_F(AddFilesThreadTest, AStoppedWorkerHandlesNoFurtherFile) {
   TAddFilesThread worker;
   worker.Files = {folder + "/" + kMovie, folder + "/notes.txt"};
