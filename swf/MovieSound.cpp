@@ -8,17 +8,23 @@
 void TSoundCueTracker::Collect(const TMovieClip& root, std::vector<TSoundCue>& cues) {
   for (auto& [clip, seen] : seen_) seen.visited = false;
   Visit(root, 0, cues);
-  std::erase_if(seen_, [](const auto& entry) { return !entry.second.visited; });
+  std::erase_if(seen_, [&](const auto& entry) {
+    const TSeen& seen = entry.second;
+    if (!seen.visited) cues.push_back({seen.spriteId, seen.frame, false, seen.timeline, true});
+    return !seen.visited;
+  });
 }
 
 void TSoundCueTracker::Visit(const TMovieClip& clip, uint16_t spriteId, std::vector<TSoundCue>& cues) {
   TSeen& seen = seen_[&clip];
   bool known = seen.clip.lock().get() == &clip;
-  if (!known || seen.frame != clip.currentFrame) {
-    int before = known ? seen.frame : -1;
-    cues.push_back({spriteId, clip.currentFrame, clip.currentFrame != before + 1});
+  if (!known) {
+    if (seen.timeline) cues.push_back({seen.spriteId, seen.frame, false, seen.timeline, true});
+    seen = {clip.weak_from_this(), -1, ++lastTimeline_, spriteId, false};
   }
-  seen = {clip.weak_from_this(), clip.currentFrame, true};
+  if (seen.frame != clip.currentFrame) cues.push_back({spriteId, clip.currentFrame, clip.currentFrame != seen.frame + 1, seen.timeline});
+  seen.frame = clip.currentFrame;
+  seen.visited = true;
   for (const auto& [depth, object] : clip.displayList)
     if (object.clip && object.kind == TCharacterKind::Sprite) Visit(*object.clip, object.characterId, cues);
 }
@@ -37,15 +43,17 @@ std::shared_ptr<const TPcm> TMovieSound::Sound(uint16_t soundId) {
 
 // The blocks make one stream: ADPCM and raw blocks decode on their own, MP3 blocks are one
 // stream of frames cut at block edges. The latency of an MP3 stream is dropped at its start.
-void TMovieSound::DecodeStream() {
-  const TSoundStream& stream = sounds_->stream;
+const TMovieSound::TDecodedStream& TMovieSound::DecodedStream(uint16_t spriteId, const TSoundStream& stream) {
+  auto known = streams_.find(spriteId);
+  if (known != streams_.end()) return known->second;
+  TDecodedStream decoded;
   auto pcm = std::make_shared<TPcm>();
   if (stream.encoding.format == TSoundFormat::Mp3) {
     std::vector<uint8_t> frames;
     size_t at = 0;
     for (const auto& [frame, block] : stream.blocks) {
       frames.insert(frames.end(), block.data.begin(), block.data.end());
-      streamFrames_[frame] = at;
+      decoded.frames[frame] = at;
       at += block.mp3Samples;
     }
     DecodeSoundData(stream.encoding, frames, *pcm);
@@ -53,21 +61,26 @@ void TMovieSound::DecodeStream() {
     pcm->samples.erase(pcm->samples.begin(), pcm->samples.begin() + std::ptrdiff_t(latency * size_t(pcm->channels)));
   } else {
     for (const auto& [frame, block] : stream.blocks) {
-      streamFrames_[frame] = pcm->Frames();
+      decoded.frames[frame] = pcm->Frames();
       DecodeSoundData(stream.encoding, block.data, *pcm);
     }
   }
-  stream_ = std::move(pcm);
+  decoded.pcm = std::move(pcm);
+  return streams_.emplace(spriteId, std::move(decoded)).first->second;
 }
 
 void TMovieSound::Enter(const TSoundCue& cue) {
+  if (cue.left) {
+    mixer_.StopStream(cue.timeline);
+    return;
+  }
   for (const TSoundStart& start : sounds_->StartsOf(cue.spriteId, cue.frame)) StartSound(start.soundId, start.info);
-  if (cue.spriteId != 0) return;
-  if (cue.jumped) mixer_.StopStream();
-  auto block = sounds_->stream.blocks.find(cue.frame);
-  if (block == sounds_->stream.blocks.end() || mixer_.StreamPlaying()) return;
-  if (!stream_) DecodeStream();
-  mixer_.StartStream(stream_, streamFrames_[cue.frame]);
+  const TSoundStream* stream = sounds_->StreamOf(cue.spriteId);
+  if (!stream) return;
+  if (cue.jumped) mixer_.StopStream(cue.timeline);
+  if (!stream->blocks.count(cue.frame) || mixer_.StreamPlaying(cue.timeline)) return;
+  const TDecodedStream& decoded = DecodedStream(cue.spriteId, *stream);
+  mixer_.StartStream(cue.timeline, decoded.pcm, decoded.frames.at(cue.frame));
 }
 
 void TMovieSound::StartSound(uint16_t soundId, const TSoundInfo& info) {

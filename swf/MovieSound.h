@@ -1,6 +1,6 @@
 #pragma once
-// The sound of a playing movie: starts the event sounds of each frame a timeline enters, keeps the
-// main timeline's stream sound at the frame's place, and mixes them. Sounds are decoded once, on
+// The sound of a playing movie: starts the event sounds of each frame a timeline enters, keeps
+// each timeline's stream sound at the frame's place, and mixes them. Sounds are decoded once, on
 // first use.
 #include "SoundMixer.h"
 #include "SwfSound.h"
@@ -13,11 +13,15 @@ class TMovieClip;
 struct TSwfData;
 
 // A timeline that entered a frame: the main one (sprite id 0) or an instance of a sprite.
-// jumped: the frame does not follow the one before (a goto, a loop, a new instance past frame 0).
+// timeline tells instances apart (never 0, never reused); jumped: the frame does not follow the
+// one before (a goto, a loop, a new instance past frame 0); left: the instance has gone from the
+// display, and its stream with it.
 struct TSoundCue {
   uint16_t spriteId = 0;
   int frame = 0;
   bool jumped = false;
+  uint32_t timeline = 0;
+  bool left = false;
 };
 
 // Finds the timelines that entered a frame since the last look: the main one and every sprite
@@ -30,10 +34,13 @@ private:
   struct TSeen {
     std::weak_ptr<const TMovieClip> clip;  // tells a new instance at a reused address
     int frame = 0;
+    uint32_t timeline = 0;
+    uint16_t spriteId = 0;
     bool visited = false;
   };
   void Visit(const TMovieClip& clip, uint16_t spriteId, std::vector<TSoundCue>& cues);
   std::map<const TMovieClip*, TSeen> seen_;
+  uint32_t lastTimeline_ = 0;
 };
 
 class TMovieSound {
@@ -48,12 +55,16 @@ public:
   const TSoundMixer& Mixer() const { return mixer_; }
 
 private:
+  // A timeline's stream, decoded: one sound of all its blocks.
+  struct TDecodedStream {
+    std::shared_ptr<const TPcm> pcm;
+    std::map<int, size_t> frames;  // 0-based frame to the first source frame of its block
+  };
   std::shared_ptr<const TPcm> Sound(uint16_t soundId);
-  void DecodeStream();
+  const TDecodedStream& DecodedStream(uint16_t spriteId, const TSoundStream& stream);
   std::shared_ptr<const TMovieSounds> sounds_;
   std::map<uint16_t, std::shared_ptr<const TPcm>> decoded_;
-  std::shared_ptr<const TPcm> stream_;
-  std::map<int, size_t> streamFrames_;  // 0-based frame to the stream's first source frame of its block
+  std::map<uint16_t, TDecodedStream> streams_;  // by sprite id
   TSoundMixer mixer_;
 };
 

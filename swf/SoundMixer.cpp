@@ -45,23 +45,23 @@ void TSoundMixer::Stop(uint16_t id) {
   std::erase_if(voices_, [&](const TVoice& v) { return !v.stream && v.id == id; });
 }
 
-void TSoundMixer::StartStream(std::shared_ptr<const TPcm> pcm, size_t sourceFrame) {
-  StopStream();
-  if (!pcm || sourceFrame >= pcm->Frames()) return;
+void TSoundMixer::StartStream(uint32_t timeline, std::shared_ptr<const TPcm> pcm, size_t sourceFrame) {
+  StopStream(timeline);
+  if (!timeline || !pcm || sourceFrame >= pcm->Frames()) return;
   TVoice voice;
-  voice.stream = true;
+  voice.stream = timeline;
   voice.pcm = std::move(pcm);
   voice.position = voice.start = double(sourceFrame);
   voice.end = double(voice.pcm->Frames());
   voices_.push_back(std::move(voice));
 }
 
-void TSoundMixer::StopStream() {
-  std::erase_if(voices_, [](const TVoice& v) { return v.stream; });
+void TSoundMixer::StopStream(uint32_t timeline) {
+  std::erase_if(voices_, [&](const TVoice& v) { return v.stream == timeline; });
 }
 
-bool TSoundMixer::StreamPlaying() const {
-  return std::any_of(voices_.begin(), voices_.end(), [](const TVoice& v) { return v.stream; });
+bool TSoundMixer::StreamPlaying(uint32_t timeline) const {
+  return std::any_of(voices_.begin(), voices_.end(), [&](const TVoice& v) { return v.stream == timeline; });
 }
 
 void TSoundMixer::StopAll() { voices_.clear(); }

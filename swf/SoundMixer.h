@@ -17,10 +17,11 @@ public:
   // no-multiple starts nothing while the sound plays. id names the sound for Stop.
   void Start(uint16_t id, std::shared_ptr<const TPcm> pcm, const TSoundInfo& info);
   void Stop(uint16_t id);
-  // The stream sound, from a frame of the source on; one at a time.
-  void StartStream(std::shared_ptr<const TPcm> pcm, size_t sourceFrame);
-  void StopStream();
-  bool StreamPlaying() const;
+  // The stream sound of a timeline (any number but 0), from a frame of the source on; one at a
+  // time per timeline.
+  void StartStream(uint32_t timeline, std::shared_ptr<const TPcm> pcm, size_t sourceFrame);
+  void StopStream(uint32_t timeline);
+  bool StreamPlaying(uint32_t timeline) const;
   void StopAll();
   size_t Voices() const { return voices_.size(); }
   // Adds frames * 2 samples (left, right) of everything playing to out, and moves on.
@@ -29,7 +30,7 @@ public:
 private:
   struct TVoice {
     uint16_t id = 0;
-    bool stream = false;
+    uint32_t stream = 0;  // the timeline of a stream sound; 0 for an event sound
     std::shared_ptr<const TPcm> pcm;
     TSoundInfo info;
     double position = 0;  // in source frames

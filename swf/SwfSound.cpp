@@ -88,35 +88,35 @@ TSoundInfo DecodeSoundInfo(TSwfReader& r) {
 }
 
 bool TMovieSounds::Silent() const {
-  auto anyStart = [&](const TFrameStarts& timeline) {
-    for (const auto& frame : timeline)
+  for (const auto& [id, timeline] : timelines) {
+    if (!timeline.stream.blocks.empty()) return false;
+    for (const auto& frame : timeline.frames)
       for (const TSoundStart& start : frame)
-        if (!start.info.syncStop && definitions.count(start.soundId)) return true;
-    return false;
-  };
-  if (anyStart(frames) || !stream.blocks.empty()) return false;
-  for (const auto& [id, timeline] : spriteFrames)
-    if (anyStart(timeline)) return false;
+        if (!start.info.syncStop && definitions.count(start.soundId)) return false;
+  }
   return true;
 }
 
 const std::vector<TSoundStart>& TMovieSounds::StartsOf(uint16_t spriteId, int frame) const {
   static const std::vector<TSoundStart> kNone;
-  const TFrameStarts* timeline = &frames;
-  if (spriteId) {
-    auto sprite = spriteFrames.find(spriteId);
-    if (sprite == spriteFrames.end()) return kNone;
-    timeline = &sprite->second;
-  }
-  return frame >= 0 && size_t(frame) < timeline->size() ? (*timeline)[size_t(frame)] : kNone;
+  auto timeline = timelines.find(spriteId);
+  if (timeline == timelines.end()) return kNone;
+  const auto& frames = timeline->second.frames;
+  return frame >= 0 && size_t(frame) < frames.size() ? frames[size_t(frame)] : kNone;
+}
+
+const TSoundStream* TMovieSounds::StreamOf(uint16_t spriteId) const {
+  auto timeline = timelines.find(spriteId);
+  return timeline == timelines.end() || timeline->second.stream.blocks.empty() ? nullptr : &timeline->second.stream;
 }
 
 namespace {
 
 // Walks one timeline's tags. Tags the muting step renumbered (a stream block, a button's sounds)
-// are unknown codes here and play nothing; a muted StartSound only stops. Only the main timeline
-// carries the stream sound here.
-void DecodeTimelineSounds(TSwfReader list, TMovieSounds::TFrameStarts& frames, TMovieSounds& sounds, int nesting) {
+// are unknown codes here and play nothing; a muted StartSound only stops.
+void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& sounds, int nesting) {
+  auto& frames = sounds.timelines[spriteId].frames;
+  TSoundStream& stream = sounds.timelines[spriteId].stream;
   frames.emplace_back();
   TSwfTag tag;
   while (NextTag(list, tag) && tag.code != 0) {
@@ -138,10 +138,10 @@ void DecodeTimelineSounds(TSwfReader list, TMovieSounds::TFrameStarts& frames, T
       }
       case kTagSoundStreamHead:
       case kTagSoundStreamHead2:
-        if (nesting == 0) DecodeStreamHead(r, sounds.stream);
+        DecodeStreamHead(r, stream);
         break;
       case kTagSoundStreamBlock:
-        if (nesting == 0) DecodeStreamBlock(r, frame, sounds.stream);
+        DecodeStreamBlock(r, frame, stream);
         break;
       case kTagDefineButtonSound:
         DecodeButtonSounds(r, sounds);
@@ -149,8 +149,8 @@ void DecodeTimelineSounds(TSwfReader list, TMovieSounds::TFrameStarts& frames, T
       case kTagDefineSprite: {
         uint16_t id = r.U16();
         r.U16();  // frame count
-        if (r.Overrun() || nesting >= kMaxSpriteNesting || sounds.spriteFrames.count(id)) break;
-        DecodeTimelineSounds(r.Rest(), sounds.spriteFrames[id], sounds, nesting + 1);
+        if (r.Overrun() || id == 0 || nesting >= kMaxSpriteNesting || sounds.timelines.count(id)) break;
+        DecodeTimelineSounds(r.Rest(), id, sounds, nesting + 1);
         break;
       }
       default:
@@ -163,7 +163,8 @@ void DecodeTimelineSounds(TSwfReader list, TMovieSounds::TFrameStarts& frames, T
 
 TMovieSounds DecodeMovieSounds(const TSwfData& data) {
   TMovieSounds sounds;
+  if (data.header.frameRate > 0) sounds.frameRate = data.header.frameRate;
   TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
-  DecodeTimelineSounds(list, sounds.frames, sounds, 0);
+  DecodeTimelineSounds(list, 0, sounds, 0);
   return sounds;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The sound tags of a movie: sound definitions, the event sounds each frame of the main timeline
-// and of each sprite starts or stops, and the main timeline's stream sound block by block.
+// The sound tags of a movie: sound definitions, and for the main timeline and each sprite the
+// event sounds each frame starts or stops and the stream sound block by block.
 #include "SwfReader.h"
 
 #include <cstdint>
@@ -61,18 +61,22 @@ struct TSoundStream {
   std::map<int, TSoundStreamBlock> blocks;  // by 0-based frame, one at most
 };
 
+struct TTimelineSounds {
+  std::vector<std::vector<TSoundStart>> frames;  // by 0-based frame
+  TSoundStream stream;
+};
+
 struct TMovieSounds {
   std::map<uint16_t, TSoundDefinition> definitions;
-  using TFrameStarts = std::vector<std::vector<TSoundStart>>;  // by 0-based frame
-  TFrameStarts frames;  // of the main timeline
-  std::map<uint16_t, TFrameStarts> spriteFrames;  // by sprite id
-  TSoundStream stream;
+  std::map<uint16_t, TTimelineSounds> timelines;  // by sprite id, 0 for the main timeline
+  double frameRate = 12;  // of the main timeline, frames a second
   // Button id to the sounds of its four transitions (OverUp to Idle, Idle to OverUp, OverUp to
   // OverDown, OverDown to OverUp); a sound id of 0 plays nothing.
   std::map<uint16_t, std::vector<TSoundStart>> buttonSounds;
   bool Silent() const;  // nothing would ever sound
   // The sounds a frame starts or stops: of the main timeline for sprite id 0.
   const std::vector<TSoundStart>& StartsOf(uint16_t spriteId, int frame) const;
+  const TSoundStream* StreamOf(uint16_t spriteId) const;  // null without stream blocks
 };
 
 TSoundInfo DecodeSoundInfo(TSwfReader& r);

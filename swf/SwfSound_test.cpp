@@ -291,6 +291,26 @@ TEST(SwfSound, StreamSoundKeepsItsFramesInStep) {
   }
 }
 
+TEST(SwfSound, EachSpriteInstancePlaysItsOwnStreamWhileItIsShown) {
+  const uint16_t frame = 3675;
+  const uint8_t raw = Encoding(TSoundFormat::RawLittleEndian, 3, true, false);
+  std::vector<uint8_t> sprite = Join({StreamHead(raw, frame), StreamBlock(Raw16(Repeated(100, frame))), ShowFrame(),
+                                      StreamBlock(Raw16(Repeated(200, frame))), ShowFrame(), End()});
+  std::vector<uint8_t> movie = Movie(Join({DefineSprite(10, 2, sprite), PlaceObject2(Placed(1, 10)), ShowFrame(),
+                                           PlaceObject2(Placed(2, 10)), ShowFrame(), RemoveObject2(1), ShowFrame(),
+                                           RemoveObject2(2), ShowFrame(), End()}));
+  TSwfData data = ReadSwfBytes(movie);
+  EXPECT_EQ(DecodeMovieSounds(data).StreamOf(0), nullptr) << "the sprite's blocks are its own";
+  std::vector<int16_t> out = MixMovie(data, 4);
+  // The first instance on its second frame plus the second on its first, then the second alone.
+  const int16_t expected[4] = {100, 300, 200, 0};
+  for (size_t f = 0; f < 4; ++f) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(out[2 * f * frame], expected[f]);
+    EXPECT_EQ(out[2 * (f * frame + frame - 1) + 1], expected[f]);
+  }
+}
+
 TEST(SwfSound, CompressedStreamsPlayAsOneStream) {
   const uint16_t frame = 3675;
   {
@@ -326,7 +346,8 @@ TEST(SwfSound, CompressedStreamsPlayAsOneStream) {
                                              StreamBlock(Adpcm(4, {{-200, 0}}, {0})), ShowFrame(), End()}));
     TSwfData data = ReadSwfBytes(movie);
     TMovieSounds sounds = DecodeMovieSounds(data);
-    ASSERT_EQ(sounds.stream.blocks.size(), 2u);
+    ASSERT_NE(sounds.StreamOf(0), nullptr);
+    ASSERT_EQ(sounds.StreamOf(0)->blocks.size(), 2u);
     std::vector<int16_t> out = MixMovie(data, 1);
     // 4-bit code 0 adds 7 >> 3 = 0: the block holds its first sample twice (and a padding code).
     EXPECT_EQ((std::vector<int16_t>{out[0], out[2], out[6]}), (std::vector<int16_t>{100, 100, -200}));
