@@ -54,12 +54,13 @@ struct TShockwaveFlash::TEngine {
   TFrameClock clock;
   std::unique_ptr<TMovieAudio> audio;  // after the player: the sound stops before the movie goes
   TSoundCueTracker cues;
-  // Tells the sound the frames the movie's timelines entered.
+  // Tells the sound the frames the movie's timelines entered and what its scripts asked.
   void PostSoundCues() {
+    std::vector<TSoundRequest> requests = player->TakeSoundRequests();
     if (!audio || !audio->Running()) return;
     std::vector<TSoundCue> entered;
     cues.Collect(player->Root(), entered);
-    audio->Post(entered);
+    audio->Post(entered, requests);
   }
 };
 
@@ -101,7 +102,7 @@ void TShockwaveFlash::SetMovie(const std::string& fileName) {
     TSwfData data = ReadSwfFile(fileName);
     engine_->player = std::make_shared<TSwfPlayer>(std::make_shared<TSwfMovie>(DecodeMovie(data)));
     engine_->clock.Start(engine_->player->Movie().header.frameRate, NowMs());
-    engine_->audio = std::make_unique<TMovieAudio>(std::make_shared<const TMovieSounds>(DecodeMovieSounds(data)));
+    engine_->audio = std::make_unique<TMovieAudio>(engine_->player->Movie().sounds);
     engine_->cues = {};
     engine_->PostSoundCues();
   } catch (const std::exception&) {
@@ -226,6 +227,11 @@ void TShockwaveFlash::OnTimer() {
   }
   double now = NowMs();
   int due = engine_->clock.FramesDue(now);
+  // A movie with stream sound keeps its frames to the sound: frames it is behind are run
+  // without being drawn.
+  std::optional<double> heard = engine_->audio && engine_->player->Playing() ? engine_->audio->StreamSeconds() : std::nullopt;
+  if (due > 0 && heard)
+    due = std::max(due, FramesBehindSound(*heard, engine_->player->Movie().header.frameRate, engine_->player->CurrentFrame()));
   for (int i = 0; i < due; ++i) {
     engine_->player->Tick();
     engine_->PostSoundCues();

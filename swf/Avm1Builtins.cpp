@@ -580,6 +580,7 @@ void TAvm1::InstallGlobals() {
   InstallObjectClasses();
   InstallTextAndMath();
   InstallDate();
+  InstallSound();
   InstallClipMethods();
 }
 

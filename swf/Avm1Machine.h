@@ -125,6 +125,7 @@ public:
                    std::vector<TAvmValue> args, bool once, int id);
   int NextIntervalId() { return ++intervalIds_; }
   void ClearInterval(int id);
+  void ClearTimers(TAvmObject* target, std::string_view method);  // every one calling that method
   TAvmActivation* Current() { return current_; }
   std::string Lower(std::string_view text) const;
   size_t TextLength(const std::string& text) const;
@@ -138,6 +139,7 @@ private:
   void InstallObjectClasses();
   void InstallTextAndMath();
   void InstallDate();
+  void InstallSound();
   void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
   void Mark(TAvmObject* object);
   void Mark(const TAvmValue& value) { if (value.object) Mark(value.object); }

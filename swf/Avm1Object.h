@@ -25,7 +25,7 @@ struct TAvmProperty {
   bool deleted = false;
 };
 
-enum class TAvmClass : uint8_t { Object, Function, Array, String, Number, Boolean, Date, Clip, Error };
+enum class TAvmClass : uint8_t { Object, Function, Array, String, Number, Boolean, Date, Clip, Error, Sound };
 
 // A built-in method: `self` is the value the method was called on.
 using TAvmNative = TAvmValue (*)(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args);
@@ -59,7 +59,7 @@ struct TAvmObject {
   std::unordered_map<std::string, uint32_t> index;
   size_t deleted = 0;
   std::vector<TAvmValue> elements;  // Array
-  TAvmValue primitive;  // String, Number, Boolean, Date
+  TAvmValue primitive;  // String, Number, Boolean, Date; Sound: its owner and attached sound
   std::unique_ptr<TAvmFunction> function;
   std::weak_ptr<TMovieClip> clip;
   std::vector<TAvmObject*> interfaces;  // classes named by `implements`

@@ -6,30 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
-// A tiny assembler for action bytes.
-std::vector<uint8_t> Op(uint8_t code) { return {code}; }
-std::vector<uint8_t> Long(uint8_t code, const std::vector<uint8_t>& payload) {
-  return Join({{code, uint8_t(payload.size()), uint8_t(payload.size() >> 8)}, payload});
-}
-std::vector<uint8_t> Str(const std::string& s) {
-  std::vector<uint8_t> out{0};
-  out.insert(out.end(), s.begin(), s.end());
-  out.push_back(0);
-  return out;
-}
-std::vector<uint8_t> Num(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  std::vector<uint8_t> out{6};
-  for (int shift : {32, 40, 48, 56, 0, 8, 16, 24}) out.push_back(uint8_t(bits >> shift));
-  return out;
-}
-std::vector<uint8_t> Push(std::initializer_list<std::vector<uint8_t>> values) { return Long(0x96, Join(values)); }
-std::vector<uint8_t> Jump(uint8_t code, int16_t offset) { return Long(code, {uint8_t(offset), uint8_t(uint16_t(offset) >> 8)}); }
 const std::vector<uint8_t> kTrace = Op(0x26), kAdd2 = Op(0x47), kGetVariable = Op(0x1C), kSetVariable = Op(0x1D);
 
 // What a movie whose frames hold these action lists prints over `frames` frames.

@@ -25,3 +25,10 @@ int TFrameClock::FramesDue(double nowMs) {
 double TFrameClock::MsUntilNext(double nowMs) const {
   return std::max(0.0, nextMs_ - nowMs);
 }
+
+int FramesBehindSound(double soundSeconds, double fps, int currentFrame) {
+  if (!(fps > 0) || !std::isfinite(fps) || !std::isfinite(soundSeconds)) return 0;
+  // A little slack so a sound exactly at a frame's start, less rounding, counts as there.
+  double soundFrame = std::floor(soundSeconds * fps + 1e-6);
+  return soundFrame > currentFrame ? int(std::min(soundFrame - currentFrame, 1e6)) : 0;
+}

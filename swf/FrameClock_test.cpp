@@ -37,3 +37,19 @@ TEST(FrameClock, ZeroAndExcessiveRatesRunAtTheFastestInterval) {
   clock.Start(12.5, 0);
   EXPECT_DOUBLE_EQ(clock.IntervalMs(), 80);
 }
+
+TEST(FrameClock, FramesBehindTheStreamSound) {
+  struct TCase {
+    double seconds, fps;
+    int frame, behind;
+  } cases[] = {
+      {0, 12, 0, 0},          {1.0 / 12, 12, 0, 1},  // exactly at the second frame's start
+      {0.99 / 12, 12, 0, 0},  {2.5, 12, 10, 20},     // the sound runs ahead: skip
+      {0.5, 12, 10, 0},       // the frames are ahead: nothing to catch up
+      {3, 24, 72, 0},         {3.01, 24, 72, 0},  {3.05, 24, 72, 1},
+      {10, 0, 0, 0},          // as fast as possible: no stream to keep to
+      {-1, 12, 0, 0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(FramesBehindSound(c.seconds, c.fps, c.frame), c.behind) << c.seconds << " s at " << c.fps << " fps, frame " << c.frame;
+}

@@ -74,6 +74,7 @@ void TMovieSound::Enter(const TSoundCue& cue) {
     mixer_.StopStream(cue.timeline);
     return;
   }
+  if (cue.spriteId == 0) mainTimeline_ = cue.timeline;
   for (const TSoundStart& start : sounds_->StartsOf(cue.spriteId, cue.frame)) StartSound(start.soundId, start.info);
   const TSoundStream* stream = sounds_->StreamOf(cue.spriteId);
   if (!stream) return;
@@ -83,14 +84,39 @@ void TMovieSound::Enter(const TSoundCue& cue) {
   mixer_.StartStream(cue.timeline, decoded.pcm, decoded.frames.at(cue.frame));
 }
 
-void TMovieSound::StartSound(uint16_t soundId, const TSoundInfo& info) {
-  mixer_.Start(soundId, info.syncStop ? nullptr : Sound(soundId), info);
+std::optional<double> TMovieSound::StreamSeconds(size_t outputFramesBack) const {
+  auto stream = streams_.find(0);
+  if (!mainTimeline_ || stream == streams_.end()) return std::nullopt;
+  std::optional<double> position = mixer_.StreamPosition(mainTimeline_, outputFramesBack);
+  if (!position) return std::nullopt;
+  // The block the position is in: the last one that starts at or before it.
+  auto block = stream->second.frames.begin();
+  for (auto next = block; next != stream->second.frames.end() && double(next->second) <= *position; ++next) block = next;
+  return block->first / sounds_->frameRate + (*position - double(block->second)) / stream->second.pcm->rate;
+}
+
+void TMovieSound::StartSound(uint16_t soundId, const TSoundInfo& info, uint32_t owner) {
+  mixer_.Start(soundId, info.syncStop || sounds_->muted ? nullptr : Sound(soundId), info, owner);
+}
+
+void TMovieSound::Apply(const TSoundRequest& request) {
+  switch (request.kind) {
+    case TSoundRequest::TKind::Start:
+      StartSound(request.soundId, request.info, request.owner);
+      break;
+    case TSoundRequest::TKind::Stop:
+      request.soundId ? mixer_.Stop(request.soundId) : mixer_.StopOwner(request.owner);
+      break;
+    case TSoundRequest::TKind::Transform:
+      mixer_.SetTransform(request.owner, request.volume, request.pan);
+      break;
+  }
 }
 
 std::vector<int16_t> MixMovie(const TSwfData& data, int frames) {
   auto movie = std::make_shared<const TSwfMovie>(DecodeMovie(data));
   TSwfPlayer player(movie);
-  TMovieSound sound(std::make_shared<const TMovieSounds>(DecodeMovieSounds(data)));
+  TMovieSound sound(movie->sounds);
   TSoundCueTracker tracker;
   std::vector<TSoundCue> cues;
   const double rate = data.header.frameRate > 0 ? data.header.frameRate : 12;
@@ -100,6 +126,7 @@ std::vector<int16_t> MixMovie(const TSwfData& data, int frames) {
     cues.clear();
     tracker.Collect(player.Root(), cues);
     for (const TSoundCue& cue : cues) sound.Enter(cue);
+    for (const TSoundRequest& request : player.TakeSoundRequests()) sound.Apply(request);
     // Frame f covers the output from f / rate seconds on, rounded to whole samples.
     size_t from = out.size() / 2, to = size_t(std::llround((frame + 1) * kMixRate / rate));
     out.resize(2 * to, 0);

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TMovieClip;
@@ -48,11 +49,16 @@ public:
   explicit TMovieSound(std::shared_ptr<const TMovieSounds> sounds);
   void Enter(const TSoundCue& cue);
   // A sound by its id, as a script's sound object or a button would start it.
-  void StartSound(uint16_t soundId, const TSoundInfo& info);
+  void StartSound(uint16_t soundId, const TSoundInfo& info, uint32_t owner = 0);
+  void Apply(const TSoundRequest& request);
   void StopAll() { mixer_.StopAll(); }
   // Adds frames * 2 samples (44.1 kHz, left and right) to out.
   void Mix(int16_t* out, size_t frames) { mixer_.Mix(out, frames); }
   const TSoundMixer& Mixer() const { return mixer_; }
+  // Where the main timeline's stream is, in seconds of the timeline's own time (its frame f begins
+  // at f / frame rate), back by the given output frames (mixed but not yet heard) and not before
+  // where it started; nothing while it does not play.
+  std::optional<double> StreamSeconds(size_t outputFramesBack) const;
 
 private:
   // A timeline's stream, decoded: one sound of all its blocks.
@@ -66,8 +72,10 @@ private:
   std::map<uint16_t, std::shared_ptr<const TPcm>> decoded_;
   std::map<uint16_t, TDecodedStream> streams_;  // by sprite id
   TSoundMixer mixer_;
+  uint32_t mainTimeline_ = 0;
 };
 
 // Plays a movie from its start for the given number of frames at its frame rate (12 fps when it
-// asks for as fast as possible) and returns its sound: 44.1 kHz, left and right.
+// asks for as fast as possible), with what its scripts ask of the sound, and returns its sound:
+// 44.1 kHz, left and right.
 std::vector<int16_t> MixMovie(const TSwfData& data, int frames);

@@ -21,7 +21,7 @@ void EnvelopeLevels(const std::vector<TSoundEnvelopePoint>& envelope, uint64_t p
 
 }  // namespace
 
-void TSoundMixer::Start(uint16_t id, std::shared_ptr<const TPcm> pcm, const TSoundInfo& info) {
+void TSoundMixer::Start(uint16_t id, std::shared_ptr<const TPcm> pcm, const TSoundInfo& info, uint32_t owner) {
   if (info.syncStop) {
     Stop(id);
     return;
@@ -30,6 +30,7 @@ void TSoundMixer::Start(uint16_t id, std::shared_ptr<const TPcm> pcm, const TSou
   if (!pcm || pcm->Frames() == 0 || (info.noMultiple && playing)) return;
   TVoice voice;
   voice.id = id;
+  voice.owner = owner;
   voice.pcm = std::move(pcm);
   voice.info = info;
   const double perOutput = voice.pcm->rate / kMixRate;  // in and out points count 44.1 kHz samples
@@ -43,6 +44,28 @@ void TSoundMixer::Start(uint16_t id, std::shared_ptr<const TPcm> pcm, const TSou
 
 void TSoundMixer::Stop(uint16_t id) {
   std::erase_if(voices_, [&](const TVoice& v) { return !v.stream && v.id == id; });
+}
+
+void TSoundMixer::StopOwner(uint32_t owner) {
+  std::erase_if(voices_, [&](const TVoice& v) { return !v.stream && (owner == 0 || v.owner == owner); });
+}
+
+void TSoundMixer::SetTransform(uint32_t owner, int volume, int pan) {
+  pan = std::clamp(pan, -100, 100);
+  float level = float(std::max(volume, 0)) / 100;
+  transforms_[owner] = {level * float(pan > 0 ? 100 - pan : 100) / 100, level * float(pan < 0 ? 100 + pan : 100) / 100};
+}
+
+TSoundMixer::TGains TSoundMixer::GainsOf(uint32_t owner) const {
+  TGains gains;
+  for (uint32_t key : {uint32_t(0), owner}) {
+    auto transform = transforms_.find(key);
+    if (transform == transforms_.end()) continue;
+    gains.left *= transform->second.left;
+    gains.right *= transform->second.right;
+    if (key == owner) break;  // owner 0 counts once
+  }
+  return gains;
 }
 
 void TSoundMixer::StartStream(uint32_t timeline, std::shared_ptr<const TPcm> pcm, size_t sourceFrame) {
@@ -64,6 +87,12 @@ bool TSoundMixer::StreamPlaying(uint32_t timeline) const {
   return std::any_of(voices_.begin(), voices_.end(), [&](const TVoice& v) { return v.stream == timeline; });
 }
 
+std::optional<double> TSoundMixer::StreamPosition(uint32_t timeline, size_t outputFramesBack) const {
+  auto voice = std::find_if(voices_.begin(), voices_.end(), [&](const TVoice& v) { return v.stream == timeline; });
+  if (!timeline || voice == voices_.end()) return std::nullopt;
+  return std::max(voice->start, voice->position - double(outputFramesBack) * voice->pcm->rate / kMixRate);
+}
+
 void TSoundMixer::StopAll() { voices_.clear(); }
 
 bool TSoundMixer::Render(TVoice& voice, float& left, float& right) {
@@ -83,14 +112,15 @@ bool TSoundMixer::Render(TVoice& voice, float& left, float& right) {
   };
   float levelLeft, levelRight;
   EnvelopeLevels(voice.info.envelope, voice.played, levelLeft, levelRight);
-  left += sample(0) * levelLeft;
-  right += sample(1) * levelRight;
+  left += sample(0) * levelLeft * voice.gains.left;
+  right += sample(1) * levelRight * voice.gains.right;
   voice.position += pcm.rate / kMixRate;
   ++voice.played;
   return true;
 }
 
 void TSoundMixer::Mix(int16_t* out, size_t frames) {
+  for (TVoice& voice : voices_) voice.gains = GainsOf(voice.owner);
   for (size_t i = 0; i < frames; ++i) {
     float left = out[2 * i], right = out[2 * i + 1];
     std::erase_if(voices_, [&](TVoice& voice) { return !Render(voice, left, right); });

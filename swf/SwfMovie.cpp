@@ -285,6 +285,7 @@ TSwfMovie DecodeMovie(const TSwfData& data) {
   movie.header = data.header;
   TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
   TMovieDecoder(movie).DecodeTimeline(list, movie.root, 0);
+  movie.sounds = std::make_shared<const TMovieSounds>(DecodeMovieSounds(data));
   return movie;
 }
 

@@ -5,6 +5,7 @@
 #include "SwfMorph.h"
 #include "SwfReader.h"
 #include "SwfShape.h"
+#include "SwfSound.h"
 #include "SwfTypes.h"
 
 #include <cstdint>
@@ -71,6 +72,7 @@ struct TSwfMovie {
   TTimeline root;
   bool actionScript3 = false;
   std::unordered_map<std::string, uint16_t> exports;  // lower-case export name to character id
+  std::shared_ptr<const TMovieSounds> sounds;
 };
 
 constexpr int kMaxSpriteDefinitionNesting = 16;

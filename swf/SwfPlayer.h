@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TMovieClip;
@@ -54,6 +55,7 @@ public:
 constexpr int kMaxClipNesting = 32;
 constexpr int kMaxLiveClips = 20000;
 constexpr int kMaxActionsPerTick = 100000;
+constexpr size_t kMaxSoundRequests = 4096;
 // Depths placed by the timeline start here; scripts count depths from it (0 = first script depth).
 constexpr int32_t kScriptDepthOffset = 16384;
 
@@ -91,6 +93,14 @@ public:
   void RegisterClass(const std::string& exportName, TAvmObject* constructor);
   const std::map<std::string, TAvmObject*>& Classes() const { return classes_; }
   bool Animating() const;
+  // What scripts asked of the sound since the last take, in order; a host without sound never
+  // takes them, so only so many are kept.
+  void RequestSound(const TSoundRequest& request) {
+    if (soundRequests_.size() < kMaxSoundRequests) soundRequests_.push_back(request);
+  }
+  std::vector<TSoundRequest> TakeSoundRequests() { return std::exchange(soundRequests_, {}); }
+  // The volume and pan scripts last gave an owner's sounds (see TSoundRequest).
+  std::pair<int, int>& SoundTransform(uint32_t owner) { return soundTransforms_.try_emplace(owner, 100, 0).first->second; }
   std::optional<TRgba> Background() const { return background_; }
   const TMovieClip& Root() const { return *root_; }
   const TSwfMovie& Movie() const { return *movie_; }
@@ -125,5 +135,7 @@ private:
   uint64_t serials_ = 0;
   int instanceNames_ = 0;  // unnamed clips are called instance1, instance2, ...
   std::optional<TRgba> background_;
+  std::vector<TSoundRequest> soundRequests_;
+  std::map<uint32_t, std::pair<int, int>> soundTransforms_;
   std::shared_ptr<int> liveClips_ = std::make_shared<int>(0);
 };

@@ -7,6 +7,8 @@ namespace {
 enum : uint16_t {
   kTagShowFrame = 1, kTagDefineSound = 14, kTagStartSound = 15, kTagDefineButtonSound = 17,
   kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19, kTagDefineSprite = 39, kTagSoundStreamHead2 = 45,
+  // The codes the muting step gives stream blocks and button sounds.
+  kTagMutedStreamBlock = 555, kTagMutedButtonSound = 666,
 };
 constexpr int kMaxSpriteNesting = 16;
 
@@ -88,13 +90,9 @@ TSoundInfo DecodeSoundInfo(TSwfReader& r) {
 }
 
 bool TMovieSounds::Silent() const {
-  for (const auto& [id, timeline] : timelines) {
-    if (!timeline.stream.blocks.empty()) return false;
-    for (const auto& frame : timeline.frames)
-      for (const TSoundStart& start : frame)
-        if (!start.info.syncStop && definitions.count(start.soundId)) return false;
-  }
-  return true;
+  if (muted) return true;
+  if (!definitions.empty()) return false;  // event sounds, and the sounds scripts may start
+  return std::none_of(timelines.begin(), timelines.end(), [](const auto& timeline) { return !timeline.second.stream.blocks.empty(); });
 }
 
 const std::vector<TSoundStart>& TMovieSounds::StartsOf(uint16_t spriteId, int frame) const {
@@ -146,6 +144,10 @@ void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& soun
       case kTagDefineButtonSound:
         DecodeButtonSounds(r, sounds);
         break;
+      case kTagMutedStreamBlock:
+      case kTagMutedButtonSound:
+        sounds.muted = true;
+        break;
       case kTagDefineSprite: {
         uint16_t id = r.U16();
         r.U16();  // frame count
@@ -166,5 +168,14 @@ TMovieSounds DecodeMovieSounds(const TSwfData& data) {
   if (data.header.frameRate > 0) sounds.frameRate = data.header.frameRate;
   TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
   DecodeTimelineSounds(list, 0, sounds, 0);
+  // Muting leaves every StartSound a stop; a movie of its own never starts a sound that way only.
+  bool starts = false, onlyStops = true;
+  for (const auto& [id, timeline] : sounds.timelines)
+    for (const auto& frame : timeline.frames)
+      for (const TSoundStart& start : frame) {
+        starts = true;
+        onlyStops = onlyStops && start.info.syncStop;
+      }
+  sounds.muted = sounds.muted || (starts && onlyStops);
   return sounds;
 }

@@ -61,6 +61,18 @@ struct TSoundStream {
   std::map<int, TSoundStreamBlock> blocks;  // by 0-based frame, one at most
 };
 
+// What a script's sound object asks of the movie's sound. owner: the sounds it applies to: 0 for
+// all of them (an object of no clip or of the main timeline), else those started by the sound
+// objects of one clip.
+struct TSoundRequest {
+  enum class TKind : uint8_t { Start, Stop, Transform };
+  TKind kind = TKind::Start;
+  uint16_t soundId = 0;  // Start; Stop (0: every event sound of the owner)
+  TSoundInfo info;  // Start
+  uint32_t owner = 0;
+  int volume = 100, pan = 0;  // Transform: percent; -100 (left only) to 100 (right only)
+};
+
 struct TTimelineSounds {
   std::vector<std::vector<TSoundStart>> frames;  // by 0-based frame
   TSoundStream stream;
@@ -70,10 +82,11 @@ struct TMovieSounds {
   std::map<uint16_t, TSoundDefinition> definitions;
   std::map<uint16_t, TTimelineSounds> timelines;  // by sprite id, 0 for the main timeline
   double frameRate = 12;  // of the main timeline, frames a second
+  bool muted = false;  // a copy the muting step patched: nothing may sound, scripts' sounds neither
   // Button id to the sounds of its four transitions (OverUp to Idle, Idle to OverUp, OverUp to
   // OverDown, OverDown to OverUp); a sound id of 0 plays nothing.
   std::map<uint16_t, std::vector<TSoundStart>> buttonSounds;
-  bool Silent() const;  // nothing would ever sound
+  bool Silent() const;  // nothing would ever sound, not even what scripts start
   // The sounds a frame starts or stops: of the main timeline for sprite id 0.
   const std::vector<TSoundStart>& StartsOf(uint16_t spriteId, int frame) const;
   const TSoundStream* StreamOf(uint16_t spriteId) const;  // null without stream blocks

@@ -2,7 +2,9 @@
 #include "MovieProbe.h"
 #include "MovieSound.h"
 #include "Mp3Decoder.h"
+#include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
+#include "SwfTestRender_p.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,28 @@ TEST(SwfSound, StreamSoundKeepsItsFramesInStep) {
   }
 }
 
+// The position the control keeps its frames to: seconds of the timeline, less what is not heard yet.
+TEST(SwfSound, StreamPositionIsTheTimelinesTimeOfWhatIsHeard) {
+  const uint16_t perFrame = 1837;  // 22.05 kHz at 12 fps, rounded down as authoring tools do
+  const uint8_t raw = Encoding(TSoundFormat::RawLittleEndian, 2, true, false);
+  std::vector<uint8_t> tags = StreamHead(raw, perFrame);
+  for (int f = 0; f < 4; ++f) tags = Join({tags, StreamBlock(Raw16(Repeated(10, perFrame))), ShowFrame()});
+  TSwfData data = ReadSwfBytes(Movie(Join({tags, End()})));
+  TMovieSound sound(std::make_shared<const TMovieSounds>(DecodeMovieSounds(data)));
+  EXPECT_FALSE(sound.StreamSeconds(0)) << "nothing plays yet";
+  sound.Enter({0, 2, true, 1});
+  std::vector<int16_t> out(2 * 44100);
+  sound.Mix(out.data(), 1000);
+  ASSERT_TRUE(sound.StreamSeconds(0));
+  EXPECT_NEAR(*sound.StreamSeconds(0), 2 / 12.0 + 1000 / 44100.0, 1e-9);
+  EXPECT_NEAR(*sound.StreamSeconds(400), 2 / 12.0 + 600 / 44100.0, 1e-9);
+  EXPECT_NEAR(*sound.StreamSeconds(5000), 2 / 12.0, 1e-9) << "not before where it started";
+  sound.Mix(out.data(), 2 * perFrame);  // on into frame 3: its block begins at 3 * 1837 source samples
+  EXPECT_NEAR(*sound.StreamSeconds(0), 3 / 12.0 + 500 / 22050.0, 1e-9);
+  sound.Mix(out.data(), 44100);
+  EXPECT_FALSE(sound.StreamSeconds(0)) << "the stream has ended";
+}
+
 TEST(SwfSound, EachSpriteInstancePlaysItsOwnStreamWhileItIsShown) {
   const uint16_t frame = 3675;
   const uint8_t raw = Encoding(TSoundFormat::RawLittleEndian, 3, true, false);
@@ -388,4 +412,89 @@ TEST(SwfSound, MutedCopiesAreSilentAndTheOriginalSounds) {
   EXPECT_TRUE(muted.Silent());
   EXPECT_TRUE(muted.buttonSounds.empty());
   EXPECT_EQ(loudest(MixMovie(ReadSwfFile(file), 3)), 0);
+}
+
+namespace {
+
+// Script pieces for the Sound class: a new sound object in a variable, and a method call on one.
+std::vector<uint8_t> NewSound(const std::string& variable) {
+  return Join({Push({Str(variable), Num(0), Str("Sound")}), Op(0x40), Op(0x1D)});
+}
+std::vector<uint8_t> CallOn(const std::string& object, const std::string& method, std::vector<std::vector<uint8_t>> args = {},
+                            bool keepResult = false) {
+  std::vector<uint8_t> code;
+  for (auto arg = args.rbegin(); arg != args.rend(); ++arg) code = Join({code, Push({*arg})});
+  code = Join({code, Push({Num(double(args.size())), Str(object)}), Op(0x1C), Push({Str(method)}), Op(0x52)});
+  return keepResult ? code : Join({code, Op(0x17)});
+}
+std::vector<uint8_t> TraceCall(const std::string& object, const std::string& method) {
+  return Join({CallOn(object, method, {}, true), Op(0x26)});
+}
+
+// Sound 1, exported as "Tone": 100 samples of 44.1 kHz mono rising by 10, then the script.
+std::vector<uint8_t> ToneMovie(const std::vector<uint8_t>& script, size_t samples = 100) {
+  std::vector<int16_t> ramp(samples);
+  for (size_t i = 0; i < samples; ++i) ramp[i] = int16_t(10 * (i % 100 + 1));
+  TBitWriter exports;
+  exports.U16(1);
+  exports.U16(1);
+  for (char c : std::string("Tone")) exports.U8(uint8_t(c));
+  exports.U8(0);
+  return Movie(Join({DefineSound(1, Encoding(TSoundFormat::RawLittleEndian, 3, true, false), uint32_t(samples), Raw16(ramp)),
+                     Tag(56, exports.bytes), DoAction(script), ShowFrame(), End()}));
+}
+
+}  // namespace
+
+TEST(SwfSound, ScriptsStartStopAndTurnExportedSounds) {
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> script;
+    std::vector<std::pair<size_t, std::pair<int16_t, int16_t>>> expected;  // sample: left, right
+  };
+  const std::vector<uint8_t> newTone = Join({NewSound("s"), CallOn("s", "attachSound", {Str("tONE")})});
+  const TCase cases[] = {
+      {"start", Join({newTone, CallOn("s", "start")}), {{0, {10, 10}}, {99, {1000, 1000}}, {100, {0, 0}}}},
+      {"twice from an offset, at half volume",
+       Join({newTone, CallOn("s", "setVolume", {Num(50)}), CallOn("s", "start", {Num(0.001), Num(2)})}),
+       {{0, {225, 225}}, {55, {500, 500}}, {56, {225, 225}}, {112, {0, 0}}}},
+      {"panned left", Join({newTone, CallOn("s", "setPan", {Num(-100)}), CallOn("s", "start")}), {{9, {100, 0}}}},
+      {"panned half right", Join({newTone, CallOn("s", "setPan", {Num(50)}), CallOn("s", "start")}), {{9, {50, 100}}}},
+      {"objects of no clip share one volume",
+       Join({newTone, NewSound("all"), CallOn("all", "setVolume", {Num(0)}), CallOn("s", "start")}), {{9, {0, 0}}}},
+      {"stop", Join({newTone, CallOn("s", "start"), CallOn("s", "stop")}), {{9, {0, 0}}}},
+      {"stop by name", Join({newTone, CallOn("s", "start"), CallOn("s", "stop", {Str("Tone")})}), {{9, {0, 0}}}},
+      {"stop of another name", Join({newTone, CallOn("s", "start"), CallOn("s", "stop", {Str("Other")})}), {{9, {100, 100}}}},
+      {"stopAllSounds", Join({newTone, CallOn("s", "start"), Op(0x09)}), {{9, {0, 0}}}},
+      {"nothing attached", Join({NewSound("s"), CallOn("s", "attachSound", {Str("Other")}), CallOn("s", "start")}), {{9, {0, 0}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<int16_t> out = MixMovie(ReadSwfBytes(ToneMovie(c.script)), 1);
+    for (const auto& [at, levels] : c.expected) {
+      EXPECT_EQ(out[2 * at], levels.first) << "left at " << at;
+      EXPECT_EQ(out[2 * at + 1], levels.second) << "right at " << at;
+    }
+  }
+}
+
+TEST(SwfSound, ScriptsReadBackVolumePanDurationAndHearTheEnd) {
+  // s.onSoundComplete = function () { trace("done"); }
+  TBitWriter function;
+  function.U8(0);  // no name
+  function.U16(0);  // no parameters
+  std::vector<uint8_t> body = Join({Push({Str("done")}), Op(0x26)});
+  function.U16(uint16_t(body.size()));
+  std::vector<uint8_t> onComplete = Join({Push({Str("s")}), Op(0x1C), Push({Str("onSoundComplete")}), Long(0x9B, function.bytes), body, Op(0x4F)});
+  std::vector<uint8_t> script = Join({NewSound("s"), CallOn("s", "attachSound", {Str("Tone")}), CallOn("s", "setVolume", {Num(30)}),
+                                      CallOn("s", "setPan", {Num(-20)}), TraceCall("s", "getVolume"), TraceCall("s", "getPan"),
+                                      TraceCall("s", "getDuration"), NewSound("u"), TraceCall("u", "getVolume"), onComplete,
+                                      CallOn("s", "start")});
+  std::string out;
+  TSwfPlayer player(MovieOf(ToneMovie(script, 4410)), [&](const std::string& line) { out += line + "\n"; });
+  EXPECT_EQ(out, "30\n-20\n100\n30\n") << "objects of no clip share one volume";
+  player.Tick();  // 83 ms: the 100 ms sound still plays
+  EXPECT_EQ(out.find("done"), std::string::npos);
+  player.Tick();
+  EXPECT_NE(out.find("done"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -172,6 +173,27 @@ inline std::vector<uint8_t> DefineSprite(uint16_t id, uint16_t frames, const std
 }
 
 // A whole FWS movie (or CWS when compressed) of the given stage size in pixels at 12 fps.
+// A tiny assembler for action bytes.
+inline std::vector<uint8_t> Op(uint8_t code) { return {code}; }
+inline std::vector<uint8_t> Long(uint8_t code, const std::vector<uint8_t>& payload) {
+  return Join({{code, uint8_t(payload.size()), uint8_t(payload.size() >> 8)}, payload});
+}
+inline std::vector<uint8_t> Str(const std::string& s) {
+  std::vector<uint8_t> out{0};
+  out.insert(out.end(), s.begin(), s.end());
+  out.push_back(0);
+  return out;
+}
+inline std::vector<uint8_t> Num(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  std::vector<uint8_t> out{6};
+  for (int shift : {32, 40, 48, 56, 0, 8, 16, 24}) out.push_back(uint8_t(bits >> shift));
+  return out;
+}
+inline std::vector<uint8_t> Push(std::initializer_list<std::vector<uint8_t>> values) { return Long(0x96, Join(values)); }
+inline std::vector<uint8_t> Jump(uint8_t code, int16_t offset) { return Long(code, {uint8_t(offset), uint8_t(uint16_t(offset) >> 8)}); }
+
 inline std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int width = 20, int height = 20, bool compressed = false) {
   TBitWriter body;
   body.Rect(0, width * 20, 0, height * 20);
