@@ -12,6 +12,23 @@ void MoveListSelection(TListView& list, int step) {
   list.EnsureVisible(index + step);
 }
 
+// Where a dragged entry lands: dropped on another entry, it takes that entry's place (before it
+// when that entry lies above, after it otherwise); on the list but on no entry, it goes to the
+// top when dropped within the top kTopBand pixels and to the end when lower. Dropped outside the
+// list or on itself it stays, and false tells so. The moved entry is selected.
+bool DropListEntry(TListView& list, int dragged, POINT client) {
+  constexpr int kTopBand = 9;
+  RECT bounds;
+  GetClientRect(list.Handle(), &bounds);
+  if (dragged < 0 || dragged >= list.ItemCount() || !PtInRect(&bounds, client)) return false;
+  int target = list.HitTest(client);
+  if (target < 0) target = client.y <= kTopBand ? 0 : list.ItemCount() - 1;
+  if (target == dragged) return false;
+  list.MoveItem(dragged, target);
+  list.SetSelectedIndex(target);
+  return true;
+}
+
 // Up is offered below the first row, down above the last, both only for a selected entry.
 void UpdateListArrows(const TListView& list, TSpeedButton& up, TSpeedButton& down) {
   int index = list.SelectedIndex(), count = list.ItemCount();

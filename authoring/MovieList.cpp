@@ -41,6 +41,8 @@ void TfmMain::SetUpLists() {
     list->OnRowColor = [](int item) { return item % 2 ? kOddRowColor : kEvenRowColor; };
   lvMovie.OnSelect = [this] { lvMovieSelectItem(); };
   lvMusic.OnSelect = [this] { lvMusicSelectItem(); };
+  lvMovie.OnDragDrop = [this](int item, POINT client) { lvMovieDragDrop(item, client); };
+  lvMusic.OnDragDrop = [this](int item, POINT client) { lvMusicDragDrop(item, client); };
   for (TFileDialog* dialog : {&odFlash, &odMusic}) dialog->MultiSelect = true;
   odFlash.Filter = kMovieFilter;
   odMusic.Filter = kMusicFilter;
@@ -145,6 +147,13 @@ void TfmMain::sbFlashUpClick() {
 void TfmMain::sbFlashDownClick() {
   MoveListSelection(lvMovie, +1);
   UpdateMovieArrows();
+}
+
+// Dragging moves an entry as the arrows do; the list stays as it is while movies are being added
+// or the saver is built.
+void TfmMain::lvMovieDragDrop(int item, POINT client) {
+  if (Building || !btAddFlash.Enabled()) return;
+  if (DropListEntry(lvMovie, item, client)) UpdateMovieArrows();
 }
 
 void TfmMain::lvMovieSelectItem() {

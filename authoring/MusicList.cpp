@@ -98,6 +98,11 @@ void TfmMain::sbMusicDownClick() {
   UpdateMusicArrows();
 }
 
+void TfmMain::lvMusicDragDrop(int item, POINT client) {
+  if (Building) return;
+  if (DropListEntry(lvMusic, item, client)) UpdateMusicArrows();
+}
+
 void TfmMain::lvMusicSelectItem() {
   UpdateMusicArrows();
   if (lvMusic.SelectedIndex() < 0) return;

@@ -145,6 +145,7 @@ public:
   void sbFlashUpClick();
   void sbFlashDownClick();
   void lvMovieSelectItem();
+  void lvMovieDragDrop(int item, POINT client);
   void cbMovieSoundClick();
 
   // Music list and audition (MusicList.cpp).
@@ -157,6 +158,7 @@ public:
   void sbMusicUpClick();
   void sbMusicDownClick();
   void lvMusicSelectItem();
+  void lvMusicDragDrop(int item, POINT client);
   void btPlayMusicClick();
   void btStopMusicClick();
 

@@ -2,6 +2,8 @@
 // window under Wine: a copy of the shipped folder per test, movies made for the test.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,6 +140,49 @@ TEST(AuthoringLists, AddingMovingAndRemovingMovies) {
   ClickButton(q.Button("Clear", 0));
   ASSERT_TRUE(q.WaitForCount(q.movies, 0));
   EXPECT_EQ(q.Copies(), std::vector<std::string>{});
+  q.Exit();
+}
+
+namespace {
+
+// The mouse moved to a point of a list given in its client coordinates, as the user's hand does.
+void MoveMouseTo(HWND list, POINT client) {
+  ClientToScreen(list, &client);
+  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, client.x * 65535 / (width - 1), client.y * 65535 / (height - 1));
+}
+
+POINT ItemMiddle(HWND list, int item) {
+  RECT r = ListViewItemRect(list, item, LVIR_LABEL);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+}  // namespace
+
+// An entry dragged onto a lower one takes its place and keeps its own prepared copy.
+TEST(AuthoringLists, DraggingAMovieOntoAnother) {
+  TQuillora q;
+  ASSERT_TRUE(q.Start());
+  HWND down = q.Arrows()[1];
+  for (const char* name : {"\"red.swf\"", "\"blue.swf\"", "\"player.exe\""}) {
+    ASSERT_TRUE(q.AddMovies(name));
+    ASSERT_TRUE(q.WaitForAdding());
+  }
+  ASSERT_TRUE(q.WaitForCount(q.movies, 3));
+  POINT from = ItemMiddle(q.movies, 0), to = ItemMiddle(q.movies, 2);
+  MoveMouseTo(q.movies, from);
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  for (int step = 1; step <= 4; ++step) MoveMouseTo(q.movies, {from.x, from.y + (to.y - from.y) * step / 4});
+  SendMouse(MOUSEEVENTF_LEFTUP);
+
+  std::vector<std::string> moved = {q.folder + "blue.swf", q.folder + "player.exe", q.folder + "red.swf"};
+  EXPECT_TRUE(WaitUntil([&] { return q.Captions(q.movies) == moved; }));
+  EXPECT_EQ(ListViewSelectedIndex(q.movies), 2);
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(down); }));
+  EXPECT_EQ(q.Copies(), (std::vector<std::string>{"TmpFlash0.swf", "TmpFlash1.swf", "TmpFlash2.swf"}));
+  ClickButton(q.Button("Remove", 0));  // red.swf, whose copy is TmpFlash0
+  ASSERT_TRUE(q.WaitForCount(q.movies, 2));
+  EXPECT_EQ(q.Copies(), (std::vector<std::string>{"TmpFlash1.swf", "TmpFlash2.swf"}));
   q.Exit();
 }
 

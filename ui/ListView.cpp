@@ -1,9 +1,11 @@
 #include "ListView.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Fields.h"
@@ -181,6 +183,12 @@ bool TListView::HandleNotify(NMHDR* header, LRESULT& result) {
     case NM_DBLCLK:
       if (OnDblClick) OnDblClick(reinterpret_cast<NMITEMACTIVATE*>(header)->iItem);
       return true;
+    case LVN_BEGINDRAG:
+      if (OnDragDrop) {
+        dragged = reinterpret_cast<NMLISTVIEW*>(header)->iItem;
+        SetCapture(Handle());
+      }
+      return true;
     case NM_SETFOCUS:
       if (OnFocus) OnFocus();
       return true;
@@ -217,10 +225,21 @@ HBRUSH TListView::HandleCtlColor(HDC dc) {
 }
 
 LRESULT TListView::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (dragged >= 0) Drag(msg, wParam, lParam);
   LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
   if (msg == WM_NCPAINT && Handle()) PaintFieldFrame(Handle(), 2);
   if (Handle()) flatBars.AfterMessage(Handle(), msg);
   return result;
+}
+
+// The mouse is the list's while an entry is dragged: letting go drops it, anything that takes
+// the mouse away or Escape ends the drag.
+void TListView::Drag(UINT msg, WPARAM wParam, LPARAM lParam) {
+  bool drop = msg == WM_LBUTTONUP;
+  if (!drop && msg != WM_CAPTURECHANGED && !(msg == WM_KEYDOWN && wParam == VK_ESCAPE)) return;
+  int item = std::exchange(dragged, -1);
+  if (GetCapture() == Handle()) ReleaseCapture();
+  if (drop) OnDragDrop(item, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
 }
 
 TControlClass TOwnerDrawnList::Class() const {

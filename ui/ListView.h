@@ -42,6 +42,10 @@ public:
   std::function<void()> OnFocus;
   std::function<void(int item)> OnDblClick;
   std::function<void(WORD key)> OnKeyDown;
+  // The user dragged an entry and let it go at a point in the list's client coordinates (which may
+  // lie outside the list). Without it no entry can be dragged; Escape or losing the mouse ends a
+  // drag without a drop.
+  std::function<void(int item, POINT client)> OnDragDrop;
   // The background of a row, for alternating colours; unset: the field colour.
   std::function<COLORREF(int item)> OnRowColor;
 
@@ -57,7 +61,9 @@ protected:
   bool Selected(int item) const;
 
 private:
+  void Drag(UINT msg, WPARAM wParam, LPARAM lParam);
   bool selecting = false;  // the kit itself changes the selection: no refusal
+  int dragged = -1;        // the entry being dragged
   TFlatScrollBars flatBars;
 };
 
