@@ -59,7 +59,7 @@ struct TShockwaveFlash::TEngine {
     std::vector<TSoundRequest> requests = player->TakeSoundRequests();
     if (!audio || !audio->Running()) return;
     std::vector<TSoundCue> entered;
-    cues.Collect(player->Root(), entered);
+    cues.Collect(*player, entered);
     audio->Post(entered, requests);
   }
 };

@@ -4,6 +4,7 @@
 #include "SwfPlayer.h"
 #include "TextUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -218,8 +219,27 @@ TAvmValue ClipBytes(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { re
 TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
 TAvmValue ClipConstruct(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
 
-TAvmValue KeyIsDown(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return false; }
-TAvmValue KeyCode(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return 0.0; }
+TAvmValue KeyIsDown(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return m.Player().KeyIsDown(int(m.ToNumber(Arg(args, 0))));
+}
+TAvmValue KeyCode(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { return double(m.Player().LastKeyCode()); }
+TAvmValue KeyAscii(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { return double(m.Player().LastKeyAscii()); }
+
+// Key codes the Key object names, as Windows' virtual keys.
+constexpr std::pair<const char*, int> kKeyConstants[] = {
+  {"BACKSPACE", 8}, {"TAB", 9}, {"ENTER", 13}, {"SHIFT", 16}, {"CONTROL", 17}, {"CAPSLOCK", 20}, {"ESCAPE", 27},
+  {"SPACE", 32}, {"PGUP", 33}, {"PGDN", 34}, {"END", 35}, {"HOME", 36}, {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39},
+  {"DOWN", 40}, {"INSERT", 45}, {"DELETEKEY", 46},
+};
+
+TAvmProperty* FindInChain(TAvmObject* o, std::string_view name) {
+  for (int depth = 0; o && depth < 256; o = o->proto, ++depth)
+    if (TAvmProperty* p = o->FindOwn(name)) return p;
+  return nullptr;
+}
+
+const char* const kButtonEventMethods[] = {"onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut",
+                                           "onDragOver", "onDragOut"};
 TAvmValue StageWidth(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) {
   const TSwfRect& r = m.Player().Movie().header.frameRect;
   return (double(r.xMax) - r.xMin) / 20;
@@ -339,7 +359,12 @@ TAvmValue TAvm1::GetPropertyByIndex(TMovieClip& clip, int index) {
     case 17: return TAvmValue::Null();
     case 18: return 5.0;
     case 19: return std::string("HIGH");
-    case 20: case 21: return 0.0;
+    case 20: case 21: {
+      TSwfMatrix toLocal;
+      if (!player_.WorldMatrix(clip).Invert(toLocal)) return 0.0;
+      double x = player_.MouseX(), y = player_.MouseY();
+      return std::round(index == 20 ? toLocal.MapX(x, y) : toLocal.MapY(x, y)) / 20;
+    }
   }
   return TAvmValue();
 }
@@ -418,7 +443,8 @@ void TAvm1::InstallClipMethods() {
   global->SetOwn("Key", key, kDontEnum);
   Define(key, "isDown", KeyIsDown);
   Define(key, "getCode", KeyCode);
-  Define(key, "getAscii", KeyCode);
+  Define(key, "getAscii", KeyAscii);
+  for (auto [name, code] : kKeyConstants) key->SetOwn(name, double(code), kDontEnum | kDontDelete | kReadOnly);
   TAvmObject* mouse = NewObject(objectProto);
   global->SetOwn("Mouse", mouse, kDontEnum);
   Define(mouse, "show", Nothing);
@@ -435,4 +461,25 @@ void TAvm1::InstallClipMethods() {
   height.getter = NewNative(StageHeight);
   stage->SetOwn("scaleMode", "showAll", kDontEnum);
   stage->SetOwn("align", "", kDontEnum);
+}
+
+void TAvm1::Broadcast(const char* broadcaster, const char* message) {
+  TAvmValue target = Get(global, broadcaster);
+  if (!target.IsObject()) return;
+  TAvmValue args[] = {std::string(message)};
+  RunTopLevel(*player_.RootClip(), [&] { CallMethod(target, "broadcastMessage", args); });
+}
+
+// Handlers are looked up without running getters: the pointer is tested outside any script.
+bool TAvm1::HandlesButtonEvents(TMovieClip& clip) {
+  TAvmObject* self = ClipObject(clip);
+  return std::any_of(std::begin(kButtonEventMethods), std::end(kButtonEventMethods), [&](const char* name) {
+    const TAvmProperty* p = FindInChain(self, name);
+    return p && (p->value.IsObject() || p->getter);
+  });
+}
+
+bool TAvm1::Enabled(TMovieClip& clip) {
+  const TAvmProperty* p = FindInChain(ClipObject(clip), "enabled");
+  return !p || p->getter || p->value.IsUndefined() || ToBoolean(p->value);
 }

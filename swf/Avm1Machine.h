@@ -65,6 +65,10 @@ public:
   void RunFrameScript(TMovieClip& clip, const TAvmScript& script);
   void RunClipEvent(TMovieClip& clip, TClipEvent event, const TAvmScript* script);
   void RunTimers(double nowMs);
+  // Calls broadcastMessage(message) of a global broadcaster such as Mouse or Key.
+  void Broadcast(const char* broadcaster, const char* message);
+  bool HandlesButtonEvents(TMovieClip& clip);  // has onPress, onRelease, ... methods
+  bool Enabled(TMovieClip& clip);  // its `enabled` is not false
   void CollectGarbage();
   double Now() const;  // milliseconds since the movie started
 

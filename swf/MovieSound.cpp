@@ -5,14 +5,16 @@
 #include <cmath>
 #include <vector>
 
-void TSoundCueTracker::Collect(const TMovieClip& root, std::vector<TSoundCue>& cues) {
+void TSoundCueTracker::Collect(TSwfPlayer& player, std::vector<TSoundCue>& cues) {
   for (auto& [clip, seen] : seen_) seen.visited = false;
-  Visit(root, 0, cues);
+  Visit(player.Root(), 0, cues);
   std::erase_if(seen_, [&](const auto& entry) {
     const TSeen& seen = entry.second;
     if (!seen.visited) cues.push_back({seen.spriteId, seen.frame, false, seen.timeline, true});
     return !seen.visited;
   });
+  for (const TButtonSoundCue& button : player.TakeButtonSounds())
+    cues.push_back({.spriteId = button.buttonId, .buttonSound = int8_t(button.transition)});
 }
 
 void TSoundCueTracker::Visit(const TMovieClip& clip, uint16_t spriteId, std::vector<TSoundCue>& cues) {
@@ -70,6 +72,13 @@ const TMovieSound::TDecodedStream& TMovieSound::DecodedStream(uint16_t spriteId,
 }
 
 void TMovieSound::Enter(const TSoundCue& cue) {
+  if (cue.buttonSound >= 0) {
+    auto button = sounds_->buttonSounds.find(cue.spriteId);
+    if (button == sounds_->buttonSounds.end() || size_t(cue.buttonSound) >= button->second.size()) return;
+    const TSoundStart& start = button->second[size_t(cue.buttonSound)];
+    if (start.soundId) StartSound(start.soundId, start.info);
+    return;
+  }
   if (cue.left) {
     mixer_.StopStream(cue.timeline);
     return;
@@ -124,7 +133,7 @@ std::vector<int16_t> MixMovie(const TSwfData& data, int frames) {
   for (int frame = 0; frame < frames; ++frame) {
     if (frame > 0) player.Tick();
     cues.clear();
-    tracker.Collect(player.Root(), cues);
+    tracker.Collect(player, cues);
     for (const TSoundCue& cue : cues) sound.Enter(cue);
     for (const TSoundRequest& request : player.TakeSoundRequests()) sound.Apply(request);
     // Frame f covers the output from f / rate seconds on, rounded to whole samples.

@@ -11,25 +11,29 @@
 #include <vector>
 
 class TMovieClip;
+class TSwfPlayer;
 struct TSwfData;
 
 // A timeline that entered a frame: the main one (sprite id 0) or an instance of a sprite.
 // timeline tells instances apart (never 0, never reused); jumped: the frame does not follow the
 // one before (a goto, a loop, a new instance past frame 0); left: the instance has gone from the
-// display, and its stream with it.
+// display, and its stream with it. Or, with a buttonSound of 0..3, a button (spriteId is its id)
+// changed state (TButtonSoundCue).
 struct TSoundCue {
   uint16_t spriteId = 0;
   int frame = 0;
   bool jumped = false;
   uint32_t timeline = 0;
   bool left = false;
+  int8_t buttonSound = -1;
 };
 
 // Finds the timelines that entered a frame since the last look: the main one and every sprite
-// instance on the display lists below it. Runs where the player runs.
+// instance on the display lists below it; then the buttons that changed state. Runs where the
+// player runs.
 class TSoundCueTracker {
 public:
-  void Collect(const TMovieClip& root, std::vector<TSoundCue>& cues);
+  void Collect(TSwfPlayer& player, std::vector<TSoundCue>& cues);
 
 private:
   struct TSeen {

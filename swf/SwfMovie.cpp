@@ -13,7 +13,7 @@ enum : uint16_t {
   kTagDefineSprite = 39, kTagFrameLabel = 43, kTagFileAttributes = 69, kTagPlaceObject3 = 70,
   kTagDefineShape4 = 83, kTagPlaceObject4 = 94, kTagExportAssets = 56, kTagDoInitAction = 59,
   kTagDefineMorphShape = 46, kTagDefineMorphShape2 = 84,
-  kTagDefineEditText = 37,
+  kTagDefineEditText = 37, kTagDefineButtonCxform = 23,
 };
 
 TPlaceObject DecodePlaceObject1(TSwfReader& r) {
@@ -81,40 +81,6 @@ bool DecodePlaceObject2(TSwfReader& r, bool version3, TPlaceObject& p, int versi
   return true;
 }
 
-// The up state of a button, as a one-frame timeline of its records.
-std::shared_ptr<TTimeline> DecodeButton(TSwfReader& r, bool version2) {
-  auto timeline = std::make_shared<TTimeline>();
-  timeline->frames.emplace_back();
-  timeline->hasEnd = true;
-  if (version2) {
-    r.U8();
-    r.U16();
-  }
-  while (!r.Overrun() && r.Remaining() > 0) {
-    uint8_t flags = r.U8();
-    if (flags == 0) break;
-    TControlTag tag;
-    TPlaceObject& p = tag.place;
-    p.hasCharacter = p.hasMatrix = true;
-    p.characterId = r.U16();
-    p.depth = r.U16();
-    p.matrix = r.Matrix();
-    if (version2) {
-      p.hasColorTransform = true;
-      p.colorTransform = r.CxForm(true);
-      if (flags & 0x10) {
-        // Filters cannot be skipped without decoding them; keep what was read so far.
-        if (flags & 0x01) timeline->frames[0].push_back(tag);
-        break;
-      }
-      if (flags & 0x20) r.U8();
-    }
-    if (r.Overrun()) break;
-    if (flags & 0x01) timeline->frames[0].push_back(tag);
-  }
-  return timeline;
-}
-
 class TMovieDecoder {
 public:
   explicit TMovieDecoder(TSwfMovie& movie) : movie_(movie) {}
@@ -135,6 +101,15 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
   }
   if (IsFontInfoTag(tag.code)) {
     if (auto it = movie_.fonts.find(id); it != movie_.fonts.end()) DecodeFontInfo(tag.code, r, *it->second);
+    return;
+  }
+  if (tag.code == kTagDefineButtonCxform) {
+    auto it = movie_.dictionary.find(id);
+    if (it == movie_.dictionary.end() || !it->second.button) return;
+    auto button = std::make_shared<TButton>(*it->second.button);
+    DecodeButtonCxform(r, *button);
+    it->second.timeline = button->states[size_t(TButtonState::Up)];
+    it->second.button = std::move(button);
     return;
   }
   if (movie_.dictionary.count(id)) return;  // the first definition of an id stays
@@ -172,7 +147,8 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
     case kTagDefineButton:
     case kTagDefineButton2:
       character.kind = TCharacterKind::Button;
-      character.timeline = DecodeButton(r, tag.code == kTagDefineButton2);
+      character.button = DecodeButton(tag.code, r);
+      character.timeline = character.button->states[size_t(TButtonState::Up)];
       break;
     default: {
       if (IsTextTag(tag.code)) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "SwfBitmap.h"
+#include "SwfButton.h"
 #include "SwfEditText.h"
 #include "SwfFont.h"
 #include "SwfMorph.h"
@@ -62,6 +63,7 @@ struct TCharacter {
   std::shared_ptr<const TBitmapSource> bitmap;
   std::shared_ptr<const TMorphShape> morph;
   std::shared_ptr<const TEditText> editText;  // text fields; `shape` shows the initial text
+  std::shared_ptr<const TButton> button;  // `timeline` is its up state
 };
 
 // A movie as read from its file: header, dictionary and the main timeline.

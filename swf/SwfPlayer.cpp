@@ -106,12 +106,14 @@ void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t
   object.characterId = characterId;
   object.shape.reset();
   object.morph.reset();
+  object.button.reset();
   object.clip.reset();
   if (it == movie_->dictionary.end()) return;
   const TCharacter& character = it->second;
   object.kind = character.kind;
   object.shape = character.shape;
   object.morph = character.morph;
+  object.button = character.button;
   if (!character.timeline || clip.nesting + 1 >= kMaxClipNesting || *liveClips_ >= kMaxLiveClips) return;
   if (object.name.empty()) object.name = "instance" + std::to_string(++instanceNames_);
   object.clip = NewClip(character.timeline, &clip);
@@ -235,6 +237,7 @@ void TSwfPlayer::Tick() {
     if (clip->playing) Advance(*clip);
   }
   RunActions();
+  if (mouseSeen_) PointerChanged();  // what lies under a still pointer may have moved
   double rate = movie_->header.frameRate;
   scriptTime_ += rate > 0 ? 1000 / rate : 10;
   avm_->RunTimers(scriptTime_);
@@ -272,14 +275,14 @@ void TSwfPlayer::RunActions() {
 }
 
 // Queues a clip's handlers for an event: its clip actions, then its on... method.
-void TSwfPlayer::QueueEvent(TMovieClip& clip, TClipEvent event, bool keep) {
+void TSwfPlayer::QueueEvent(TMovieClip& clip, TClipEvent event, bool keep, bool methods) {
   uint32_t bit = 1u << unsigned(event);
   auto weak = clip.weak_from_this();
   auto hold = keep ? clip.shared_from_this() : nullptr;
   if (clip.clipActions)
     for (const TClipAction& action : *clip.clipActions)
       if ((action.events & bit) && action.code) queue_.push_back({weak, hold, action.code, int(event)});
-  if (clip.object) queue_.push_back({weak, hold, nullptr, int(event)});
+  if (methods && clip.object) queue_.push_back({weak, hold, nullptr, int(event)});
 }
 
 void TSwfPlayer::Unloaded(TDisplayObject& object) {

@@ -23,6 +23,7 @@ struct TDisplayObject {
   TCharacterKind kind = TCharacterKind::Shape;
   std::shared_ptr<const TShape> shape;
   std::shared_ptr<const TMorphShape> morph;  // drawn at `ratio`
+  std::shared_ptr<const TButton> button;  // `clip` shows its current state
   std::shared_ptr<TMovieClip> clip;
   TSwfMatrix matrix;
   TColorTransform colorTransform;
@@ -59,6 +60,13 @@ constexpr size_t kMaxSoundRequests = 4096;
 // Depths placed by the timeline start here; scripts count depths from it (0 = first script depth).
 constexpr int32_t kScriptDepthOffset = 16384;
 
+// A button changed state: the index of the sound its DefineButtonSound gives that change
+// (0 Over to Up, 1 Up to Over, 2 Over to Down, 3 Down to Over).
+struct TButtonSoundCue {
+  uint16_t buttonId = 0;
+  uint8_t transition = 0;
+};
+
 // Runs a movie's timelines: one Tick is one frame interval of the whole movie.
 class TSwfPlayer {
 public:
@@ -73,6 +81,16 @@ public:
   void Play() { root_->playing = true; }
   void Stop() { root_->playing = false; }
   void GotoFrame(int frame);
+  // Input from the host. The pointer is in stage twips: buttons and clips with button handlers
+  // under it change state and run their actions at once, as do key presses; every clip hears
+  // the mouse and key events. Keys are key codes (as Windows' virtual keys) and characters.
+  void MouseMove(double x, double y);
+  void MouseButton(bool down);
+  void KeyDown(int keyCode, int ascii);
+  void KeyUp(int keyCode);
+  bool PointerOnTarget() const { return !hovered_.expired(); }  // over a button or a clip acting as one
+  // The sounds of the button changes since the last call.
+  std::vector<TButtonSoundCue> TakeButtonSounds() { return std::exchange(buttonSounds_, {}); }
 
   // Used by the script machine.
   void GotoFrame(TMovieClip& clip, int frame, bool play);
@@ -92,6 +110,11 @@ public:
   void SwapDepths(TMovieClip& clip, int32_t depth);
   void RegisterClass(const std::string& exportName, TAvmObject* constructor);
   const std::map<std::string, TAvmObject*>& Classes() const { return classes_; }
+  double MouseX() const { return mouseX_; }  // stage twips
+  double MouseY() const { return mouseY_; }
+  bool KeyIsDown(int keyCode) const { return keysDown_.count(keyCode) != 0; }
+  int LastKeyCode() const { return lastKeyCode_; }
+  int LastKeyAscii() const { return lastKeyAscii_; }
   bool Animating() const;
   // What scripts asked of the sound since the last take, in order; a host without sound never
   // takes them, so only so many are kept.
@@ -111,7 +134,7 @@ private:
     TActionCode code;
     int event = -1;  // -1: frame actions, else a TClipEvent
   };
-  void QueueEvent(TMovieClip& clip, TClipEvent event, bool keep = false);
+  void QueueEvent(TMovieClip& clip, TClipEvent event, bool keep = false, bool methods = true);
   void Unloaded(TDisplayObject& object);
   TMovieClip* AddScriptClip(TMovieClip& parent, int32_t depth, const std::string& name, uint16_t characterId,
                             std::shared_ptr<const TTimeline> timeline);
@@ -122,6 +145,14 @@ private:
   void Rewind(TMovieClip& clip, int frame);
   void Advance(TMovieClip& clip);
   void RunActions();
+  void QueueForAll(TClipEvent event, bool methods);
+  void PointerChanged();
+  TMovieClip* PointerTarget(TMovieClip& clip, const TSwfMatrix& world, int nesting);
+  bool Interactive(TMovieClip& clip, const TDisplayObject& object);
+  bool ContentHit(const TMovieClip& clip, const TSwfMatrix& world, int nesting) const;
+  bool CharacterHit(uint16_t characterId, const TSwfMatrix& world, int nesting) const;
+  void ButtonTransition(TMovieClip& target, uint16_t transition);
+  bool TracksAsMenu(TMovieClip& clip);
   std::shared_ptr<TMovieClip> NewClip(std::shared_ptr<const TTimeline> timeline, TMovieClip* parent);
   std::shared_ptr<const TSwfMovie> movie_;
   std::shared_ptr<TMovieClip> root_;
@@ -138,4 +169,10 @@ private:
   std::vector<TSoundRequest> soundRequests_;
   std::map<uint32_t, std::pair<int, int>> soundTransforms_;
   std::shared_ptr<int> liveClips_ = std::make_shared<int>(0);
+  std::weak_ptr<TMovieClip> hovered_, pressed_;  // under the pointer; took the press
+  bool mouseDown_ = false, mouseSeen_ = false;
+  double mouseX_ = 0, mouseY_ = 0;
+  std::set<int> keysDown_;
+  int lastKeyCode_ = 0, lastKeyAscii_ = 0;
+  std::vector<TButtonSoundCue> buttonSounds_;
 };

@@ -220,3 +220,31 @@ TShape DecodeShape(uint16_t tagCode, TSwfReader& r) {
   DecodeShapeRecords(r, version, shape, true);
   return shape;
 }
+
+// Whether a point (shape twips) lies in a fill of the shape, counting crossings of a ray to its
+// right the way the renderer winds each fill's edges; curves count as a few straight pieces.
+bool ShapeContains(const TShape& shape, double x, double y) {
+  constexpr int kCurvePieces = 8;
+  const TSwfRect& b = shape.bounds;
+  if (x < b.xMin || x > b.xMax || y < b.yMin || y > b.yMax) return false;
+  for (const TShapeLayer& layer : shape.layers) {
+    for (size_t f = 1; f <= layer.fills.size(); ++f) {
+      int winding = 0;
+      for (const TShapeEdge& e : layer.edges) {
+        if (e.fill0 == e.fill1 || (e.fill0 != f && e.fill1 != f)) continue;
+        int direction = e.fill1 == f ? 1 : -1;
+        double px = e.x0, py = e.y0;
+        for (int k = 1; k <= (e.curve ? kCurvePieces : 1); ++k) {
+          double t = e.curve ? double(k) / kCurvePieces : 1, u = 1 - t;
+          double qx = e.curve ? u * u * e.x0 + 2 * u * t * e.cx + t * t * e.x1 : e.x1;
+          double qy = e.curve ? u * u * e.y0 + 2 * u * t * e.cy + t * t * e.y1 : e.y1;
+          if ((py <= y) != (qy <= y) && px + (y - py) * (qx - px) / (qy - py) > x) winding += (qy > py ? 1 : -1) * direction;
+          px = qx;
+          py = qy;
+        }
+      }
+      if (shape.nonZero ? winding != 0 : (winding & 1)) return true;
+    }
+  }
+  return false;
+}

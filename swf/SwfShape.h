@@ -60,5 +60,6 @@ constexpr size_t kMaxEdgesPerShape = 200000;
 
 TShape DecodeShape(uint16_t tagCode, TSwfReader& body);
 void DecodeShapeRecords(TSwfReader& r, int version, TShape& shape, bool withStyles);
+bool ShapeContains(const TShape& shape, double x, double y);
 bool ReadFillStyle(TSwfReader& r, int version, TFillStyle& fill);
 bool ReadLineStyleFlags(TSwfReader& r, TLineStyle& line);

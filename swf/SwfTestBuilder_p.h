@@ -172,28 +172,54 @@ inline std::vector<uint8_t> DefineSprite(uint16_t id, uint16_t frames, const std
   return Tag(39, w.bytes, true);
 }
 
-// A whole FWS movie (or CWS when compressed) of the given stage size in pixels at 12 fps.
-// A tiny assembler for action bytes.
-inline std::vector<uint8_t> Op(uint8_t code) { return {code}; }
-inline std::vector<uint8_t> Long(uint8_t code, const std::vector<uint8_t>& payload) {
-  return Join({{code, uint8_t(payload.size()), uint8_t(payload.size() >> 8)}, payload});
-}
-inline std::vector<uint8_t> Str(const std::string& s) {
-  std::vector<uint8_t> out{0};
-  out.insert(out.end(), s.begin(), s.end());
-  out.push_back(0);
-  return out;
-}
-inline std::vector<uint8_t> Num(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
-  std::vector<uint8_t> out{6};
-  for (int shift : {32, 40, 48, 56, 0, 8, 16, 24}) out.push_back(uint8_t(bits >> shift));
-  return out;
-}
-inline std::vector<uint8_t> Push(std::initializer_list<std::vector<uint8_t>> values) { return Long(0x96, Join(values)); }
-inline std::vector<uint8_t> Jump(uint8_t code, int16_t offset) { return Long(code, {uint8_t(offset), uint8_t(uint16_t(offset) >> 8)}); }
+// Buttons: records (DefineButton writes no colour transforms) and DefineButton2 condition lists.
+struct TTestButtonRecord {
+  uint8_t flags;  // states, plus 0x10 for a filter list and 0x20 for a blend mode
+  uint16_t characterId, depth;
+  int32_t tx = 0;
+};
 
+struct TTestCondition {
+  uint16_t condition;
+  std::vector<uint8_t> actions;
+};
+
+inline void WriteButtonRecords(TBitWriter& w, const std::vector<TTestButtonRecord>& records, bool version2) {
+  for (const TTestButtonRecord& r : records) {
+    w.U8(r.flags);
+    w.U16(r.characterId);
+    w.U16(r.depth);
+    w.Matrix(r.tx, 0);
+    if (!version2) continue;
+    w.UB(0, 1);  // a colour transform with no terms
+    w.UB(0, 1);
+    w.UB(0, 4);
+    w.Align();
+    if (r.flags & 0x10) w.Append({1, 1, 0, 0, 4, 0, 0, 0, 4, 0, 1});  // one blur filter
+    if (r.flags & 0x20) w.U8(3);
+  }
+  w.U8(0);
+}
+
+inline std::vector<uint8_t> DefineButton2(uint16_t id, const std::vector<TTestButtonRecord>& records, const std::vector<TTestCondition>& conditions,
+                                          bool trackAsMenu = false) {
+  TBitWriter recordBytes;
+  WriteButtonRecords(recordBytes, records, true);
+  TBitWriter w;
+  w.U16(id);
+  w.U8(trackAsMenu);
+  w.U16(conditions.empty() ? 0 : uint16_t(2 + recordBytes.bytes.size()));
+  w.Append(recordBytes.bytes);
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    w.U16(i + 1 == conditions.size() ? 0 : uint16_t(4 + conditions[i].actions.size() + 1));
+    w.U16(conditions[i].condition);
+    w.Append(conditions[i].actions);
+    w.U8(0);
+  }
+  return Tag(34, w.bytes, true);
+}
+
+// A whole FWS movie (or CWS when compressed) of the given stage size in pixels at 12 fps.
 inline std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int width = 20, int height = 20, bool compressed = false) {
   TBitWriter body;
   body.Rect(0, width * 20, 0, height * 20);
@@ -214,3 +240,25 @@ inline std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int width = 
   file.Append(packed);
   return file.bytes;
 }
+
+// A tiny assembler for action bytes.
+inline std::vector<uint8_t> Op(uint8_t code) { return {code}; }
+inline std::vector<uint8_t> Long(uint8_t code, const std::vector<uint8_t>& payload) {
+  return Join({{code, uint8_t(payload.size()), uint8_t(payload.size() >> 8)}, payload});
+}
+inline std::vector<uint8_t> Str(const std::string& s) {
+  std::vector<uint8_t> out{0};
+  out.insert(out.end(), s.begin(), s.end());
+  out.push_back(0);
+  return out;
+}
+inline std::vector<uint8_t> Num(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  std::vector<uint8_t> out{6};
+  for (int shift : {32, 40, 48, 56, 0, 8, 16, 24}) out.push_back(uint8_t(bits >> shift));
+  return out;
+}
+inline std::vector<uint8_t> Push(std::initializer_list<std::vector<uint8_t>> values) { return Long(0x96, Join(values)); }
+inline std::vector<uint8_t> Jump(uint8_t code, int16_t offset) { return Long(code, {uint8_t(offset), uint8_t(uint16_t(offset) >> 8)}); }
+inline const std::vector<uint8_t> kTrace = Op(0x26), kAdd2 = Op(0x47), kGetVariable = Op(0x1C), kSetVariable = Op(0x1D);
