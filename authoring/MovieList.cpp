@@ -51,8 +51,10 @@ void TfmMain::SetUpLists() {
   sdProject.OverwritePrompt = true;
 }
 
+// While a build runs, the build's end enables the rest.
 void TfmMain::SetAddingControlsEnabled(bool enabled) {
   btAddFlash.SetEnabled(enabled);
+  if (Building) return;
   mnFiles.SetEnabled(mnLoadProject, enabled);
   mnFiles.SetEnabled(mnSaveProject, enabled);
   btBuild.SetEnabled(enabled);
@@ -164,12 +166,14 @@ void TfmMain::lvMovieSelectItem() {
     swfPlayer->SetMovie(flash->PreparedFile);
     swfPlayer->Play();
   }
-  btRemoveFlash.SetEnabled(true);
+  btRemoveFlash.SetEnabled(!Building);
 }
 
 // Sound on: every movie is added again from the file it was listed from, with sound. Sound off:
-// the existing copies are muted in place, the window answering between files.
+// the existing copies are muted in place, the window answering between files. Never while a
+// build packs the copies.
 void TfmMain::cbMovieSoundClick() {
+  if (Building) return;  // the build's end comes back here
   bool sound = cbMovieSound.Checked();
   if (sound == copiesWithSound) return;
   copiesWithSound = sound;

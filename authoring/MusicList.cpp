@@ -107,7 +107,7 @@ void TfmMain::lvMusicSelectItem() {
   UpdateMusicArrows();
   if (lvMusic.SelectedIndex() < 0) return;
   lvMusic.SetFocus();
-  btRemoveMusic.SetEnabled(true);
+  btRemoveMusic.SetEnabled(!Building);
   btPlayMusic.SetEnabled(!Building);
 }
 

@@ -132,7 +132,7 @@ constexpr TRow kBuildPage[] = {
     {.control = Unnamed<TLabel>, .caption = "Start To Build:", .left = 24, .top = 228, .flags = cfBold},
     {.control = Member<&F::pbBuild>, .left = 24, .top = 254, .width = 409, .height = 14},
     {.control = Member<&F::btBuild>, .caption = "Build Now...", .left = 320, .top = 274, .width = 112, .height = 20,
-     .flags = cfDisabled, .hint = "build this screen saver as exe file"},
+     .flags = cfDisabled, .hint = "build this screen saver as exe file", .handler = &F::btBuildClick},
 };
 
 constexpr TMenuDef<TfmMain> kFilesMenu[] = {

@@ -29,6 +29,8 @@
 #include "Statics.h"
 #include "unSettings.h"
 
+class TThreadBuild;
+
 struct TImageListTraits {
   using Type = HIMAGELIST;
   static Type Invalid() { return nullptr; }
@@ -168,6 +170,12 @@ public:
   void mnLoadProjectClick();
   void mnSaveProjectClick();
 
+  // Build Now... (BuildNow.cpp).
+  bool CheckProject(bool RequireInstallFile);
+  void btBuildClick();
+  void BuildProgress(int Value);
+  void BuildFinished();
+
   void lvMenuSelectItem();
   void lvMenuCustomDrawItem(const TListItemDraw& draw);
   bool lvMenuChanging(TListView& list, int newItem);
@@ -187,6 +195,7 @@ protected:
   void FormShow() override;
   bool FormCloseQuery() override;
   void UpdateControls() override;
+  bool FormMessage(TMessage& m) override;
 
 private:
   void CreateMenus();
@@ -195,9 +204,11 @@ private:
   TSettingsControls ShownSettings();
   void SetUpLists();
   void SetAddingControlsEnabled(bool enabled);
+  void SetProjectCommandsEnabled(bool enabled);
   void AddingFinished(const std::vector<TInvalidFile>& invalid, const std::shared_ptr<TPlayingFlash>& lastAdded,
                       int selectIndex, const std::function<void(int)>& onDone, bool stopped);
   void EndAudition();
   int mouseFilter = 0;
   bool copiesWithSound = true;  // how the listed movies' prepared copies were made
+  std::shared_ptr<TThreadBuild> buildJob;  // the running build, until its end is handled
 };
