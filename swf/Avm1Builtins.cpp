@@ -145,8 +145,8 @@ TAvmValue SetPropFlags(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> ar
   TAvmValue target = Arg(args, 0);
   if (!target.IsObject()) return TAvmValue();
   TAvmObject* o = target.object;
-  uint8_t set = uint8_t(ToUint32(m.ToNumber(Arg(args, 2))) & 7);
-  uint8_t clear = args.size() > 3 ? uint8_t(ToUint32(m.ToNumber(args[3])) & 7) : 0;
+  auto set = uint16_t(ToUint32(m.ToNumber(Arg(args, 2))));
+  auto clear = args.size() > 3 ? uint16_t(ToUint32(m.ToNumber(args[3]))) : uint16_t(0);
   std::vector<std::string> names;
   TAvmValue list = Arg(args, 1);
   if (list.IsNullish()) {
@@ -165,7 +165,7 @@ TAvmValue SetPropFlags(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> ar
     }
   }
   for (auto& name : names)
-    if (TAvmProperty* p = o->FindOwn(name)) p->flags = uint8_t((p->flags & ~clear) | set);
+    if (TAvmProperty* p = o->FindOwn(name)) p->flags = uint16_t((p->flags & ~clear) | set);
   return TAvmValue();
 }
 
@@ -217,7 +217,7 @@ TAvmValue AddProperty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue
   TAvmValue getter = Arg(args, 1), setter = Arg(args, 2);
   if (!o || name.empty() || !getter.IsObject() || !getter.object->function) return false;
   TAvmProperty* existing = o->FindOwn(name);
-  uint8_t flags = existing ? existing->flags : 0;
+  uint16_t flags = existing ? existing->flags : 0;
   TAvmProperty& p = o->SetOwn(name, TAvmValue(), flags);
   p.getter = getter.object;
   p.setter = setter.IsObject() && setter.object->function ? setter.object : nullptr;

@@ -189,6 +189,7 @@ bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
   }
   for (size_t i = a_.scope.size(); i-- > 0;) {
     TAvmObject* o = a_.scope[i];
+    if (o == m_.global && m_.Version() < 5) break;  // SWF 4 movies see no built-in globals
     if (m_.Has(o, name)) {
       out = m_.Get(o, name);
       return true;
@@ -658,7 +659,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       }
       case 0x48: case 0x67: {
         TAvmValue y = Pop(), x = Pop();
-        TAvmValue a = m_.ToPrimitive(x), b = m_.ToPrimitive(y);
+        TAvmValue a = m_.ValueOf(x), b = m_.ValueOf(y);
         if (code == 0x67) std::swap(a, b);
         if (a.IsString() && b.IsString()) {
           Push(a.text < b.text);

@@ -55,7 +55,12 @@ TAvmObject* TAvm1::NewNative(TAvmNative native, TAvmNative construct, TAvmObject
   return f;
 }
 
-void TAvm1::Define(TAvmObject* object, const char* name, TAvmNative native, uint8_t flags) {
+TAvmProperty* TAvm1::FindVisible(TAvmObject* object, std::string_view name) {
+  TAvmProperty* p = object->FindOwn(name);
+  return p && p->VisibleIn(version_) ? p : nullptr;
+}
+
+void TAvm1::Define(TAvmObject* object, const char* name, TAvmNative native, uint16_t flags) {
   object->SetOwn(name, NewNative(native), flags);
 }
 
@@ -76,10 +81,10 @@ TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValu
       if (name == "length") return double(o->elements.size());
       if (int64_t i = ArrayIndex(name); i >= 0) {
         if (size_t(i) < o->elements.size()) return o->elements[size_t(i)];
-        if (!o->FindOwn(name)) return TAvmValue();
+        if (!FindVisible(o, name)) return TAvmValue();
       }
     }
-    if (TAvmProperty* p = o->FindOwn(name)) {
+    if (TAvmProperty* p = FindVisible(o, name)) {
       if (p->getter) return Call(p->getter, thisValue, {});
       if (p->setter) return TAvmValue();
       return p->value;
@@ -100,7 +105,7 @@ bool TAvm1::Has(TAvmObject* object, const std::string& name) {
       if (name == "length") return true;
       if (int64_t i = ArrayIndex(name); i >= 0 && size_t(i) < o->elements.size()) return true;
     }
-    if (o->FindOwn(name)) return true;
+    if (FindVisible(o, name)) return true;
     if (o->kind == TAvmClass::Clip) {
       TAvmValue out;
       if (auto clip = o->clip.lock(); clip && GetClipProperty(*clip, name, out)) return true;
@@ -140,6 +145,11 @@ void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, co
   for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
     TAvmProperty* p = o->FindOwn(name);
     if (!p) continue;
+    if (!p->VisibleIn(version_)) {
+      if (o != object) continue;
+      *p = {p->name, std::move(value)};
+      return;
+    }
     if (p->setter) {
       TAvmValue arg[] = {std::move(value)};
       Call(p->setter, thisValue, arg);
@@ -286,6 +296,13 @@ TAvmValue TAvm1::ToPrimitive(const TAvmValue& v, bool preferString) {
   return v.object->function ? "[type Function]" : "[type Object]";
 }
 
+// The value a comparison or a number conversion sees: what valueOf gives (undefined when there is
+// none); a clip stands for itself.
+TAvmValue TAvm1::ValueOf(const TAvmValue& v) {
+  if (!v.IsObject() || v.object->kind == TAvmClass::Clip) return v;
+  return CallMethod(v, "valueOf", {});
+}
+
 double TAvm1::ToNumber(const TAvmValue& v) {
   switch (v.type) {
     case TAvmType::Undefined:
@@ -294,9 +311,9 @@ double TAvm1::ToNumber(const TAvmValue& v) {
     case TAvmType::Number: return v.number;
     case TAvmType::String: return TextToNumber(v.text, version_);
     case TAvmType::Object: {
-      if (v.object->kind == TAvmClass::Clip) return NAN;
-      TAvmValue p = ToPrimitive(v);
-      return p.IsObject() ? NAN : ToNumber(p);
+      TAvmValue p = ValueOf(v);
+      if (!p.IsObject()) return ToNumber(p);
+      return version_ < 5 ? TextToNumber(ToString(v), version_) : NAN;
     }
   }
   return NAN;
@@ -392,36 +409,44 @@ bool TAvm1::InstanceOf(const TAvmValue& v, TAvmObject* constructor) {
   return false;
 }
 
+// Before version 7 NaN equals NaN.
 bool TAvm1::StrictEquals(const TAvmValue& a, const TAvmValue& b) {
   if (a.type != b.type) return false;
   switch (a.type) {
     case TAvmType::Undefined:
     case TAvmType::Null: return true;
     case TAvmType::Boolean: return a.boolean == b.boolean;
-    case TAvmType::Number: return a.number == b.number;
+    case TAvmType::Number: return a.number == b.number || (version_ < 7 && std::isnan(a.number) && std::isnan(b.number));
     case TAvmType::String: return a.text == b.text;
     case TAvmType::Object: return a.object == b.object;
   }
   return false;
 }
 
+// Objects meet primitives through valueOf; in version 5 two objects, or an object and undefined,
+// compare by what valueOf gives too.
 bool TAvm1::LooseEquals(const TAvmValue& a, const TAvmValue& b) {
-  if (a.type == b.type) return StrictEquals(a, b);
+  if (a.type == b.type && !(version_ < 6 && a.IsObject() && a.object != b.object)) return StrictEquals(a, b);
   if (a.IsNullish() && b.IsNullish()) return true;
+  if (a.IsObject() && b.IsObject()) {
+    TAvmValue x = ValueOf(a), y = ValueOf(b);
+    return !x.IsObject() && !y.IsObject() ? LooseEquals(x, y) : x.object == y.object;
+  }
+  if (version_ < 6 && (a.IsNullish() || b.IsNullish())) {
+    TAvmValue x = a.IsObject() ? ValueOf(a) : a, y = b.IsObject() ? ValueOf(b) : b;
+    return x.IsNullish() && y.IsNullish();
+  }
   if (a.IsNullish() || b.IsNullish()) return false;
   if (a.type == TAvmType::Boolean) return LooseEquals(a.boolean ? 1.0 : 0.0, b);
   if (b.type == TAvmType::Boolean) return LooseEquals(a, b.boolean ? 1.0 : 0.0);
-  if (a.IsNumber() && b.IsString()) return a.number == TextToNumber(b.text, version_);
-  if (a.IsString() && b.IsNumber()) return TextToNumber(a.text, version_) == b.number;
-  if (a.IsObject() && !b.IsObject()) {
-    TAvmValue p = ToPrimitive(a);
+  if (a.IsNumber() && b.IsString()) return LooseEquals(a, TextToNumber(b.text, version_));
+  if (a.IsString() && b.IsNumber()) return LooseEquals(TextToNumber(a.text, version_), b);
+  if (a.IsObject()) {
+    TAvmValue p = ValueOf(a);
     return !p.IsObject() && LooseEquals(p, b);
   }
-  if (b.IsObject() && !a.IsObject()) {
-    TAvmValue p = ToPrimitive(b);
-    return !p.IsObject() && LooseEquals(a, p);
-  }
-  return false;
+  TAvmValue p = ValueOf(b);
+  return !p.IsObject() && LooseEquals(a, p);
 }
 
 // --- timers and memory --------------------------------------------------------------------------------

@@ -78,7 +78,8 @@ public:
   TAvmObject* NewNative(TAvmNative native, TAvmNative construct = nullptr, TAvmObject* prototype = nullptr);
   TAvmObject* NewError(const std::string& message);
   TAvmObject* ClipObject(TMovieClip& clip);
-  void Define(TAvmObject* object, const char* name, TAvmNative native, uint8_t flags = kDontEnum);
+  void Define(TAvmObject* object, const char* name, TAvmNative native, uint16_t flags = kDontEnum);
+  TAvmProperty* FindVisible(TAvmObject* object, std::string_view name);  // own, not hidden from this version
 
   // Properties, with getters and setters, the prototype chain and clip properties.
   TAvmValue Get(TAvmObject* object, const std::string& name, const TAvmValue* self = nullptr);
@@ -98,6 +99,7 @@ public:
 
   // Conversions.
   TAvmValue ToPrimitive(const TAvmValue& v, bool preferString = false);
+  TAvmValue ValueOf(const TAvmValue& v);
   double ToNumber(const TAvmValue& v);
   std::string ToString(const TAvmValue& v);
   bool ToBoolean(const TAvmValue& v);

@@ -13,7 +13,14 @@ TAvmProperty* TAvmObject::FindOwn(std::string_view name) {
   return it == index.end() ? nullptr : &properties[it->second];
 }
 
-TAvmProperty& TAvmObject::SetOwn(std::string_view name, TAvmValue value, uint8_t flags) {
+bool TAvmProperty::VisibleIn(int version) const {
+  static constexpr std::pair<uint16_t, int> kVersionBits[] = {{0x80, 6}, {0x400, 7}, {0x1000, 8}, {0x2000, 9}, {0x4000, 10}};
+  for (auto [bit, least] : kVersionBits)
+    if ((flags & bit) && version < least) return false;
+  return true;
+}
+
+TAvmProperty& TAvmObject::SetOwn(std::string_view name, TAvmValue value, uint16_t flags) {
   std::string key = Key(name);
   auto it = index.find(key);
   if (it != index.end()) {

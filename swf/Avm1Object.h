@@ -14,15 +14,18 @@
 class TAvm1;
 class TMovieClip;
 
-enum TAvmPropertyFlag : uint8_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
+enum TAvmPropertyFlag : uint16_t { kDontEnum = 1, kDontDelete = 2, kReadOnly = 4 };
 
 struct TAvmProperty {
   std::string name;
   TAvmValue value;
   TAvmObject* getter = nullptr;
   TAvmObject* setter = nullptr;
-  uint8_t flags = 0;
+  uint16_t flags = 0;
   bool deleted = false;
+
+  // Flag bits that hide a property from movies older than a version (ASSetPropFlags).
+  bool VisibleIn(int version) const;
 };
 
 enum class TAvmClass : uint8_t { Object, Function, Array, String, Number, Boolean, Date, Clip, Error, Sound };
@@ -67,7 +70,7 @@ struct TAvmObject {
 
   TAvmProperty* FindOwn(std::string_view name);
   // Adds or overwrites an own property; a new one goes to the end of the creation order.
-  TAvmProperty& SetOwn(std::string_view name, TAvmValue value, uint8_t flags = 0);
+  TAvmProperty& SetOwn(std::string_view name, TAvmValue value, uint16_t flags = 0);
   bool DeleteOwn(std::string_view name);
   std::string Key(std::string_view name) const;
 };

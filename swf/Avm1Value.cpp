@@ -106,7 +106,7 @@ double TextToNumber(std::string_view text, int version) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+  if (version >= 6 && body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
     double v = 0;
     for (char c : body.substr(2)) {
       int d = std::isdigit(uint8_t(c)) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
@@ -115,15 +115,14 @@ double TextToNumber(std::string_view text, int version) {
     }
     return negative ? -v : v;
   }
-  if (body.size() > 1 && body[0] == '0' && body.find_first_not_of("01234567") == std::string_view::npos) {
+  if (version >= 6 && body.size() > 1 && body[0] == '0' && body.find_first_not_of("01234567") == std::string_view::npos) {
     double v = 0;
     for (char c : body) v = v * 8 + (c - '0');
     return negative ? -v : v;
   }
   size_t used = 0;
   double n = LeadingDecimal(text, used);
-  if (used != text.size()) return kNaN;
-  return n;
+  return used == text.size() ? n : kNaN;
 }
 
 int32_t ToInt32(double n) {

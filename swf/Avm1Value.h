@@ -35,8 +35,8 @@ struct TAvmValue {
 std::string NumberToText(double n);
 // Integer part in another radix (2..36), as Number.prototype.toString(radix) writes it.
 std::string NumberToRadix(double n, int radix);
-// Whole-text conversion: blanks before, hexadecimal "0x", octal with a leading 0, else decimal;
-// anything left over gives NaN. Before version 5 the longest leading number is taken.
+// Whole-text conversion: blanks before, hexadecimal "0x", octal with a leading 0 (from version 6),
+// else decimal; anything left over gives NaN. Before version 5 the longest leading number is taken.
 double TextToNumber(std::string_view text, int version);
 // ECMA ToInt32 / ToUint32 on a number.
 int32_t ToInt32(double n);
