@@ -581,6 +581,7 @@ void TAvm1::InstallGlobals() {
   InstallTextAndMath();
   InstallDate();
   InstallSound();
+  InstallXml();
   InstallClipMethods();
 }
 

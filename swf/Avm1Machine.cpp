@@ -497,6 +497,7 @@ void TAvm1::Mark(TAvmObject* object) {
     push(o->primitive.object);
     for (TAvmObject* i : o->interfaces) push(i);
     push(o->superOf);
+    if (o->host) o->host->ForEachObject(push);
     if (o->function)
       for (TAvmObject* s : o->function->scope) push(s);
   }
@@ -514,7 +515,7 @@ void TAvm1::CollectGarbage() {
   allocatedSinceCollect_ = 0;
   for (auto& o : heap_) o->marked = false;
   for (TAvmObject* root : {global, objectProto, functionProto, arrayProto, stringProto, numberProto, booleanProto,
-                           dateProto, clipProto, errorProto})
+                           dateProto, clipProto, errorProto, xmlNodeProto})
     if (root) Mark(root);
   for (auto& v : stack_) Mark(v);
   for (auto& t : intervals_) {

@@ -125,6 +125,7 @@ public:
   TAvmObject *objectProto = nullptr, *functionProto = nullptr, *arrayProto = nullptr, *stringProto = nullptr;
   TAvmObject *numberProto = nullptr, *booleanProto = nullptr, *dateProto = nullptr, *clipProto = nullptr;
   TAvmObject *errorProto = nullptr, *arrayCtor = nullptr, *objectCtor = nullptr;
+  TAvmObject* xmlNodeProto = nullptr;
 
   void Trace(const std::string& line) { if (output) output(line); }
   void AddInterval(TAvmObject* target, TAvmValue function, std::string method, double delay,
@@ -146,6 +147,7 @@ private:
   void InstallTextAndMath();
   void InstallDate();
   void InstallSound();
+  void InstallXml();
   void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
   void Mark(TAvmObject* object);
   void Mark(const TAvmValue& value) { if (value.object) Mark(value.object); }

@@ -4,6 +4,7 @@
 #include "Avm1Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -53,6 +54,13 @@ struct TAvmFunction {
   std::weak_ptr<TMovieClip> base;  // the timeline that defined it
 };
 
+// What a built-in class keeps beside an object's properties (an XML node's tree, a text
+// format's fields); the objects it refers to are reported to the collector.
+struct TAvmHostData {
+  virtual ~TAvmHostData() = default;
+  virtual void ForEachObject(const std::function<void(TAvmObject*)>&) const {}
+};
+
 struct TAvmObject {
   TAvmClass kind = TAvmClass::Object;
   TAvmObject* proto = nullptr;
@@ -67,6 +75,7 @@ struct TAvmObject {
   std::weak_ptr<TMovieClip> clip;
   std::vector<TAvmObject*> interfaces;  // classes named by `implements`
   TAvmObject* superOf = nullptr;  // `super`: the prototype whose parent it stands for; `this` in primitive
+  std::unique_ptr<TAvmHostData> host;
 
   TAvmProperty* FindOwn(std::string_view name);
   // Adds or overwrites an own property; a new one goes to the end of the creation order.

@@ -38,6 +38,8 @@ std::string NumberToRadix(double n, int radix);
 // Whole-text conversion: blanks before, hexadecimal "0x", octal with a leading 0 (from version 6),
 // else decimal; anything left over gives NaN. Before version 5 the longest leading number is taken.
 double TextToNumber(std::string_view text, int version);
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& out, uint32_t code);
 // ECMA ToInt32 / ToUint32 on a number.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);
