@@ -182,26 +182,31 @@ void TLayerBuffer::Reset(int width, int height) {
   height_ = height;
   color_.assign(size_t(width) * size_t(height) * 4, 0);
   cover_.assign(size_t(width) * size_t(height), 0);
+  opaque_.assign(size_t(width), 255);
   rowMin_.assign(size_t(height), 1 << 30);
   rowMax_.assign(size_t(height), -1);
   yMin_ = 0;
   yMax_ = -1;
 }
 
+// The per-pixel loops below have no branch and restrict pointers, so they vectorise.
 void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, const TPaint& paint) {
-  size_t base = size_t(y) * size_t(width_);
-  bool touched = false;
+  size_t start = size_t(y) * size_t(width_) + size_t(x);
   if (span_.size() < size_t(count)) span_.resize(size_t(count));
   PaintSpan(paint, x, y, count, span_.data());
+  const uint32_t* __restrict src = span_.data();
+  const uint8_t* __restrict in = coverage;
+  uint16_t* __restrict acc = color_.data() + start * 4;
+  uint8_t* __restrict cover = cover_.data() + start;
+  uint32_t touched = 0;
   for (int i = 0; i < count; ++i) {
-    size_t p = base + size_t(x + i);
-    uint32_t c = std::min<uint32_t>(coverage[i], 255u - cover_[p]);
-    if (c == 0) continue;
-    uint32_t src = span_[size_t(i)];
-    uint16_t* acc = &color_[p * 4];
-    for (int k = 0; k < 4; ++k) acc[k] = uint16_t(acc[k] + ((src >> (8 * k)) & 0xFF) * c);
-    cover_[p] = uint8_t(cover_[p] + Mul255(c, src >> 24));
-    touched = true;
+    uint32_t c = std::min<uint32_t>(in[i], 255u - cover[i]), s = src[i];
+    acc[4 * i] = uint16_t(acc[4 * i] + (s & 0xFF) * c);
+    acc[4 * i + 1] = uint16_t(acc[4 * i + 1] + ((s >> 8) & 0xFF) * c);
+    acc[4 * i + 2] = uint16_t(acc[4 * i + 2] + ((s >> 16) & 0xFF) * c);
+    acc[4 * i + 3] = uint16_t(acc[4 * i + 3] + (s >> 24) * c);
+    cover[i] = uint8_t(cover[i] + Mul255(c, s >> 24));
+    touched |= c;
   }
   if (!touched) return;
   rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], x);
@@ -211,25 +216,30 @@ void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, con
 }
 
 // Source over for the whole layer, weighted by the mask when one is active; clears as it goes.
+// Pixels the layer left empty come out unchanged (no source, and the destination times 255).
 void TLayerBuffer::CompositeInto(uint32_t* pixels, const uint8_t* mask) {
   for (int y = yMin_; y <= yMax_; ++y) {
-    for (int x = rowMin_[size_t(y)]; x <= rowMax_[size_t(y)]; ++x) {
-      size_t p = size_t(y) * size_t(width_) + size_t(x);
-      uint16_t* acc = &color_[p * 4];
-      uint32_t m = mask ? mask[p] : 255;
-      uint32_t src[4];
-      for (int k = 0; k < 4; ++k) {
-        uint32_t v = acc[k] + 128u;
-        src[k] = Mul255((v + (v >> 8)) >> 8, m);  // acc / 255, rounded
-        acc[k] = 0;
-      }
-      cover_[p] = 0;
-      if (src[3] == 0 && src[0] == 0 && src[1] == 0 && src[2] == 0) continue;
-      uint32_t inv = 255 - src[3], dst = pixels[p], out = 0;
-      for (int k = 0; k < 4; ++k)
-        out |= std::min<uint32_t>(src[k] + Mul255((dst >> (8 * k)) & 0xFF, inv), 255) << (8 * k);
-      pixels[p] = out;
+    int x0 = rowMin_[size_t(y)], n = rowMax_[size_t(y)] - x0 + 1;
+    if (n <= 0) continue;
+    size_t start = size_t(y) * size_t(width_) + size_t(x0);
+    uint16_t* __restrict acc = color_.data() + start * 4;
+    const uint8_t* __restrict weight = mask ? mask + start : opaque_.data();
+    uint32_t* __restrict dst = pixels + start;
+    for (int i = 0; i < n; ++i) {
+      uint32_t m = weight[i], d = dst[i];
+      auto source = [&](int k) {
+        uint32_t v = std::min<uint32_t>(acc[4 * i + k], 65025u) + 128u;
+        return Mul255((v + (v >> 8)) >> 8, m);  // acc / 255, rounded
+      };
+      uint32_t b = source(0), g = source(1), r = source(2), a = source(3), inv = 255 - a;
+      b = std::min<uint32_t>(b + Mul255(d & 0xFF, inv), 255);
+      g = std::min<uint32_t>(g + Mul255((d >> 8) & 0xFF, inv), 255);
+      r = std::min<uint32_t>(r + Mul255((d >> 16) & 0xFF, inv), 255);
+      a = std::min<uint32_t>(a + Mul255(d >> 24, inv), 255);
+      dst[i] = a << 24 | r << 16 | g << 8 | b;
     }
+    std::fill_n(acc, size_t(n) * 4, uint16_t(0));
+    std::fill_n(cover_.data() + start, n, uint8_t(0));
     rowMin_[size_t(y)] = 1 << 30;
     rowMax_[size_t(y)] = -1;
   }

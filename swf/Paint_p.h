@@ -48,6 +48,7 @@ private:
   int yMin_ = 0, yMax_ = -1;
   std::vector<uint16_t> color_;  // premultiplied B, G, R, A times coverage, per pixel
   std::vector<uint8_t> cover_;
+  std::vector<uint8_t> opaque_;  // a row of full weights, where no mask is active
   std::vector<int> rowMin_, rowMax_;
   std::vector<uint32_t> span_;
 };

@@ -118,28 +118,32 @@ void TRasterizer::CentreLine(TPointF p0, TPointF p1, double dir) {
 
 // The running sum is the winding number where the row is fully covered; even-odd folds it
 // back into 0..1, non-zero clamps it. Low quality keeps only whether the pixel centre is in.
+// Only the sum is serial: folding and quantising are separate plain loops the compiler
+// turns into vector code (this file is built with -O3; see CMakeLists.txt).
 void TRasterizer::SweepRow(int y, bool nonZero, const TQualityParams& q) {
-  float* row = cells_.data() + size_t(y) * size_t(stride_);
-  int x0 = rowMin_[size_t(y)], x1 = rowMax_[size_t(y)];
-  double sum = 0;
-  for (int x = x0; x <= x1; ++x) {
-    sum += row[x];
-    row[x] = 0;
-    double c = std::fabs(sum);
-    if (c > 1) {  // only where contours overlap: the rule decides
-      if (nonZero) {
-        c = 1;
-      } else {
-        c = std::fmod(c, 2.0);
-        if (c > 1) c = 2 - c;
-      }
+  int x0 = rowMin_[size_t(y)], n = rowMax_[size_t(y)] - x0 + 1;
+  float* row = cells_.data() + size_t(y) * size_t(stride_) + size_t(x0);
+  uint8_t* out = coverage_.data() + x0;
+  float sum = 0;
+  for (int i = 0; i < n; ++i) row[i] = sum += row[i];
+  if (nonZero) {
+    for (int i = 0; i < n; ++i) row[i] = std::min(std::fabs(row[i]), 1.0f);
+  } else {
+    for (int i = 0; i < n; ++i) {
+      float c = std::min(std::fabs(row[i]), 1e6f);
+      c -= 2.0f * float(int(c * 0.5f));
+      row[i] = std::min(c, 2.0f - c);
     }
-    int v;
-    if (q.coverageLevels == 1) v = c >= 0.5 ? 255 : 0;
-    else if (q.coverageLevels >= 256) v = int(c * 255 + 0.5);
-    else v = int(std::floor(c * q.coverageLevels + 0.5)) * 255 / q.coverageLevels;
-    coverage_[size_t(x)] = uint8_t(std::clamp(v, 0, 255));
   }
+  if (q.coverageLevels == 1) {
+    for (int i = 0; i < n; ++i) out[i] = row[i] >= 0.5f ? 255 : 0;
+  } else if (q.coverageLevels >= 256) {
+    for (int i = 0; i < n; ++i) out[i] = uint8_t(int(row[i] * 255.0f + 0.5f));
+  } else {
+    float levels = float(q.coverageLevels), step = 255.0f / levels;
+    for (int i = 0; i < n; ++i) out[i] = uint8_t(int(float(int(row[i] * levels + 0.5f)) * step));
+  }
+  std::fill_n(row, n, 0.0f);
   rowMin_[size_t(y)] = 1 << 30;
   rowMax_[size_t(y)] = -1;
 }
