@@ -11,6 +11,10 @@ struct TPointF {
   double x = 0, y = 0;
 };
 
+struct TSegment {
+  TPointF p0, p1;
+};
+
 // Per quality level: anti-aliasing steps and curve flatness in device pixels.
 struct TQualityParams {
   int coverageLevels;  // 1: no anti-aliasing (pixel centres), 4: 2x2 samples, 256: exact area
@@ -77,5 +81,6 @@ struct TPolyline {
   bool closed = false;
 };
 
-void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, const TSwfMatrix& toDevice, TRasterizer& out);
+// Appends the stroke's outline, mapped to the device, to `out`.
+void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, const TSwfMatrix& toDevice, std::vector<TSegment>& out);
 void FlattenQuad(TPointF p0, TPointF p1, TPointF p2, double flatness, std::vector<TPointF>& out);

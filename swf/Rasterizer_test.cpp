@@ -144,7 +144,9 @@ namespace {
 TCoverage Stroke(const TPolyline& line, const TStrokeStyle& style, int w = 20, int h = 20) {
   TRasterizer r;
   r.Reset(w, h);
-  StrokePolyline(line, style, 0.1, TSwfMatrix(), r);
+  std::vector<TSegment> outline;
+  StrokePolyline(line, style, 0.1, TSwfMatrix(), outline);
+  for (const TSegment& s : outline) r.Line(s.p0, s.p1);
   return Sweep(r, true);
 }
 

@@ -11,7 +11,7 @@ constexpr double kPi = 3.14159265358979323846;
 // with its shape, unevenly where the shape does.
 struct TStrokeSink {
   const TSwfMatrix& toDevice;
-  TRasterizer& raster;
+  std::vector<TSegment>& lines;
 };
 
 void AddPolygon(const TPointF* pts, size_t count, const TStrokeSink& out) {
@@ -27,8 +27,8 @@ void AddPolygon(const TPointF* pts, size_t count, const TStrokeSink& out) {
     const TPointF& b = pts[(i + 1) % count];
     TPointF da{out.toDevice.MapX(a.x, a.y), out.toDevice.MapY(a.x, a.y)};
     TPointF db{out.toDevice.MapX(b.x, b.y), out.toDevice.MapY(b.x, b.y)};
-    if (area > 0) out.raster.Line(da, db);
-    else out.raster.Line(db, da);
+    if (area > 0) out.lines.push_back({da, db});
+    else out.lines.push_back({db, da});
   }
 }
 
@@ -108,8 +108,8 @@ void AddCap(TPointF p, TDir outward, TStrokeCap cap, double h, double flatness, 
 
 // Turns a polyline into overlapping closed pieces (segment quads, joins, caps); the union is
 // the stroke under the non-zero rule. A path of zero length still shows its caps as a dot.
-void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, const TSwfMatrix& toDevice, TRasterizer& raster) {
-  TStrokeSink out{toDevice, raster};
+void StrokePolyline(const TPolyline& line, const TStrokeStyle& style, double flatness, const TSwfMatrix& toDevice, std::vector<TSegment>& lines) {
+  TStrokeSink out{toDevice, lines};
   std::vector<TPointF> pts;
   std::vector<bool> smooth;
   for (size_t i = 0; i < line.points.size(); ++i) {

@@ -11,22 +11,6 @@ std::vector<uint8_t> Squares() {
                DefineShape3(3, {kBlue}, {Box(0, 0, 100, 100)})});
 }
 
-TTestPlace At(uint16_t depth, int32_t id, int32_t tx, int32_t ty) {
-  TTestPlace p;
-  p.depth = depth;
-  p.characterId = id;
-  p.hasMatrix = true;
-  p.tx = tx;
-  p.ty = ty;
-  return p;
-}
-
-TTestPlace MoveTo(uint16_t depth, int32_t tx, int32_t ty) {
-  TTestPlace p = At(depth, -1, tx, ty);
-  p.move = true;
-  return p;
-}
-
 const std::vector<uint8_t> kStop = {0x07}, kPlay = {0x06}, kNextFrame = {0x04}, kPreviousFrame = {0x05};
 
 std::vector<uint8_t> GotoFrame(uint16_t frame) { return {0x81, 2, 0, uint8_t(frame), uint8_t(frame >> 8)}; }

@@ -1,50 +1,12 @@
 #include "SwfRenderer.h"
 
+#include "FlatShape_p.h"
 #include "Paint_p.h"
 #include "Rasterizer_p.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-namespace {
-
-struct TEdgeRef {
-  uint32_t index;
-  bool reversed;
-};
-
-TPointF Map(const TSwfMatrix& m, int32_t x, int32_t y) {
-  return {m.MapX(x, y), m.MapY(x, y)};
-}
-
-// The average scale of a transform, as strokes see it.
-double MeanScale(const TSwfMatrix& m) {
-  double sx = m.a + m.c, sy = m.b + m.d;
-  double s = std::sqrt((sx * sx + sy * sy) / 2);
-  return std::isfinite(s) && s > 1e-9 ? s : 1e-9;
-}
-
-// Width in shape twips. Strokes that do not scale keep their width in pixels, and none is drawn
-// thinner than one device pixel: hairlines (width 0) are exactly that.
-double StrokeWidth(const TLineStyle& line, const TSwfMatrix& device) {
-  double scale = MeanScale(device);
-  double pixels = line.noHScale && line.noVScale ? line.widthTwips / 20.0 : line.widthTwips * scale;
-  return std::max(pixels, 1.0) / scale;
-}
-
-TStrokeStyle StrokeStyle(const TLineStyle& line, const TSwfMatrix& device) {
-  auto cap = [](TCapStyle c) { return c == TCapStyle::None ? TStrokeCap::None : c == TCapStyle::Square ? TStrokeCap::Square : TStrokeCap::Round; };
-  TStrokeStyle s;
-  s.halfWidth = StrokeWidth(line, device) / 2;
-  s.startCap = cap(line.startCap);
-  s.endCap = cap(line.endCap);
-  s.join = line.join == TJoinStyle::Bevel ? TStrokeJoin::Bevel : line.join == TJoinStyle::Miter ? TStrokeJoin::Miter : TStrokeJoin::Round;
-  s.miterLimit = std::max(line.miterLimit, 1.0);
-  return s;
-}
-
-}  // namespace
 
 struct TSwfRenderer::TState {
   TRasterizer raster;
@@ -58,8 +20,7 @@ struct TSwfRenderer::TState {
   size_t maskDepth = 0;
   uint8_t* building = nullptr;  // the mask being drawn, when drawing a mask layer
   size_t objects = 0, lines = 0;
-  std::vector<std::vector<TEdgeRef>> buckets;
-  std::vector<TPointF> flat;
+  TShapeCache shapes;
   TPaint paint;
   TLayerBuffer layerBuffer;
   const TSwfMovie* movie = nullptr;
@@ -69,36 +30,19 @@ struct TSwfRenderer::TState {
 
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
   const uint8_t* ActiveMask() const { return maskDepth ? masks[maskDepth - 1].cover.data() : nullptr; }
-  void AddEdge(const TSwfMatrix& device, const TShapeEdge& e, bool reversed);
-  void FillCoverage(bool nonZero, const TPaint* paint);
-  void DrawShape(const TShape& shape, const TSwfMatrix& device, const TColorTransform& cx);
-  void DrawStrokes(const TShapeLayer& layer, const TSwfMatrix& device, const TColorTransform& cx);
+  void FillCoverage(const std::vector<TSegment>& lines, bool nonZero, const TPaint* paint);
+  void DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx);
   void DrawClip(const TMovieClip& clip, const TSwfMatrix& world, const TColorTransform& cx);
   void DrawObject(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx);
-  const TShape& MorphShape(const TDisplayObject& object);
+  const std::shared_ptr<const TShape>& MorphShape(const TDisplayObject& object);
   bool FillPaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx);
   void BeginMask();
   void EndMask();
 };
 
-void TSwfRenderer::TState::AddEdge(const TSwfMatrix& device, const TShapeEdge& e, bool reversed) {
-  TPointF p0 = Map(device, e.x0, e.y0), p1 = Map(device, e.x1, e.y1);
-  if (reversed) std::swap(p0, p1);
-  if (!e.curve) {
-    raster.Line(p0, p1);
-    return;
-  }
-  flat.clear();
-  FlattenQuad(p0, Map(device, e.cx, e.cy), p1, quality.flatness, flat);
-  TPointF prev = p0;
-  for (const TPointF& p : flat) {
-    raster.Line(prev, p);
-    prev = p;
-  }
-}
-
-// Sweeps the accumulated coverage into the image, or into the mask being built.
-void TSwfRenderer::TState::FillCoverage(bool nonZero, const TPaint* fillPaint) {
+// Sweeps the coverage of some lines into the image, or into the mask being built.
+void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, bool nonZero, const TPaint* fillPaint) {
+  for (const TSegment& l : segments) raster.Line(l.p0, l.p1);
   lines += raster.LineCount();
   int width = image->width;
   raster.Sweep(nonZero, quality, [&](int y, int x, int count, const uint8_t* coverage) {
@@ -120,26 +64,25 @@ void TSwfRenderer::TState::FillCoverage(bool nonZero, const TPaint* fillPaint) {
   });
 }
 
-// Each fill style gathers its edges, those with the style on the left reversed, and is filled
-// by itself. Paint order is fills in style order, then strokes above them, layer by layer; the
-// layer buffer takes them front to back, so strokes come first and fills in reverse.
-void TSwfRenderer::TState::DrawShape(const TShape& shape, const TSwfMatrix& device, const TColorTransform& cx) {
-  for (const TShapeLayer& layer : shape.layers) {
-    if (OverBudget()) return;
-    buckets.resize(std::max(buckets.size(), layer.fills.size() + 1));
-    for (size_t f = 0; f <= layer.fills.size(); ++f) buckets[f].clear();
-    for (uint32_t i = 0; i < layer.edges.size(); ++i) {
-      const TShapeEdge& e = layer.edges[i];
-      if (e.fill0 == e.fill1) continue;
-      if (e.fill1) buckets[e.fill1].push_back({i, false});
-      if (e.fill0) buckets[e.fill0].push_back({i, true});
+// Each fill style is filled by itself from the shape flattened under this matrix (kept
+// between frames). Paint order is fills in style order, then strokes above them, layer by
+// layer; the layer buffer takes them front to back, so strokes come first, all in reverse.
+void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx) {
+  const TFlatShape& flat = shapes.Get(shape, device, quality.flatness);
+  for (size_t i = 0; i < shape->layers.size(); ++i) {
+    const TShapeLayer& layer = shape->layers[i];
+    const TFlatLayer& lines = flat.layers[i];
+    for (size_t j = building ? 0 : layer.lines.size(); j >= 1 && !OverBudget(); --j) {
+      if (lines.strokes[j].empty()) continue;
+      TFillStyle solid;
+      solid.color = layer.lines[j - 1].color;
+      MakePaint(solid, device, cx, paint);
+      FillCoverage(lines.strokes[j], true, &paint);
     }
-    if (!building) DrawStrokes(layer, device, cx);
-    for (size_t f = layer.fills.size(); f >= 1; --f) {
-      if (buckets[f].empty()) continue;
+    for (size_t f = layer.fills.size(); f >= 1 && !OverBudget(); --f) {
+      if (lines.fills[f].empty()) continue;
       if (!building && !FillPaint(layer.fills[f - 1], device, cx)) continue;
-      for (const TEdgeRef& ref : buckets[f]) AddEdge(device, layer.edges[ref.index], ref.reversed);
-      FillCoverage(shape.nonZero, &paint);
+      FillCoverage(lines.fills[f], shape->nonZero, &paint);
     }
     if (!building) layerBuffer.CompositeInto(image->pixels.data(), ActiveMask());
   }
@@ -153,55 +96,6 @@ bool TSwfRenderer::TState::FillPaint(const TFillStyle& fill, const TSwfMatrix& d
     bitmap = bitmaps.Get(it->second.bitmap);
   }
   return MakePaint(fill, device, cx, paint, bitmap, smoothBitmaps);
-}
-
-// Edges of one line style join into a polyline while each starts where the last one ended.
-void TSwfRenderer::TState::DrawStrokes(const TShapeLayer& layer, const TSwfMatrix& device, const TColorTransform& cx) {
-  if (layer.lines.empty()) return;
-  struct TRun {
-    TPolyline line;
-    int32_t startX, startY, endX, endY;
-  };
-  std::vector<std::vector<TRun>> runs(layer.lines.size() + 1);
-  double localFlatness = quality.flatness / std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d));
-  for (const TShapeEdge& e : layer.edges) {
-    if (!e.line) continue;
-    auto& list = runs[e.line];
-    if (list.empty() || list.back().endX != e.x0 || list.back().endY != e.y0) {
-      list.push_back({});
-      list.back().startX = e.x0;
-      list.back().startY = e.y0;
-      list.back().line.points.push_back({double(e.x0), double(e.y0)});
-      list.back().line.smooth.push_back(false);
-    }
-    TRun& run = list.back();
-    if (e.curve) {
-      flat.clear();
-      FlattenQuad({double(e.x0), double(e.y0)}, {double(e.cx), double(e.cy)}, {double(e.x1), double(e.y1)}, localFlatness, flat);
-      for (size_t k = 0; k < flat.size(); ++k) {
-        run.line.points.push_back(flat[k]);
-        run.line.smooth.push_back(k + 1 < flat.size());
-      }
-    } else {
-      run.line.points.push_back({double(e.x1), double(e.y1)});
-      run.line.smooth.push_back(false);
-    }
-    run.endX = e.x1;
-    run.endY = e.y1;
-  }
-  for (size_t j = layer.lines.size(); j >= 1; --j) {
-    if (runs[j].empty() || OverBudget()) continue;
-    const TLineStyle& style = layer.lines[j - 1];
-    TStrokeStyle stroke = StrokeStyle(style, device);
-    for (TRun& run : runs[j]) {
-      run.line.closed = !style.noClose && run.startX == run.endX && run.startY == run.endY;
-      StrokePolyline(run.line, stroke, localFlatness, device, raster);
-    }
-    TFillStyle solid;
-    solid.color = style.color;
-    MakePaint(solid, device, cx, paint);
-    FillCoverage(true, &paint);
-  }
 }
 
 // Mask buffers are cleared and combined only where drawing them touched, not frame wide.
@@ -235,18 +129,18 @@ void TSwfRenderer::TState::EndMask() {
 
 void TSwfRenderer::TState::DrawObject(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx) {
   if (object.clip) DrawClip(*object.clip, world, cx);
-  else if (object.shape) DrawShape(*object.shape, world, cx);
+  else if (object.shape) DrawShape(object.shape, world, cx);
   else if (object.morph) DrawShape(MorphShape(object), world, cx);
 }
 
 // Morph shapes are rebuilt only when their ratio changes.
-const TShape& TSwfRenderer::TState::MorphShape(const TDisplayObject& object) {
+const std::shared_ptr<const TShape>& TSwfRenderer::TState::MorphShape(const TDisplayObject& object) {
   auto& [ratio, shape] = morphs[object.morph];
   if (!shape || ratio != object.ratio) {
     shape = std::make_shared<TShape>(MorphAt(*object.morph, object.ratio));
     ratio = object.ratio;
   }
-  return *shape;
+  return shape;
 }
 
 // Children in depth order; an object with a clip depth becomes a mask over the depths up to it.
@@ -326,5 +220,6 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   s.building = nullptr;
   s.objects = s.lines = 0;
   s.DrawClip(player.Root(), StageMatrix(rect, o), TColorTransform());
+  s.shapes.EndFrame();
   s.image = nullptr;
 }

@@ -131,6 +131,21 @@ inline TTestPlace Placed(uint16_t depth, int32_t characterId) {
   return p;
 }
 
+// A placement at a translation in twips, and a move of what a depth holds.
+inline TTestPlace At(uint16_t depth, int32_t characterId, int32_t tx, int32_t ty) {
+  TTestPlace p = Placed(depth, characterId);
+  p.hasMatrix = true;
+  p.tx = tx;
+  p.ty = ty;
+  return p;
+}
+
+inline TTestPlace MoveTo(uint16_t depth, int32_t tx, int32_t ty) {
+  TTestPlace p = At(depth, -1, tx, ty);
+  p.move = true;
+  return p;
+}
+
 inline std::vector<uint8_t> PlaceObject2(const TTestPlace& p) {
   TBitWriter w;
   uint8_t flags = uint8_t((p.move ? 1 : 0) | (p.characterId >= 0 ? 2 : 0) | (p.hasMatrix ? 4 : 0) |

@@ -1,0 +1,150 @@
+#include "FlatShape_p.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+TPointF Map(const TSwfMatrix& m, double x, double y) {
+  return {m.MapX(x, y), m.MapY(x, y)};
+}
+
+// The average scale of a transform, as strokes see it.
+double MeanScale(const TSwfMatrix& m) {
+  double sx = m.a + m.c, sy = m.b + m.d;
+  double s = std::sqrt((sx * sx + sy * sy) / 2);
+  return std::isfinite(s) && s > 1e-9 ? s : 1e-9;
+}
+
+// Width in shape twips. Strokes that do not scale keep their width in pixels, and none is drawn
+// thinner than one device pixel: hairlines (width 0) are exactly that.
+double StrokeWidth(const TLineStyle& line, const TSwfMatrix& device) {
+  double scale = MeanScale(device);
+  double pixels = line.noHScale && line.noVScale ? line.widthTwips / 20.0 : line.widthTwips * scale;
+  return std::max(pixels, 1.0) / scale;
+}
+
+TStrokeStyle StrokeStyle(const TLineStyle& line, const TSwfMatrix& device) {
+  auto cap = [](TCapStyle c) { return c == TCapStyle::None ? TStrokeCap::None : c == TCapStyle::Square ? TStrokeCap::Square : TStrokeCap::Round; };
+  TStrokeStyle s;
+  s.halfWidth = StrokeWidth(line, device) / 2;
+  s.startCap = cap(line.startCap);
+  s.endCap = cap(line.endCap);
+  s.join = line.join == TJoinStyle::Bevel ? TStrokeJoin::Bevel : line.join == TJoinStyle::Miter ? TStrokeJoin::Miter : TStrokeJoin::Round;
+  s.miterLimit = std::max(line.miterLimit, 1.0);
+  return s;
+}
+
+void FlattenFills(const TShapeLayer& layer, const TSwfMatrix& device, double flatness, TFlatLayer& out) {
+  out.fills.assign(layer.fills.size() + 1, {});
+  std::vector<TPointF> flat;
+  auto add = [&](std::vector<TSegment>& lines, const TShapeEdge& e, bool reversed) {
+    TPointF p0 = Map(device, e.x0, e.y0), p1 = Map(device, e.x1, e.y1);
+    if (reversed) std::swap(p0, p1);
+    if (!e.curve) {
+      lines.push_back({p0, p1});
+      return;
+    }
+    flat.clear();
+    FlattenQuad(p0, Map(device, e.cx, e.cy), p1, flatness, flat);
+    TPointF prev = p0;
+    for (const TPointF& p : flat) {
+      lines.push_back({prev, p});
+      prev = p;
+    }
+  };
+  for (const TShapeEdge& e : layer.edges) {
+    if (e.fill0 == e.fill1) continue;
+    if (e.fill1 && e.fill1 < out.fills.size()) add(out.fills[e.fill1], e, false);
+    if (e.fill0 && e.fill0 < out.fills.size()) add(out.fills[e.fill0], e, true);
+  }
+}
+
+// Edges of one line style join into a polyline while each starts where the last one ended.
+void FlattenStrokes(const TShapeLayer& layer, const TSwfMatrix& device, double flatness, TFlatLayer& out) {
+  out.strokes.assign(layer.lines.size() + 1, {});
+  if (layer.lines.empty()) return;
+  struct TRun {
+    TPolyline line;
+    int32_t startX, startY, endX, endY;
+  };
+  std::vector<std::vector<TRun>> runs(layer.lines.size() + 1);
+  double localFlatness = flatness / std::max(std::hypot(device.a, device.b), std::hypot(device.c, device.d));
+  std::vector<TPointF> flat;
+  for (const TShapeEdge& e : layer.edges) {
+    if (!e.line || e.line >= runs.size()) continue;
+    auto& list = runs[e.line];
+    if (list.empty() || list.back().endX != e.x0 || list.back().endY != e.y0) {
+      list.push_back({});
+      list.back().startX = e.x0;
+      list.back().startY = e.y0;
+      list.back().line.points.push_back({double(e.x0), double(e.y0)});
+      list.back().line.smooth.push_back(false);
+    }
+    TRun& run = list.back();
+    if (e.curve) {
+      flat.clear();
+      FlattenQuad({double(e.x0), double(e.y0)}, {double(e.cx), double(e.cy)}, {double(e.x1), double(e.y1)}, localFlatness, flat);
+      for (size_t k = 0; k < flat.size(); ++k) {
+        run.line.points.push_back(flat[k]);
+        run.line.smooth.push_back(k + 1 < flat.size());
+      }
+    } else {
+      run.line.points.push_back({double(e.x1), double(e.y1)});
+      run.line.smooth.push_back(false);
+    }
+    run.endX = e.x1;
+    run.endY = e.y1;
+  }
+  for (size_t j = 1; j < runs.size(); ++j) {
+    const TLineStyle& style = layer.lines[j - 1];
+    TStrokeStyle stroke = StrokeStyle(style, device);
+    for (TRun& run : runs[j]) {
+      run.line.closed = !style.noClose && run.startX == run.endX && run.startY == run.endY;
+      StrokePolyline(run.line, stroke, localFlatness, device, out.strokes[j]);
+    }
+  }
+}
+
+}  // namespace
+
+void FlattenShape(const TShape& shape, const TSwfMatrix& device, double flatness, TFlatShape& out) {
+  out.layers.resize(shape.layers.size());
+  out.segments = 0;
+  for (size_t i = 0; i < shape.layers.size(); ++i) {
+    FlattenFills(shape.layers[i], device, flatness, out.layers[i]);
+    FlattenStrokes(shape.layers[i], device, flatness, out.layers[i]);
+    for (const auto* styles : {&out.layers[i].fills, &out.layers[i].strokes})
+      for (const auto& lines : *styles) out.segments += lines.size();
+  }
+}
+
+const TFlatShape& TShapeCache::Get(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, double flatness) {
+  std::vector<TEntry>& list = entries_[shape.get()];
+  for (TEntry& e : list) {
+    if (e.device == device && e.flatness == flatness) {
+      e.frame = frame_;
+      return e.flat;
+    }
+  }
+  if (segments_ >= kMaxCachedSegments) {
+    FlattenShape(*shape, device, flatness, uncached_);
+    return uncached_;
+  }
+  list.push_back({shape, device, flatness, frame_, {}});
+  FlattenShape(*shape, device, flatness, list.back().flat);
+  segments_ += list.back().flat.segments;
+  return list.back().flat;
+}
+
+void TShapeCache::EndFrame() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    std::erase_if(it->second, [&](const TEntry& e) {
+      if (e.frame == frame_) return false;
+      segments_ -= e.flat.segments;
+      return true;
+    });
+    it = it->second.empty() ? entries_.erase(it) : std::next(it);
+  }
+  ++frame_;
+}
