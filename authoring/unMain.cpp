@@ -160,7 +160,7 @@ constexpr TMenuDef<TfmMain> kSettingsMenu[] = {
     {.caption = "Save Se&ttings", .handler = &F::mnSaveSettingsClick, .hint = "save current settings"},
     {.caption = "&Default Settings", .handler = &F::mnDefaultSettingsClick, .hint = "set current settings as default"},
     {.caption = "-"},
-    {.caption = "&Preview", .shortcut = "Ctrl+P", .hint = "preview current screen saver"},
+    {.caption = "&Preview", .shortcut = "Ctrl+P", .handler = &F::mnPreviewClick, .hint = "preview current screen saver"},
 };
 
 constexpr TMenuDef<TfmMain> kHelpMenu[] = {
@@ -418,10 +418,12 @@ bool TfmMain::lvMenuChanging(TListView& list, int) {
   return false;
 }
 
-// The small player never sees the pointer move and never opens its context menu.
+// The small player never sees the pointer move and never opens its context menu. Only its own
+// messages are looked at: a preview covering it must get all of its own.
 bool TfmMain::aeMouseMessage(const MSG& msg) {
   if (msg.message != WM_MOUSEMOVE && msg.message != WM_RBUTTONDOWN && msg.message != WM_RBUTTONUP) return false;
   if (Pages->Current() != &ipFlash) return false;
+  if (msg.hwnd != swfPlayer->Handle() && !IsChild(swfPlayer->Handle(), msg.hwnd)) return false;
   POINT pointer{};
   GetCursorPos(&pointer);
   ScreenToClient(swfPlayer->Handle(), &pointer);

@@ -176,6 +176,9 @@ public:
   void BuildProgress(int Value);
   void BuildFinished();
 
+  // Preview (Preview.cpp).
+  void mnPreviewClick();
+
   void lvMenuSelectItem();
   void lvMenuCustomDrawItem(const TListItemDraw& draw);
   bool lvMenuChanging(TListView& list, int newItem);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "CodePage.h"
+
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -25,6 +27,23 @@ bool SameText(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   return true;
+}
+
+std::string ReplaceTextIgnoringCase(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string result;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (SameText(text.substr(at, from.size()), from)) {
+      result += to;
+      at += from.size();
+      continue;
+    }
+    size_t length = IsLeadByte(text[at]) && at + 1 < text.size() ? 2 : 1;
+    result += text.substr(at, length);
+    at += length;
+  }
+  return result;
 }
 
 std::string_view TrimBlanks(std::string_view text) {

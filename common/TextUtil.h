@@ -4,6 +4,8 @@
 #include <string_view>
 
 bool SameText(std::string_view a, std::string_view b);
+// Every occurrence of from (compared as SameText does, at character starts) replaced by to.
+std::string ReplaceTextIgnoringCase(std::string_view text, std::string_view from, std::string_view to);
 std::string_view TrimBlanks(std::string_view text);
 std::optional<long long> ParseInteger(std::string_view text);
 std::string IntToStr(long long value);

@@ -12,6 +12,20 @@ TEST(ParseInteger, AcceptsDecimalAndBothHexForms) {
   for (const Case& c : cases) EXPECT_EQ(ParseInteger(c.text), c.value) << c.text;
 }
 
+TEST(ReplaceTextIgnoringCase, EveryOccurrenceInAnyCase) {
+  struct Case { const char* text; const char* from; const char* to; const char* result; };
+  const Case cases[] = {
+    {"Flash0=C:\\Tools\\TmpFlash3.swf\r\nMusic0=c:\\tools\\a.mp3", "C:\\Tools\\", "D:\\Inst\\",
+     "Flash0=D:\\Inst\\TmpFlash3.swf\r\nMusic0=D:\\Inst\\a.mp3"},
+    {"x=E:\\Sounds\\song.mp3", "C:\\Tools\\", "D:\\", "x=E:\\Sounds\\song.mp3"},
+    {"aaa", "aa", "b", "ba"},
+    {"C:\\Caf\xe9\\", "c:\\caf\xe9\\", "I\\", "I\\"},
+    {"", "a", "b", ""},
+    {"abc", "", "x", "abc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplaceTextIgnoringCase(c.text, c.from, c.to), c.result) << c.text;
+}
+
 TEST(SameText, IgnoresAsciiCaseOnly) {
   EXPECT_TRUE(SameText("FlashList", "FLASHLIST"));
   EXPECT_FALSE(SameText("Flash", "Flash0"));

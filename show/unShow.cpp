@@ -6,6 +6,7 @@
 #include "ErrorHook.h"
 #include "MovieProbe.h"
 #include "PathUtil.h"
+#include "Skin.h"
 #include "TextUtil.h"
 
 namespace {
@@ -112,6 +113,23 @@ void TShow::FormResize() {
     MoveWindow(swfPlayer.Handle(), 0, 0, client.right, client.bottom, TRUE);
   }
   FocusStep();
+}
+
+bool TShow::FormMessage(TMessage& m) {
+  switch (m.msg) {
+    case WM_ERASEBKGND: {
+      RECT r;
+      GetClientRect(form, &r);
+      SkinFill(reinterpret_cast<HDC>(m.wParam), r, formColor);
+      m.result = 1;
+      return true;
+    }
+    case WM_SIZE:
+      FormResize();
+      return false;
+    default:
+      return false;
+  }
 }
 
 // "Original Size" centres the movie's own frame on the screen over the background colour; the

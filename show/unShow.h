@@ -13,6 +13,7 @@
 #include "MediaPlayer.h"
 #include "ShockwaveFlash.h"
 #include "Timer.h"
+#include "Window.h"
 
 struct TShowSettings {
   int MovieSize = 0;
@@ -54,6 +55,8 @@ public:
 
   void Start();
   void FormResize();
+  // The form's background and size, for the form to pass on: true when handled.
+  bool FormMessage(TMessage& m);
   COLORREF FormColor() const { return formColor; }
   bool Armed() const { return armed; }
 

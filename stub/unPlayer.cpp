@@ -1,6 +1,5 @@
 #include "unPlayer.h"
 
-#include "Skin.h"
 #include "StubEntry.h"
 
 namespace {
@@ -69,19 +68,8 @@ bool TfmPlayer::FormMessage(TMessage& m) {
       UINT command = UINT(m.wParam & 0xFFF0);
       return command == SC_SCREENSAVE || command == SC_CLOSE;
     }
-    case WM_ERASEBKGND: {
-      if (!ShowCore) return false;
-      RECT r;
-      GetClientRect(Handle(), &r);
-      SkinFill(reinterpret_cast<HDC>(m.wParam), r, ShowCore->FormColor());
-      m.result = 1;
-      return true;
-    }
-    case WM_SIZE:
-      if (ShowCore) ShowCore->FormResize();
-      return false;
     default:
-      return false;
+      return ShowCore && ShowCore->FormMessage(m);
   }
 }
 
