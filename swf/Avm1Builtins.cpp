@@ -232,7 +232,23 @@ TAvmValue RegisterClass(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> a
   return true;
 }
 
-TAvmValue Watch(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return false; }
+// watch(name, callback, userData): true when set; a later watch of the name replaces it.
+TAvmValue Watch(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* o = SelfObject(self);
+  TAvmValue callback = Arg(args, 1);
+  if (!o || !callback.IsObject() || !callback.object->function) return false;
+  std::string key = o->Key(m.ToString(args[0]));
+  std::erase_if(o->watchers, [&](const TAvmWatch& w) { return w.key == key; });
+  o->watchers.push_back({key, callback, Arg(args, 2)});
+  return true;
+}
+
+TAvmValue Unwatch(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TAvmObject* o = SelfObject(self);
+  if (!o || args.empty()) return false;
+  std::string key = o->Key(m.ToString(args[0]));
+  return std::erase_if(o->watchers, [&](const TAvmWatch& w) { return w.key == key; }) > 0;
+}
 
 // --- Function ------------------------------------------------------------------------------------------
 
@@ -590,7 +606,7 @@ void TAvm1::InstallObjectClasses() {
   DefineAll(*this, objectProto, {{"toString", ObjectToString}, {"toLocaleString", ObjectToString},
                                  {"valueOf", ObjectValueOf}, {"hasOwnProperty", HasOwnProperty},
                                  {"isPropertyEnumerable", IsPropertyEnumerable}, {"isPrototypeOf", IsPrototypeOf},
-                                 {"addProperty", AddProperty}, {"watch", Watch}, {"unwatch", Watch}});
+                                 {"addProperty", AddProperty}, {"watch", Watch}, {"unwatch", Unwatch}});
   Define(objectCtor, "registerClass", RegisterClass);
   NewClass("Function", Nothing, nullptr, functionProto);
   DefineAll(*this, functionProto, {{"call", FunctionCall}, {"apply", FunctionApply}});

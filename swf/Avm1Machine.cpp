@@ -2,6 +2,7 @@
 
 #include "SwfPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 TAvm1::TAvm1(TSwfPlayer& player, int version) : player_(player), version_(version) {
@@ -94,6 +95,7 @@ TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValu
       if (auto clip = o->clip.lock(); clip && GetClipProperty(*clip, name, out)) return out;
     }
   }
+  if (depth >= 256) throw TAvmAbort{};  // a prototype chain without end ends the script
   return TAvmValue();
 }
 
@@ -138,6 +140,7 @@ void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, co
       return;
     }
   }
+  if (!object->watchers.empty()) value = Watched(object, name, std::move(value));
   if (object->kind == TAvmClass::Clip && !object->FindOwn(name))
     if (auto clip = object->clip.lock(); clip && SetClipProperty(*clip, name, value)) return;
   TAvmValue thisValue = self ? *self : TAvmValue(object);
@@ -163,6 +166,37 @@ void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, co
     break;
   }
   object->SetOwn(name, std::move(value));
+}
+
+// Runs the watcher of `name`, if any: its result is the value stored (undefined when it throws).
+// The old value it sees is a plain value found through the prototype chain, not a getter's.
+// Each watcher nests at most kMaxWatchDepth deep; deeper sets store their value directly.
+TAvmValue TAvm1::Watched(TAvmObject* object, const std::string& name, TAvmValue value) {
+  std::string key = object->Key(name);
+  auto findWatch = [&] { return std::find_if(object->watchers.begin(), object->watchers.end(), [&](auto& w) { return w.key == key; }); };
+  auto it = findWatch();
+  if (it == object->watchers.end() || it->depth >= kMaxWatchDepth) return value;
+  TAvmWatch watch = *it;
+  TAvmValue old;
+  int depth = 0;
+  for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth)
+    if (TAvmProperty* p = FindVisible(o, name)) {
+      if (!p->getter && !p->setter) old = p->value;
+      break;
+    }
+  TAvmValue args[] = {name, old, std::move(value), watch.userData};
+  ++it->depth;
+  struct TDepth {
+    decltype(findWatch)& find;
+    TAvmObject* object;
+    ~TDepth() { if (auto w = find(); w != object->watchers.end() && w->depth > 0) --w->depth; }
+  } guard{findWatch, object};
+  try {
+    return Call(watch.callback, object, args);
+  } catch (TAvmThrow&) {
+    if (TAvmProperty* p = FindVisible(object, name); !p || (!p->getter && !p->setter)) object->SetOwn(name, TAvmValue());
+    throw;
+  }
 }
 
 TAvmValue TAvm1::GetMember(const TAvmValue& target, const std::string& name) {
@@ -496,6 +530,10 @@ void TAvm1::Mark(TAvmObject* object) {
     for (auto& e : o->elements) push(e.object);
     push(o->primitive.object);
     for (TAvmObject* i : o->interfaces) push(i);
+    for (auto& w : o->watchers) {
+      push(w.callback.object);
+      push(w.userData.object);
+    }
     push(o->superOf);
     if (o->host) o->host->ForEachObject(push);
     if (o->function)

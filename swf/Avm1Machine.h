@@ -18,6 +18,7 @@ constexpr int kMaxScriptSeconds = 4;
 constexpr int kMaxCallDepth = 256;
 constexpr size_t kMaxStackValues = 100000;
 constexpr size_t kMaxObjects = 400000;
+constexpr int kMaxWatchDepth = 65;
 
 // DefineFunction2 flags: what goes into registers from 1 on, and what is left out.
 constexpr uint16_t kPreloadThisFlag = 0x01, kSuppressThisFlag = 0x02, kPreloadArgumentsFlag = 0x04,
@@ -85,6 +86,7 @@ public:
   TAvmValue Get(TAvmObject* object, const std::string& name, const TAvmValue* self = nullptr);
   void Set(TAvmObject* object, const std::string& name, TAvmValue value, const TAvmValue* self = nullptr);
   bool Has(TAvmObject* object, const std::string& name);
+  TAvmValue Watched(TAvmObject* object, const std::string& name, TAvmValue value);
   TAvmValue GetMember(const TAvmValue& target, const std::string& name);
   void SetMember(const TAvmValue& target, const std::string& name, TAvmValue value);
   bool DeleteMember(TAvmObject* object, const std::string& name);

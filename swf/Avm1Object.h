@@ -61,6 +61,13 @@ struct TAvmHostData {
   virtual void ForEachObject(const std::function<void(TAvmObject*)>&) const {}
 };
 
+// A watcher set by Object.watch: called with (name, old value, new value, userData) before a set.
+struct TAvmWatch {
+  std::string key;
+  TAvmValue callback, userData;
+  int depth = 0;  // calls of it running now
+};
+
 struct TAvmObject {
   TAvmClass kind = TAvmClass::Object;
   TAvmObject* proto = nullptr;
@@ -74,6 +81,7 @@ struct TAvmObject {
   std::unique_ptr<TAvmFunction> function;
   std::weak_ptr<TMovieClip> clip;
   std::vector<TAvmObject*> interfaces;  // classes named by `implements`
+  std::vector<TAvmWatch> watchers;
   TAvmObject* superOf = nullptr;  // `super`: the prototype whose parent it stands for; `this` in primitive
   std::unique_ptr<TAvmHostData> host;
 

@@ -1,4 +1,4 @@
-#include "Avm1Value.h"
+#include "Avm1Object.h"
 #include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
 #include "SwfTestRender_p.h"
@@ -38,10 +38,26 @@ TEST(Avm1Value, TextToNumberFollowsTheVersionRules) {
   EXPECT_EQ(TextToNumber(" 12.5e1", 6), 125);
   EXPECT_TRUE(std::isnan(TextToNumber("12a", 6)));
   EXPECT_TRUE(std::isnan(TextToNumber("", 6)));
+  EXPECT_TRUE(std::isnan(TextToNumber("0x10", 5)));  // hexadecimal and octal text come with SWF 6
+  EXPECT_EQ(TextToNumber("010", 5), 10);
   EXPECT_EQ(TextToNumber("12a", 4), 12);  // SWF 4 takes the leading number
   EXPECT_EQ(TextToNumber("", 4), 0);
   EXPECT_EQ(ToInt32(4294967297.0), 1);
   EXPECT_EQ(ToInt32(-1), -1);
+}
+
+TEST(Avm1Object, VersionFlagsHidePropertiesFromOlderMovies) {
+  const struct { uint16_t flags; int version; bool visible; } cases[] = {
+    {0, 5, true}, {0x80, 5, false}, {0x80, 6, true}, {0x400, 6, false}, {0x400, 7, true},
+    {0x1000, 7, false}, {0x1000, 8, true}, {0x2000, 8, false}, {0x4000, 9, false}, {0x4000, 10, true},
+    {0x100 | 0x200 | 0x800, 5, true},  // bits without a version meaning
+    {kDontEnum | kReadOnly, 5, true},
+  };
+  for (auto& c : cases) {
+    TAvmProperty p;
+    p.flags = c.flags;
+    EXPECT_EQ(p.VisibleIn(c.version), c.visible) << c.flags << " in " << c.version;
+  }
 }
 
 TEST(Avm1Machine, OperatorsConvertAndTraceValues) {
