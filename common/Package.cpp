@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <zlib.h>
 
 namespace {
 
@@ -54,6 +55,13 @@ public:
     spill->Write(bytes);
   }
 
+  // The memory part is reserved once, as large as the entry can need within the budget: a
+  // buffer grown by doubling would pass the budget (up to twice it) and hold old and new at once.
+  void Reserve(uint64_t sourceSize) {
+    uLong bounded = uLong(std::min<uint64_t>(sourceSize, kSpoolMemory));
+    memory.reserve(size_t(std::min<uint64_t>(compressBound(bounded), kSpoolMemory)));
+  }
+
   void Seal() {
     if (spill) spill->Close();
   }
@@ -80,6 +88,12 @@ private:
 void CompressEntry(const TEntrySource& entry, TByteSink& target) {
   TFileSource source(entry.fileName);
   CompressFileToStream(source, target);
+}
+
+void SpoolEntry(const TEntrySource& entry, TEntrySpool& spool) {
+  TFileSource source(entry.fileName);
+  spool.Reserve(source.Size());
+  CompressFileToStream(source, spool);
 }
 
 std::optional<int32_t> ParseDirectoryNumber(std::string_view text) {
@@ -201,7 +215,7 @@ void TPackageWriter::AddEntriesInParallel(const std::vector<TEntrySource>& entri
       std::exception_ptr error;
       try {
         spool = std::make_unique<TEntrySpool>(sizeLimit, fileName);
-        if (!entries[index].fileName.empty()) CompressEntry(entries[index], *spool);
+        if (!entries[index].fileName.empty()) SpoolEntry(entries[index], *spool);
         spool->Seal();
       } catch (...) {
         error = std::current_exception();

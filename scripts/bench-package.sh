@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Package benchmark: builds and extracts a package of about BENCH_MB (default 200) MB of mixed
-# media with the native quillora-pack, one and two compression threads, and runs gzip -9 on the
-# same bytes as the yardstick (single-threaded deflate at the same level). Prints MB/s and peak
-# memory (maximum resident set size); asserts nothing.
+# media with the native quillora-pack with 1, 2 and 4 compression threads, and compresses the
+# same bytes with gzip -9 (one thread, the same deflate level) and pigz -9 (every core) as
+# yardsticks. Prints time, MB/s, peak memory (maximum resident set size) and output size, and
+# each build's time and size as ratios to gzip -9 and pigz -9; asserts nothing. PACK_TOOL runs
+# another quillora-pack (for example an older build) on the same media.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${BUILD_ROOT:-build}
-tool="$root/native/tools/quillora-pack"
+tool=${PACK_TOOL:-$root/native/tools/quillora-pack}
 [ -x "$tool" ] || cmake --build "$root/native" --target quillora-pack >/dev/null
+command -v pigz >/dev/null || { echo "bench-package: pigz is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 work="$root/bench"
 rm -rf "$work" && mkdir -p "$work/program" "$work/media"
 mb=${BENCH_MB:-200}
@@ -38,32 +41,47 @@ total=$(cat "$media"/* "$work/program/mpegdll.dll" "$work/program/Flash.bpk" | w
   printf '[SaverInformation]\r\nSaverName=Benchmark\r\n'
 } > "$work/bench.qlp"
 
-# measure LABEL BYTES COMMAND...: wall time, MB/s of BYTES, peak resident memory.
+# measure NAME LABEL OUTPUT COMMAND...: wall time, MB/s of the input, peak resident memory and
+# the size of OUTPUT; the seconds and the size are kept under NAME for the ratios.
+declare -A seconds_of size_of
 measure() {
-  local label=$1 bytes=$2; shift 2
+  local name=$1 label=$2 output=$3; shift 3
   /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr"; exit 1; }
   read -r seconds kb < "$work/time"
-  awk -v l="$label" -v b="$bytes" -v s="$seconds" -v k="$kb" \
-    'BEGIN { printf "%-44s %8.2f s %9.1f MB/s %9.1f MiB peak\n", l, s, (b / 1e6) / (s > 0 ? s : 0.01), k / 1024 }'
+  seconds_of[$name]=$seconds
+  size_of[$name]=$( [ -n "$output" ] && stat -c %s "$output" || echo 0)
+  awk -v l="$label" -v b="$total" -v s="$seconds" -v k="$kb" -v o="${size_of[$name]}" \
+    'BEGIN { printf "%-40s %7.2f s %8.1f MB/s %8.1f MiB peak %9.1f MB out\n", l, s, (b / 1e6) / (s > 0 ? s : 0.01), k / 1024, o / 1e6 }'
 }
 
 echo "input: $(awk -v b="$total" 'BEGIN { printf "%.1f MB", b / 1e6 }') in $(ls "$media" | wc -l) media files plus the library and the Flash control; $(nproc) cores"
-measure "quillora-pack build, 1 thread" "$total" "$tool" build "$work/bench.qlp" -o "$work/one.exe" --from "$work/program" --include-flash --threads 1
-measure "quillora-pack build, 2 threads" "$total" "$tool" build "$work/bench.qlp" -o "$work/two.exe" --from "$work/program" --include-flash --threads 2
+for n in 1 2 4; do
+  measure "pack$n" "quillora-pack build, $n thread(s)" "$work/pack$n.exe" \
+    "$tool" build "$work/bench.qlp" -o "$work/pack$n.exe" --from "$work/program" --include-flash --threads $n
+done
+all="cat '$media'/* '$work/program/mpegdll.dll' '$work/program/Flash.bpk'"
+measure gzip "gzip -9 (same bytes, one stream)" "$work/all.gz" sh -c "$all | gzip -9 > '$work/all.gz'"
+measure pigz "pigz -9 ($(nproc) threads, one stream)" "$work/all.pigz.gz" sh -c "$all | pigz -9 > '$work/all.pigz.gz'"
+measure extract "quillora-pack extract" "" "$tool" extract "$work/pack2.exe" "$work/extracted"
+measure gunzip "gzip -d" "" sh -c "gzip -dc '$work/all.gz' > /dev/null"
+
 # Setup.dat names the prepared copies in each build's own work folder, so the bytes of the
 # entries after it are compared.
-for pkg in one two; do
-  "$tool" list "$work/$pkg.exe" | python3 -c 'import json, sys
+for n in 1 2 4; do
+  "$tool" list "$work/pack$n.exe" | python3 -c 'import json, sys
 e = json.load(sys.stdin)["entries"]
 data = open(sys.argv[1], "rb").read()
-sys.stdout.buffer.write(data[e[1]["offset"]:e[-1]["offset"] + e[-1]["size"]])' "$work/$pkg.exe" > "$work/$pkg.rest"
+sys.stdout.buffer.write(data[e[1]["offset"]:e[-1]["offset"] + e[-1]["size"]])' "$work/pack$n.exe" > "$work/pack$n.rest"
 done
-cmp -s "$work/one.rest" "$work/two.rest" && same=yes || same=no
-echo "entries after Setup.dat byte-identical with 1 and 2 threads: $same"
-packed=$(stat -c %s "$work/two.exe")
-measure "quillora-pack extract" "$total" "$tool" extract "$work/two.exe" "$work/extracted"
-measure "gzip -9 (same bytes, one stream)" "$total" sh -c "cat '$media'/* '$work/program/mpegdll.dll' '$work/program/Flash.bpk' | gzip -9 > '$work/all.gz'"
-measure "gzip -d" "$total" sh -c "gzip -dc '$work/all.gz' > /dev/null"
-awk -v p="$packed" -v g="$(stat -c %s "$work/all.gz")" -v t="$total" \
-  'BEGIN { printf "package %.1f MB (%.1f%% of input), gzip -9 %.1f MB (%.1f%%)\n", p / 1e6, 100 * p / t, g / 1e6, 100 * g / t }'
+cmp -s "$work/pack1.rest" "$work/pack2.rest" && cmp -s "$work/pack1.rest" "$work/pack4.rest" && same=yes || same=no
+echo "entries after Setup.dat byte-identical with 1, 2 and 4 threads: $same"
+
+echo "ratios (time: the yardstick's time over the build's, above 1 = faster; size: the build's over the yardstick's)"
+for n in 1 2 4; do
+  awk -v n="$n" -v t="${seconds_of[pack$n]}" -v s="${size_of[pack$n]}" \
+      -v gt="${seconds_of[gzip]}" -v gs="${size_of[gzip]}" -v pt="${seconds_of[pigz]}" -v ps="${size_of[pigz]}" \
+    'function r(a, b) { return b > 0 ? a / b : 0 }
+     BEGIN { printf "  %d thread(s): speed x%.2f of gzip -9, x%.2f of pigz -9; size %.3f of gzip -9, %.3f of pigz -9\n",
+             n, r(gt, t), r(pt, t), r(s, gs), r(s, ps) }'
+done
 rm -rf "$work"

@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libstb-dev fonts-dejavu-core
   wine wine64 xvfb xauth x11-utils
   clang libclang-rt-14-dev
-  imagemagick mpg123 lame python3 gzip time
+  imagemagick mpg123 lame python3 gzip pigz time
   librsvg2-bin fp-utils
   locales
 )
