@@ -1,5 +1,6 @@
-// Any bytes as a movie: reading, playing a few frames and drawing them at every quality level
-// must neither crash, hang nor grow without bound.
+// Any bytes as a movie: reading, playing a few frames with the pointer crossing the stage, a
+// press and a key, and drawing them at every quality level must neither crash, hang nor grow
+// without bound.
 #include "SwfRenderer.h"
 
 #include <exception>
@@ -15,7 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TSwfPlayer player(movie);
   TSwfRenderer renderer;
   TBgraImage image;
+  const TSwfRect& stage = movie->header.frameRect;
   for (int frame = 0; frame < 3; ++frame) {
+    const double along = (frame + 1) / 4.0;
+    player.MouseMove(stage.xMin + (double(stage.xMax) - stage.xMin) * along,
+                     stage.yMin + (double(stage.yMax) - stage.yMin) * along);
+    player.MouseButton(frame == 1);
+    if (frame == 1) player.KeyDown(0x20, ' ');
+    else player.KeyUp(0x20);
     TRenderOptions options;
     options.width = 64;
     options.height = 48;
