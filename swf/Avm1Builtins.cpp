@@ -49,28 +49,39 @@ TAvmValue ParseInt(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) 
   return negative ? -v : v;
 }
 
+// Digits form one mantissa: a second '.' is skipped (and no exponent follows then), and the
+// exponent wraps as a 32-bit number.
 TAvmValue ParseFloat(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
-  std::string text = m.ToString(Arg(args, 0));
+  if (args.empty()) return TAvmValue();
+  std::string text = m.ToString(args[0]);
   size_t i = 0;
   while (i < text.size() && std::isspace(uint8_t(text[i]))) ++i;
-  size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  size_t digits = i;
-  while (i < text.size() && std::isdigit(uint8_t(text[i]))) ++i;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(uint8_t(text[i]))) ++i;
-  }
-  if (i == digits || (i == digits + 1 && text[digits] == '.')) return NAN;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t e = i + 1;
-    if (e < text.size() && (text[e] == '-' || text[e] == '+')) ++e;
-    if (e < text.size() && std::isdigit(uint8_t(text[e]))) {
-      while (e < text.size() && std::isdigit(uint8_t(text[e]))) ++e;
-      i = e;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::string digits;
+  int dots = 0;
+  long long fraction = 0;
+  for (; i < text.size(); ++i) {
+    if (std::isdigit(uint8_t(text[i]))) {
+      digits += text[i];
+      if (dots) ++fraction;
+    } else if (text[i] == '.') {
+      ++dots;
+    } else {
+      break;
     }
   }
-  return std::strtod(text.substr(start, i - start).c_str(), nullptr);
+  if (digits.empty()) return NAN;
+  uint32_t exponent = 0;
+  if (dots < 2 && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t e = i + 1;
+    bool negativeExponent = false;
+    if (e < text.size() && (text[e] == '-' || text[e] == '+')) negativeExponent = text[e++] == '-';
+    for (; e < text.size() && std::isdigit(uint8_t(text[e])); ++e) exponent = exponent * 10 + uint32_t(text[e] - '0');
+    if (negativeExponent) exponent = 0 - exponent;
+  }
+  double v = std::strtod((digits + "e" + std::to_string((long long)int32_t(exponent) - fraction)).c_str(), nullptr);
+  return negative ? -v : v;
 }
 
 TAvmValue IsNaN(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
@@ -78,7 +89,7 @@ TAvmValue IsNaN(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
 }
 
 TAvmValue IsFinite(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
-  return std::isfinite(m.ToNumber(Arg(args, 0)));
+  return !args.empty() && std::isfinite(m.ToNumber(args[0]));
 }
 
 TAvmValue Escape(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
@@ -95,17 +106,26 @@ TAvmValue Escape(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   return out;
 }
 
+// "%" takes the next two characters: two hex digits give a byte, anything else is dropped with
+// the "%" (a first non-hex character at once); a "+" after "%" is skipped, elsewhere it is a space.
 TAvmValue Unescape(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   std::string text = m.ToString(Arg(args, 0)), out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() + 0 && std::isxdigit(uint8_t(text[i + 1])) &&
-        std::isxdigit(uint8_t(text[i + 2]))) {
-      out += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else if (text[i] == '+') {
-      out += ' ';
+  int pending = 0, value = 0;  // hex digits still wanted after a "%", and the byte so far
+  for (char c : text) {
+    if (pending) {
+      if (c == '+') continue;
+      int digit = std::isxdigit(uint8_t(c)) ? std::stoi(std::string(1, c), nullptr, 16) : -1;
+      if (digit < 0) {
+        pending = 0;
+      } else {
+        value = value * 16 + digit;
+        if (--pending == 0) out += char(value);
+      }
+    } else if (c == '%') {
+      pending = 2;
+      value = 0;
     } else {
-      out += text[i];
+      out += c == '+' ? ' ' : c;
     }
   }
   return out;
@@ -171,7 +191,14 @@ TAvmValue SetPropFlags(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> ar
 
 // --- Object ------------------------------------------------------------------------------------------
 
+// Object() called as a function with nothing to wrap gives a bare object, without a prototype.
 TAvmValue ObjectCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  TAvmValue v = Arg(args, 0);
+  if (v.IsNullish()) return m.NewObject(nullptr);
+  return m.ToObject(v);
+}
+
+TAvmValue ObjectConstruct(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   TAvmValue v = Arg(args, 0);
   if (v.IsNullish()) return m.NewObject(m.objectProto);
   return m.ToObject(v);
@@ -251,6 +278,15 @@ TAvmValue Unwatch(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> ar
 }
 
 // --- Function ------------------------------------------------------------------------------------------
+
+// Function(x) gives x back; Function() a bare object without a prototype.
+TAvmValue FunctionCtorCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return args.empty() ? TAvmValue(m.NewObject(nullptr)) : args[0];
+}
+
+TAvmValue FunctionConstruct(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) {
+  return m.NewObject(m.functionProto);
+}
 
 TAvmValue FunctionCall(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   TAvmValue thisValue = Arg(args, 0);
@@ -602,13 +638,13 @@ void TAvm1::InstallGlobals() {
 }
 
 void TAvm1::InstallObjectClasses() {
-  objectCtor = NewClass("Object", ObjectCall, nullptr, objectProto);
+  objectCtor = NewClass("Object", ObjectCall, ObjectConstruct, objectProto);
   DefineAll(*this, objectProto, {{"toString", ObjectToString}, {"toLocaleString", ObjectToString},
                                  {"valueOf", ObjectValueOf}, {"hasOwnProperty", HasOwnProperty},
                                  {"isPropertyEnumerable", IsPropertyEnumerable}, {"isPrototypeOf", IsPrototypeOf},
                                  {"addProperty", AddProperty}, {"watch", Watch}, {"unwatch", Unwatch}});
   Define(objectCtor, "registerClass", RegisterClass);
-  NewClass("Function", Nothing, nullptr, functionProto);
+  NewClass("Function", FunctionCtorCall, FunctionConstruct, functionProto);
   DefineAll(*this, functionProto, {{"call", FunctionCall}, {"apply", FunctionApply}});
 
   arrayCtor = NewClass("Array", ArrayConstruct, ArrayConstruct, arrayProto);
