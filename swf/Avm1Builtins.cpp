@@ -131,6 +131,24 @@ TAvmValue Unescape(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) 
   return out;
 }
 
+TAvmValue TraceNative(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  TAvmValue v = Arg(args, 0);
+  m.Trace(v.IsUndefined() ? "undefined" : m.ToString(v));
+  return TAvmValue();
+}
+
+// ASnative(category, index): a built-in function by its number in the reference's tables.
+TAvmValue ASnative(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  static constexpr struct { int32_t category, index; TAvmNative native; } kTable[] = {
+    {100, 0, Escape}, {100, 1, Unescape}, {100, 2, ParseInt}, {100, 3, ParseFloat}, {100, 4, TraceNative},
+  };
+  if (args.size() != 2) return TAvmValue();
+  int32_t category = ToInt32(m.ToNumber(args[0])), index = ToInt32(m.ToNumber(args[1]));
+  for (auto& entry : kTable)
+    if (entry.category == category && entry.index == index) return m.NewNative(entry.native);
+  return TAvmValue();
+}
+
 TAvmValue GetTimer(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { return std::floor(m.Now()); }
 
 TAvmValue StartInterval(TAvm1& m, std::span<const TAvmValue> args, bool once) {
@@ -684,7 +702,7 @@ void TAvm1::InstallObjectClasses() {
                             {"isFinite", IsFinite}, {"escape", Escape}, {"unescape", Unescape},
                             {"getTimer", GetTimer}, {"setInterval", SetInterval}, {"clearInterval", ClearIntervalNative},
                             {"setTimeout", SetTimeout}, {"clearTimeout", ClearIntervalNative},
-                            {"ASSetPropFlags", SetPropFlags}, {"updateAfterEvent", Nothing}});
+                            {"ASSetPropFlags", SetPropFlags}, {"ASnative", ASnative}, {"updateAfterEvent", Nothing}});
   global->SetOwn("NaN", NAN, kDontEnum);
   global->SetOwn("Infinity", INFINITY, kDontEnum);
 }
