@@ -116,7 +116,7 @@ constexpr TRow kBuildPage[] = {
     {.control = Unnamed<TLabel>, .caption = "Set Screen Saver:", .left = 24, .top = 16, .flags = cfBold},
     {.control = Unnamed<TLabel>, .caption = "Set this Saver as current Screen Saver:", .left = 24, .top = 37},
     {.control = Member<&F::btSetSaver>, .caption = "Set As Current Saver", .left = 320, .top = 32, .width = 112,
-     .height = 20, .hint = "set this saver as current screen saver"},
+     .height = 20, .hint = "set this saver as current screen saver", .handler = &F::btSetSaverClick},
     {.control = Unnamed<TLabel>, .caption = "Build File Settings:", .left = 24, .top = 84, .flags = cfBold},
     {.control = Unnamed<TLabel>, .caption = "Screen Saver Name:", .left = 24, .top = 112},
     {.control = Member<&F::edtSaverName>, .caption = "", .left = 136, .top = 110, .width = 297, .height = 19,

@@ -176,8 +176,9 @@ public:
   void BuildProgress(int Value);
   void BuildFinished();
 
-  // Preview (Preview.cpp).
+  // Preview (Preview.cpp) and Set As Current Saver (SetSaver.cpp).
   void mnPreviewClick();
+  void btSetSaverClick();
 
   void lvMenuSelectItem();
   void lvMenuCustomDrawItem(const TListItemDraw& draw);
