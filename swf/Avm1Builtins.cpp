@@ -260,7 +260,8 @@ TAvmValue AddProperty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue
   TAvmObject* o = SelfObject(self);
   std::string name = m.ToString(Arg(args, 0));
   TAvmValue getter = Arg(args, 1), setter = Arg(args, 2);
-  if (!o || name.empty() || !getter.IsObject() || !getter.object->function) return false;
+  // The setter argument must be there, if only as null.
+  if (!o || name.empty() || args.size() < 3 || !getter.IsObject() || !getter.object->function) return false;
   TAvmProperty* existing = o->FindOwn(name);
   uint16_t flags = existing ? existing->flags : 0;
   TAvmProperty& p = o->SetOwn(name, TAvmValue(), flags);
