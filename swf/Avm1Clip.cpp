@@ -108,7 +108,7 @@ TAvmValue ClipDuplicate(TAvm1& m, const TAvmValue& self, std::span<const TAvmVal
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 1));
   if (!c || !c->parent || !std::isfinite(depth)) return TAvmValue();
-  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), int(depth), nullptr);
+  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), ScriptDepth(depth), nullptr);
   CopyInit(m, copy, Arg(args, 2));
   return ClipObjectOrUndefined(m, copy);
 }
@@ -120,7 +120,7 @@ TAvmValue ClipAttach(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 2));
   if (!c || args.size() < 3 || !std::isfinite(depth)) return TAvmValue();
-  TMovieClip* clip = m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), int(depth));
+  TMovieClip* clip = m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), ScriptDepth(depth));
   CopyInit(m, clip, Arg(args, 3));
   return ClipObjectOrUndefined(m, clip);
 }
@@ -128,7 +128,7 @@ TAvmValue ClipCreateEmpty(TAvm1& m, const TAvmValue& self, std::span<const TAvmV
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 1));
   if (!c || args.size() < 2 || !std::isfinite(depth)) return TAvmValue();
-  return ClipObjectOrUndefined(m, m.Player().CreateEmptyClip(*c, m.ToString(args[0]), int(depth)));
+  return ClipObjectOrUndefined(m, m.Player().CreateEmptyClip(*c, m.ToString(args[0]), ScriptDepth(depth)));
 }
 TAvmValue ClipGetDepth(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
   TMovieClip* c = SelfClip(m, self);
@@ -141,7 +141,7 @@ TAvmValue ClipSwapDepths(TAvm1& m, const TAvmValue& self, std::span<const TAvmVa
     if (other->parent == c->parent) m.Player().SwapDepths(*c, other->depth);
   } else {
     double depth = m.ToNumber(args[0]);
-    if (std::isfinite(depth)) m.Player().SwapDepths(*c, int(depth) + kScriptDepthOffset);
+    if (std::isfinite(depth)) m.Player().SwapDepths(*c, ScriptDepth(depth) + kScriptDepthOffset);
   }
   return TAvmValue();
 }
@@ -156,7 +156,7 @@ TAvmValue ClipInstanceAtDepth(TAvm1& m, const TAvmValue& self, std::span<const T
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 0));
   if (!c || !std::isfinite(depth)) return TAvmValue();
-  auto it = c->displayList.find(int(depth) + kScriptDepthOffset);
+  auto it = c->displayList.find(ScriptDepth(depth) + kScriptDepthOffset);
   if (it == c->displayList.end()) return TAvmValue();
   return it->second.clip ? TAvmValue(m.ClipObject(*it->second.clip)) : TAvmValue(m.ClipObject(*c));
 }
@@ -220,7 +220,7 @@ TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return
 TAvmValue ClipConstruct(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
 
 TAvmValue KeyIsDown(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
-  return m.Player().KeyIsDown(int(m.ToNumber(Arg(args, 0))));
+  return m.Player().KeyIsDown(ToInt32(m.ToNumber(Arg(args, 0))));
 }
 TAvmValue KeyCode(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { return double(m.Player().LastKeyCode()); }
 TAvmValue KeyAscii(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) { return double(m.Player().LastKeyAscii()); }

@@ -633,7 +633,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         double depth = m_.ToNumber(Pop());
         std::string name = m_.ToString(Pop());
         TMovieClip* clip = ClipFromValue(Pop());
-        if (clip && std::isfinite(depth)) m_.Player().DuplicateClip(*clip, name, int(depth), nullptr);
+        if (clip && std::isfinite(depth)) m_.Player().DuplicateClip(*clip, name, ScriptDepth(depth), nullptr);
         break;
       }
       case 0x25: {

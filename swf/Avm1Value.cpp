@@ -1,5 +1,6 @@
 #include "Avm1Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -133,6 +134,8 @@ int32_t ToInt32(double n) {
 }
 
 uint32_t ToUint32(double n) { return uint32_t(ToInt32(n)); }
+
+int ScriptDepth(double depth) { return int(std::clamp(depth, -1073741824.0, 1073741824.0)); }
 
 void AppendUtf8(std::string& out, uint32_t c) {
   if (c < 0x80) {

@@ -43,3 +43,6 @@ void AppendUtf8(std::string& out, uint32_t code);
 // ECMA ToInt32 / ToUint32 on a number.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);
+// A finite depth given by a script, whole and bounded so that the player's script-depth offset
+// added to it stays within int.
+int ScriptDepth(double depth);
