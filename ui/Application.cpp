@@ -22,6 +22,8 @@ TApplication::TApplication() : uiThread(GetCurrentThreadId()) {
   SetErrorHook([this](const std::string& text) {
     if (GetCurrentThreadId() == uiThread || !UiQueue().PostError(text)) ShowError(text);
   });
+  SetFormHost({.RunModalLoop = [this](const std::function<bool()>& done) { return RunModalLoop(done); },
+               .FormDestroyed = [this](TForm& form) { FormDestroyed(form); }});
 }
 
 // COM is initialised once for the UI thread: the movie control and the shell dialogs need it.
@@ -47,7 +49,8 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
-void TApplication::MainFormDestroyed(TForm& form) {
+// The program ends with its main form.
+void TApplication::FormDestroyed(TForm& form) {
   if (&form == mainForm) Terminate();
 }
 

@@ -32,10 +32,9 @@ public:
   std::string Title = "Quillora";
   // When set, errors go here instead of the message box (tests watch them this way).
   std::function<void(const std::string&)> OnError;
-  TForm* MainForm() const { return mainForm; }
-  void MainFormDestroyed(TForm& form);
 
 private:
+  void FormDestroyed(TForm& form);
   bool PumpOne(bool wait);
   bool FilterMessage(MSG& msg);
 

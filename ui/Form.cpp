@@ -3,7 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "Application.h"
+#include <stdexcept>
+
 #include "Buttons.h"
 #include "GdiScope.h"
 #include "Skin.h"
@@ -15,6 +16,11 @@ constexpr int kButtonSize = 13;
 constexpr int kButtonGap = 6;
 constexpr int kButtonMargin = 8;
 constexpr char kFormProp[] = "QuilloraForm";
+
+TFormHost& FormHost() {
+  static TFormHost host;
+  return host;
+}
 
 RECT CenteredBounds(int width, int height, HWND owner) {
   RECT area;
@@ -29,6 +35,8 @@ RECT CenteredBounds(int width, int height, HWND owner) {
 }
 
 }  // namespace
+
+void SetFormHost(TFormHost host) { FormHost() = std::move(host); }
 
 TForm* TForm::FromHandle(HWND hwnd) { return static_cast<TForm*>(GetPropA(hwnd, kFormProp)); }
 
@@ -109,12 +117,13 @@ void TForm::Close() {
 // Runs the form as a modal window over its owner: the owner is disabled until the form is
 // closed or a handler sets a modal result.
 int TForm::ShowModal() {
+  if (!FormHost().RunModalLoop) throw std::logic_error("a modal form needs the application's message loop");
   HWND owner = GetWindow(Handle(), GW_OWNER);
   modal = true;
   modalResult = mrNone;
   if (owner) EnableWindow(owner, FALSE);
   Show();
-  Application().RunModalLoop([this] { return modalResult != mrNone || !HandleAllocated(); });
+  FormHost().RunModalLoop([this] { return modalResult != mrNone || !HandleAllocated(); });
   if (owner) {
     EnableWindow(owner, TRUE);
     SetActiveWindow(owner);
@@ -389,7 +398,7 @@ bool TForm::HandleMessage(TMessage& m) {
       return true;
     case WM_DESTROY:
       RemovePropA(Handle(), kFormProp);
-      if (Application().MainForm() == this) Application().MainFormDestroyed(*this);
+      if (FormHost().FormDestroyed) FormHost().FormDestroyed(*this);
       return false;
     default:
       return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ constexpr int mrOk = IDOK;
 constexpr int mrCancel = IDCANCEL;
 
 class TForm;
+
+// What forms need from the application object above them: the loop that runs while a modal
+// form is up (false when the program is ending) and the notice that a form's window is gone.
+// The application sets it.
+struct TFormHost {
+  std::function<bool(const std::function<bool()>& done)> RunModalLoop;
+  std::function<void(TForm& form)> FormDestroyed;
+};
+void SetFormHost(TFormHost host);
 
 // A child page of a form with its own control table and ID range; the form shows one page at
 // a time.
