@@ -5,37 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "Folders.h"
+#include "TestFiles.h"
 
 namespace {
 
-// A fresh folder of the test's own under the temporary folder, removed with its content.
+// A fresh folder of the test's own under the temporary folder.
 class TFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char temp[MAX_PATH + 1] = "";
-    GetTempPathA(sizeof temp, temp);
-    base = std::string(temp) + "quillora_work_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-           "\\";
-    RemoveTree(base);
-    ASSERT_TRUE(CreateFolderPath(base));
-  }
-  void TearDown() override { RemoveTree(base); }
-
-  static void RemoveTree(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          RemoveTree(folder + name + "\\");
-        else
-          DeleteFileA((folder + name).c_str());
-      } while (FindNextFileA(find, &found));
-      FindClose(find);
-    }
-    RemoveDirectoryA(folder.c_str());
+    base = FreshTestFolder(std::string("work_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) + "\\";
   }
 
   void MakeFile(const std::string& path) {

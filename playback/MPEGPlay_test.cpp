@@ -2,6 +2,7 @@
 // the error texts and codes, first play versus replay, the timer events and the output.
 #include "MPEGPlay.h"
 #include "Mp3TestData.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,6 @@ std::string DosPath(std::string path) {
 }
 
 const std::string kDllFolder = DosPath(MPEGDLL_DIR);
-
-std::string TempFolder(const char* name) {
-  char temp[MAX_PATH];
-  GetTempPathA(MAX_PATH, temp);
-  std::string folder = std::string(temp) + name;
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
 
 // Runs the thread's messages (the player's timer) until the condition holds, at most 60 s.
 bool PumpUntil(const std::function<bool()>& condition) {
@@ -76,11 +69,11 @@ TEST(MPEGPlay, EveryOperationNeedsTheLibrary) {
 
 TEST(MPEGPlay, LoadFailures) {
   TMPEGPlayer missing;
-  missing.PathToDLL = TempFolder("quillora-no-mpegdll");
+  missing.PathToDLL = FreshTestFolder("mpegplay_no_library");
   ExpectError([&] { missing.LoadDLL(); }, "Can't load MPEG library", 0, "missing library");
 
   // A library of that name without the exports.
-  std::string impostor = TempFolder("quillora-impostor");
+  std::string impostor = FreshTestFolder("mpegplay_impostor");
   char system[MAX_PATH];
   GetSystemDirectoryA(system, MAX_PATH);
   ASSERT_TRUE(CopyFileA((std::string(system) + "\\version.dll").c_str(), (impostor + "\\mpegdll.dll").c_str(), FALSE));
@@ -90,7 +83,7 @@ TEST(MPEGPlay, LoadFailures) {
   ExpectError([&] { wrong.GetLength(); }, "MPEG library not loaded", 0, "after failed load");
 
   // The bare name is not looked for in the current folder.
-  std::string planted = TempFolder("quillora-planted");
+  std::string planted = FreshTestFolder("mpegplay_planted");
   ASSERT_TRUE(CopyFileA((kDllFolder + "\\mpegdll.dll").c_str(), (planted + "\\mpegdll.dll").c_str(), FALSE));
   char previous[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, previous);

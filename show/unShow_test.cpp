@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Mp3TestData.h"
 #include "TestMovies.h"
+#include "TestFiles.h"
 #include "UiDriver.h"
 #include "WinePath.h"
 
@@ -26,11 +27,9 @@ constexpr TRgba kRed{255, 0, 0, 255};
 constexpr TRgba kBlue{0, 0, 255, 255};
 constexpr uint32_t kGreen = 0x0000FF00;  // 0x00BBGGRR
 
+// This program's own folder for the files its tests write.
 std::string TempFolder() {
-  char buffer[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof buffer, buffer);
-  std::string folder = std::string(buffer, length) + "quillora-show-test\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
+  static const std::string folder = FreshTestFolder("show") + "\\";
   return folder;
 }
 

@@ -1,6 +1,7 @@
 #include "StubEntry.h"
 
 #include "PathUtil.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +9,11 @@
 
 namespace {
 
-std::string TempFolder() {
-  char buffer[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof buffer, buffer);
-  return std::string(buffer, length);
+// Writes the file and gives its name back.
+std::string Written(const std::string& file, const std::string& content) {
+  WriteFileText(file, content);
+  return file;
 }
-
-// A private folder under the temporary folder, removed with everything in it at the end.
-struct TScratchFolder {
-  std::string path;
-  explicit TScratchFolder(const std::string& name) : path(TempFolder() + name) {
-    DeleteFolderTree(path);
-    CreateDirectoryA(path.c_str(), nullptr);
-  }
-  ~TScratchFolder() { DeleteFolderTree(path); }
-  std::string File(const std::string& name, const std::string& content) const {
-    std::string file = path + "\\" + name;
-    std::ofstream(file, std::ios::binary) << content;
-    return file;
-  }
-};
 
 TEST(SaverSwitch, FormsOfTheCommandLine) {
   struct TCase {
@@ -87,31 +73,31 @@ TEST(StubNames, WorkingFolderEndsInOneBackslash) {
 }
 
 TEST(StubFiles, MarkerByteSelectsPlayerMode) {
-  TScratchFolder folder("quillora-marker");
-  EXPECT_TRUE(IsPlayerModeFile(folder.File("one.scr", std::string("MZ..\x01", 5))));
-  EXPECT_FALSE(IsPlayerModeFile(folder.File("zero.exe", std::string("MZ..\x00", 5))));
-  EXPECT_FALSE(IsPlayerModeFile(folder.File("two.exe", std::string("MZ..\x02", 5))));
-  EXPECT_FALSE(IsPlayerModeFile(folder.File("onebefore.exe", std::string("\x01\x00", 2))));
-  EXPECT_FALSE(IsPlayerModeFile(folder.File("empty.exe", "")));
-  EXPECT_TRUE(IsPlayerModeFile(folder.File("only.scr", "\x01")));
-  EXPECT_FALSE(IsPlayerModeFile(folder.path + "\\missing.scr"));
+  std::string folder = FreshTestFolder("stub_marker") + "\\";
+  EXPECT_TRUE(IsPlayerModeFile(Written(folder + "one.scr", std::string("MZ..\x01", 5))));
+  EXPECT_FALSE(IsPlayerModeFile(Written(folder + "zero.exe", std::string("MZ..\x00", 5))));
+  EXPECT_FALSE(IsPlayerModeFile(Written(folder + "two.exe", std::string("MZ..\x02", 5))));
+  EXPECT_FALSE(IsPlayerModeFile(Written(folder + "onebefore.exe", std::string("\x01\x00", 2))));
+  EXPECT_FALSE(IsPlayerModeFile(Written(folder + "empty.exe", "")));
+  EXPECT_TRUE(IsPlayerModeFile(Written(folder + "only.scr", "\x01")));
+  EXPECT_FALSE(IsPlayerModeFile(folder + "missing.scr"));
 }
 
 TEST(StubFiles, LongFileNameOfAShortPath) {
-  TScratchFolder folder("quillora-long");
-  std::string file = folder.File("My Long Saver.scr", "x");
+  std::string folder = FreshTestFolder("stub_long") + "\\";
+  std::string file = Written(folder + "My Long Saver.scr", "x");
   char shortPath[MAX_PATH] = "";
   ASSERT_GT(GetShortPathNameA(file.c_str(), shortPath, sizeof shortPath), 0u);
   std::string longPath = GetLongFileName(shortPath);
   EXPECT_EQ(MutexNameFor(longPath), "My Long SaverQuillora");
-  EXPECT_EQ(GetLongFileName(folder.path + "\\does-not-exist.scr"), "");
+  EXPECT_EQ(GetLongFileName(folder + "does-not-exist.scr"), "");
 }
 
 // The system's setting names the saver by its 8.3 path; the description is still the one under
 // the long name, which the installer wrote and the dialog edits.
 TEST(StubFiles, DescriptionFileBesideTheProgramUnderItsLongName) {
-  TScratchFolder folder("quillora-description");
-  std::string file = folder.File("Nice Saver.scr", "x");
+  std::string folder = FreshTestFolder("stub_description") + "\\";
+  std::string file = Written(folder + "Nice Saver.scr", "x");
   char shortPath[MAX_PATH] = "";
   ASSERT_GT(GetShortPathNameA(file.c_str(), shortPath, sizeof shortPath), 0u);
   ASSERT_EQ(ExtractFileName(shortPath).find(' '), std::string::npos) << shortPath;
@@ -121,8 +107,7 @@ TEST(StubFiles, DescriptionFileBesideTheProgramUnderItsLongName) {
 }
 
 TEST(StubFiles, DeleteFolderTreeRemovesEverythingInside) {
-  std::string root = TempFolder() + "quillora tree";
-  CreateDirectoryA(root.c_str(), nullptr);
+  std::string root = FreshTestFolder("stub tree");
   CreateDirectoryA((root + "\\inner").c_str(), nullptr);
   std::ofstream(root + "\\inner\\a.txt") << "a";
   std::ofstream(root + "\\b.txt") << "b";

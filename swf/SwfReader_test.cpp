@@ -2,6 +2,7 @@
 #include "SwfTestBuilder_p.h"
 
 #include "FileError.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -154,8 +155,7 @@ TEST(SwfReader, RejectsWhatIsNotAPlayableMovie) {
 
 TEST(SwfReader, MissingOrBadFileRaisesAFileError) {
   EXPECT_THROW(ReadSwfFile("no-such-movie.swf"), TFileError);
-  std::string name = ::testing::TempDir() + "not-a-movie.swf";
-  std::ofstream(name) << "hello, world";
+  std::string name = FreshTestFolder("swf_reader") + "/not-a-movie.swf";
+  WriteFileText(name, "hello, world");
   EXPECT_THROW(ReadSwfFile(name), TFileError);
-  std::remove(name.c_str());
 }

@@ -2,7 +2,6 @@
 // installer window; damaged and hostile packages and a stray uninstaller change nothing.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <shellapi.h>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include "IniText.h"
 #include "PackageBytes.h"
 #include "StubProcess.h"
+#include "TestFiles.h"
 #include "UiDriver.h"
 #include "WinePath.h"
 
@@ -66,48 +66,27 @@ struct TProcess {
   }
 };
 
-// A fresh folder of the test's own, removed at the end.
-struct TFolder {
-  std::string path;
-  explicit TFolder(const std::string& name) {
-    char temp[MAX_PATH + 1] = "";
-    GetTempPathA(sizeof temp, temp);
-    path = std::string(temp) + "quillora-installer-" + name + "\\";
-    Remove();
-    CreateFolderPath(path);
-  }
-  ~TFolder() { Remove(); }
-  void Remove() const {
-    std::string from = path.substr(0, path.size() - 1) + std::string(2, '\0');
-    SHFILEOPSTRUCTA op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    SHFileOperationA(&op);
-  }
-};
-
 // The package of a project with two movies, ".mp3" and ".wav" music, built by quillora-pack
 // from the built stub and audio library, and its entries as quillora-pack extracts them.
 struct TBuiltPackage {
-  TFolder work{"package"};
-  std::string package = work.path + "Setup.exe";
-  std::string extracted = work.path + "extracted\\";
+  std::string work = FreshTestFolder("installer_package") + "\\";
+  std::string package = work + "Setup.exe";
+  std::string extracted = work + "extracted\\";
   std::string stub = ReadWholeFile(BuiltStubPath());
 
   TBuiltPackage() {
-    std::string program = work.path + "program\\";
+    std::string program = work + "program\\";
     CreateDirectoryA(program.c_str(), nullptr);
     WriteWholeFile(program + "Installer.bpk", stub);
     WriteWholeFile(program + "mpegdll.dll", ReadWholeFile(WinePath(QUILLORA_MPEGDLL_FILE)));
-    WriteWholeFile(work.path + "Theme.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\1'));
-    std::string project = work.path + "night.qlp";
+    WriteWholeFile(work + "Theme.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(28, '\1'));
+    std::string project = work + "night.qlp";
     WriteWholeFile(project,
                    "[Settings]\r\nMovieSize=1\r\nMovieQuality=2\r\nEnableMovieSound=1\r\n"
                    "[FlashList]\r\nFlash0=" + CorpusFile("swf/ruffle-shumway-acid-chars/movie.swf") +
                        "\r\nFlash1=" + CorpusFile("swf/swfdec-definebits-palette-5/movie.swf") +
                        "\r\n[MusicList]\r\nMusic0=" + CorpusFile("mp3/l3-compl-cut.mp3") + "\r\nMusic1=" +
-                       work.path + "Theme.wav\r\n[SaverInformation]\r\nSaverName=" + kSaverName +
+                       work + "Theme.wav\r\n[SaverInformation]\r\nSaverName=" + kSaverName +
                        "\r\nInstallFile=" + package + "\r\n");
     std::string tool = "\"" + WinePath(QUILLORA_PACK_FILE) + "\" ";
     TProcess build(tool + "build \"" + project + "\" -o \"" + package + "\" --from \"" + program.substr(0, program.size() - 1) + "\" --threads 1");
@@ -155,10 +134,10 @@ std::string ShortPath(const std::string& path) {
 
 TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
   TBuiltPackage built;
-  TFolder target("target");
-  std::string folder = target.path + "MyScreenSaver\\" + kSaverName + "\\";
+  std::string target = FreshTestFolder("installer_target") + "\\";
+  std::string folder = target + "MyScreenSaver\\" + kSaverName + "\\";
   std::string system = GetSystemDir();
-  InstallThroughTheWindow(built.package, target.path);
+  InstallThroughTheWindow(built.package, target);
 
   for (const char* name : {"Flash0.swf", "Flash1.swf", "Music0.mp3", "Music1.wav", "mpegdll.dll"})
     EXPECT_EQ(ReadWholeFile(folder + name), ReadWholeFile(built.extracted + name)) << name;
@@ -189,14 +168,14 @@ TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
   }
 
   // Installed again into the same folder: the next free names, and the description follows them.
-  InstallThroughTheWindow(built.package, target.path);
+  InstallThroughTheWindow(built.package, target);
   EXPECT_EQ(ReadWholeFile(folder + "Flash3.swf"), ReadWholeFile(built.extracted + "Flash1.swf"));
   ASSERT_TRUE(ini.LoadFromFile(folder + "Setup.dat"));
   EXPECT_EQ(ini.ReadString("FlashList", "Flash0"), folder + "Flash2.swf");
 
   // The uninstaller as the system's list of programs starts it.
   {
-    TProcess uninstaller(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), target.path);
+    TProcess uninstaller(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), target);
     HWND w = WaitForTopWindow("Uninstall Quillora", uninstaller.id);
     ASSERT_TRUE(w);
     ClickButton(Button(w, "&Uninstall"));
@@ -210,8 +189,8 @@ TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
   EXPECT_FALSE(Exists(GetDesktopDir() + kSaverName + ".lnk"));
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "?");
   // The script removes the uninstaller and the folder once the uninstaller has ended.
-  EXPECT_TRUE(WaitUntil([&] { return !Exists(folder) && !Exists(target.path + "MyScreenSaver\\_deleteme.bat"); }, 120000));
-  EXPECT_TRUE(Exists(target.path + "MyScreenSaver\\"));
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(folder) && !Exists(target + "MyScreenSaver\\_deleteme.bat"); }, 120000));
+  EXPECT_TRUE(Exists(target + "MyScreenSaver\\"));
 }
 
 // Each is refused with a message before anything is written.
@@ -228,14 +207,14 @@ TEST(Installer, DamagedAndHostilePackagesWriteNothing) {
   std::string system = GetSystemDir();
   int n = 0;
   for (const auto& [what, content] : cases) {
-    TFolder folder("hostile-" + std::to_string(++n));
-    WriteWholeFile(folder.path + "Setup.exe", content);
-    TProcess installer("\"" + folder.path + "Setup.exe\"", folder.path);
+    std::string folder = FreshTestFolder("installer_hostile_" + std::to_string(++n)) + "\\";
+    WriteWholeFile(folder + "Setup.exe", content);
+    TProcess installer("\"" + folder + "Setup.exe\"", folder);
     EXPECT_TRUE(AnswerMessageBox("Install Quillora", "OK")) << what;
     EXPECT_TRUE(installer.Ended()) << what;
     WIN32_FIND_DATAA found;
     int entries = 0;
-    TFindHandle find(FindFirstFileA((folder.path + "*").c_str(), &found));
+    TFindHandle find(FindFirstFileA((folder + "*").c_str(), &found));
     for (bool more = find.Valid(); more; more = FindNextFileA(find.Get(), &found)) ++entries;
     EXPECT_EQ(entries, 3) << what << ": only ., .. and the package";
     for (const char* name : {"x.scr", "..\\x.scr", "C:\\x.scr"}) EXPECT_FALSE(Exists(system + name)) << what;

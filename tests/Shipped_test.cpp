@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "TestFiles.h"
 #include "UiDriver.h"
 #include "WinePath.h"
 
@@ -17,10 +18,7 @@ constexpr char kMainCaption[] = "Quillora 2.00";
 
 // A copy of the shipped folder in this test's temporary folder, as if unpacked there.
 std::string UnpackedFolder() {
-  char temp[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof temp, temp);
-  std::string target = std::string(temp, length) + "shipped_e2e";
-  CreateDirectoryA(target.c_str(), nullptr);
+  std::string target = FreshTestFolder("shipped");
   std::string from = WinePath(QUILLORA_SHIPPED_FOLDER) + std::string(2, '\0');
   std::string to = target + std::string(2, '\0');
   SHFILEOPSTRUCTA op{};

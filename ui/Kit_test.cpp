@@ -22,6 +22,7 @@
 #include "PopupMenu.h"
 #include "Skin.h"
 #include "Statics.h"
+#include "TestFiles.h"
 #include "Theme.h"
 #include "Timer.h"
 #include "UiDriver.h"
@@ -855,9 +856,8 @@ private:
 };
 
 TEST_F(KitTest, OpenAndSaveDialogsReturnTheChosenFile) {
-  char folder[MAX_PATH + 1];
-  GetTempPathA(sizeof folder, folder);
-  std::string existing = std::string(folder) + "quillora-open-test.swf";
+  std::string folder = FreshTestFolder("kit_dialogs") + "\\";
+  std::string existing = folder + "open-test.swf";
   std::ofstream(existing) << "x";
   TTestForm form;
   form.Show();
@@ -875,10 +875,10 @@ TEST_F(KitTest, OpenAndSaveDialogsReturnTheChosenFile) {
     TFileDialog save;
     save.Filter = "Programs|*.exe";
     save.DefaultExt = "exe";
-    save.FileName = std::string(folder) + "quillora-save-test";
+    save.FileName = folder + "save-test";
     TDialogAnswer answer("Save As", "&Save");
     EXPECT_TRUE(save.ExecuteSave(form.Handle()));
-    EXPECT_EQ(save.FileName, std::string(folder) + "quillora-save-test.exe");
+    EXPECT_EQ(save.FileName, folder + "save-test.exe");
   }
   {
     TFileDialog cancelled;
@@ -1045,9 +1045,7 @@ TEST_F(KitTest, TimersRunFromTheMessageLoop) {
 }
 
 TEST(Theme, FileValuesReplaceBuiltInsAndBadOnesAreIgnored) {
-  char folder[MAX_PATH + 1];
-  GetTempPathA(sizeof folder, folder);
-  std::string file = std::string(folder) + "quillora-theme-test.sui";
+  std::string file = FreshTestFolder("kit_theme") + "\\theme-test.sui";
   std::ofstream(file, std::ios::binary) << "[Colors]\r\n"
                                            "Face=1,2,3\r\n"
                                            "Border= 10 , 20 , 30 \r\n"

@@ -1,5 +1,6 @@
 #pragma once
 // Small file helpers shared by the unit tests.
+#include "CodePage.h"
 #include "FileError.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,14 @@
 #include <string>
 #include <zlib.h>
 
-// A fresh, empty folder for one test, inside the test runner's temporary folder.
+// A fresh, empty folder for one test, inside the test runner's temporary folder, as an ANSI
+// path without a separator at the end. It stays after the test, for a look at what the test
+// left there; the next run empties it.
 inline std::string FreshTestFolder(const std::string& name) {
-  std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / ("quillora_" + name);
+  std::filesystem::path folder = PathFromAnsi(testing::TempDir() + "quillora_" + name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  return folder.string();
+  return AnsiFromPath(folder);
 }
 
 inline std::string ReadFileText(const std::string& fileName) {

@@ -1,6 +1,7 @@
 #include "FileOpen.h"
 
 #include "Package.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 #include <windows.h>
 
 namespace {
-
-std::string TempFile(const std::string& name) {
-  char folder[MAX_PATH + 1] = "";
-  GetTempPathA(sizeof folder, folder);
-  std::string file = std::string(folder) + name;
-  DeleteFileA(file.c_str());
-  return file;
-}
 
 // Whether some other writer could open the file now.
 bool OthersCanWrite(const std::string& file) {
@@ -37,7 +30,7 @@ bool OthersCanRead(const std::string& file) {
 // An exclusive writer keeps other writers out and lets readers in; a new file is never one that
 // is already there.
 TEST(FileOpen, ExclusiveAndNewFiles) {
-  std::string file = TempFile("quillora_file_open.bin");
+  std::string file = FreshTestFolder("file_open_exclusive") + "\\file.bin";
   std::FILE* exclusive = OpenForWriting(file, TWriteMode::ReplaceExclusive);
   ASSERT_NE(exclusive, nullptr);
   EXPECT_FALSE(OthersCanWrite(file));
@@ -52,12 +45,12 @@ TEST(FileOpen, ExclusiveAndNewFiles) {
   std::FILE* created = OpenForWriting(file, TWriteMode::CreateNew);
   EXPECT_NE(created, nullptr);
   if (created) std::fclose(created);
-  DeleteFileA(file.c_str());
 }
 
 // The package being built is held exclusively from the stub copy to the trailer.
 TEST(FileOpen, PackageIsWrittenExclusively) {
-  std::string stub = TempFile("quillora_open_stub.bpk"), package = TempFile("quillora_open_package.exe");
+  std::string folder = FreshTestFolder("file_open_package") + "\\";
+  std::string stub = folder + "stub.bpk", package = folder + "package.exe";
   std::ofstream(stub, std::ios::binary) << "MZ stub";
   {
     TPackageWriter writer(package, stub);
@@ -65,6 +58,4 @@ TEST(FileOpen, PackageIsWrittenExclusively) {
     writer.Finish("Saver");
   }
   EXPECT_TRUE(OthersCanWrite(package));
-  DeleteFileA(stub.c_str());
-  DeleteFileA(package.c_str());
 }

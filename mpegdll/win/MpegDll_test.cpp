@@ -2,6 +2,7 @@
 // against the decoder's own output, the end flag, replay, pause and resume, stream mode.
 #include "MpegDllApi.h"
 #include "Mp3TestData.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,10 @@ void OpenFile(const std::string& path) {
   Library().open(path.c_str(), 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+// A file in this program's own folder for what its tests write.
 std::string TempPath(const char* name) {
-  char folder[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  return std::string(folder) + name;
+  static const std::string folder = FreshTestFolder("mpegdll") + "\\";
+  return folder + name;
 }
 
 std::vector<int16_t> ReadPcm(const std::string& path) {
