@@ -51,6 +51,7 @@ struct TShockwaveFlash::TEngine {
   std::shared_ptr<TSwfPlayer> player;
   TSwfRenderer renderer;
   TBgraImage image;
+  TSwfMatrix stage;  // stage twips to the window's pixels, as last drawn
   TFrameClock clock;
   std::unique_ptr<TMovieAudio> audio;  // after the player: the sound stops before the movie goes
   TSoundCueTracker cues;
@@ -89,7 +90,78 @@ bool TShockwaveFlash::HandleMessage(TMessage& m) {
       ShowMenu(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam));
       return true;
   }
-  return false;
+  if (!engine_->player) return false;
+  TSwfPlayer& player = *engine_->player;
+  switch (m.msg) {
+    case WM_MOUSEMOVE:
+      PointerAt(m.lParam);
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:  // a quick second press is a press for the movie
+      SetCapture(Handle());  // the release reaches the movie wherever it happens
+      PointerAt(m.lParam);
+      player.MouseButton(true);
+      break;
+    case WM_LBUTTONUP:
+      PointerAt(m.lParam);
+      player.MouseButton(false);
+      if (GetCapture() == Handle()) ReleaseCapture();
+      break;
+    case WM_CAPTURECHANGED:
+      player.MouseButton(false);  // the press ends when another window takes the mouse
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      BYTE keys[256] = {};
+      WORD ascii = 0;
+      if (m.msg == WM_KEYUP) {
+        player.KeyUp(int(m.wParam));
+      } else {
+        GetKeyboardState(keys);
+        if (ToAscii(UINT(m.wParam), (UINT(m.lParam) >> 16) & 0xFF, keys, &ascii, 0) != 1) ascii = 0;
+        player.KeyDown(int(m.wParam), ascii & 0xFF);
+      }
+      break;
+    }
+    case WM_GETDLGCODE:
+      m.result = DLGC_WANTARROWS | DLGC_WANTCHARS;  // arrows and letters for the movie, Tab and Enter for the dialog
+      return true;
+    case WM_SETCURSOR:
+      if (LOWORD(m.lParam) != HTCLIENT) return false;
+      ShowPointerCursor();
+      m.result = TRUE;
+      return true;
+    default:
+      return false;
+  }
+  MovieTookInput();
+  return true;
+}
+
+// The pointer's place in the window, in the stage's twips; the cursor follows what it is over.
+void TShockwaveFlash::PointerAt(LPARAM position) {
+  TSwfMatrix toStage;
+  if (!engine_->stage.Invert(toStage)) return;
+  double x = GET_X_LPARAM(position), y = GET_Y_LPARAM(position);
+  engine_->player->MouseMove(toStage.MapX(x, y), toStage.MapY(x, y));
+  ShowPointerCursor();
+}
+
+// The hand over the movie's buttons, the arrow elsewhere.
+void TShockwaveFlash::ShowPointerCursor() {
+  SetCursor(LoadCursorA(nullptr, engine_->player->PointerOnTarget() ? IDC_HAND : IDC_ARROW));
+}
+
+// Input may have changed the movie (a button's state, a script's jump): its sounds start at
+// once, and it is drawn at the next tick of its clock, never here. Input comes before timers in
+// the message queue, so drawing for each input message (or for each paint it asks for) would
+// keep the queue busy for as long as the input lasts, and no timer of the thread, the host's
+// included, would ever fire. A clock already running is left alone: input never holds back the
+// next frame either.
+void TShockwaveFlash::MovieTookInput() {
+  engine_->PostSoundCues();
+  redrawDue_ = true;
+  if (!frameTimer_.Enabled()) UpdateClock();
 }
 
 // Setting a movie replaces the current one and starts it; a file that cannot be read leaves
@@ -180,6 +252,7 @@ void TShockwaveFlash::Zoom(int percent) {
 // Draws the current frame into the off-screen buffer at the window's size, then asks for a paint.
 void TShockwaveFlash::Render() {
   if (!Handle()) return;
+  redrawDue_ = false;
   RECT client{};
   GetClientRect(Handle(), &client);
   TRenderOptions o;
@@ -192,6 +265,7 @@ void TShockwaveFlash::Render() {
     o.background = TRgba{uint8_t(backgroundColor_ >> 16), uint8_t(backgroundColor_ >> 8), uint8_t(backgroundColor_), 255};
   TBgraImage& image = engine_->image;
   if (engine_->player) {
+    engine_->stage = StageMatrix(engine_->player->Movie().header.frameRect, o);
     engine_->renderer.Render(*engine_->player, o, image);
   } else {
     TRgba bg = o.background.value_or(TRgba{255, 255, 255, 255});
@@ -226,7 +300,7 @@ void TShockwaveFlash::OnTimer() {
     return;
   }
   double now = NowMs();
-  int due = engine_->clock.FramesDue(now);
+  int due = engine_->player->Animating() ? engine_->clock.FramesDue(now) : 0;
   // A movie with stream sound keeps its frames to the sound: frames it is behind are run
   // without being drawn.
   std::optional<double> heard = engine_->audio && engine_->player->Playing() ? engine_->audio->StreamSeconds() : std::nullopt;
@@ -236,14 +310,15 @@ void TShockwaveFlash::OnTimer() {
     engine_->player->Tick();
     engine_->PostSoundCues();
   }
-  if (due > 0) Render();
+  if (due > 0 || redrawDue_) Render();
   frameTimer_.SetEnabled(false);
   UpdateClock();
 }
 
-// The timer runs only while some timeline can move, so a stopped movie costs no CPU.
+// The timer runs only while some timeline can move or input waits to be drawn, so a stopped
+// movie costs no CPU.
 void TShockwaveFlash::UpdateClock() {
-  bool wanted = Handle() && engine_->player && engine_->player->Animating();
+  bool wanted = Handle() && engine_->player && (engine_->player->Animating() || redrawDue_);
   if (!wanted) {
     frameTimer_.SetEnabled(false);
     return;

@@ -10,6 +10,8 @@
 
 // The movie control: a child window that plays a movie with our own engine, with the members
 // the programs use of the Shockwave Flash control. Frames count from 0, as that control's did.
+// The pointer and the keys that reach the window go to the movie (its buttons, its mouse and
+// key events); a host keeps input from the movie by filtering it out before it is dispatched.
 class TShockwaveFlash : private TWindow {
 public:
   TShockwaveFlash(HWND parent, int left, int top, int width, int height);
@@ -40,10 +42,14 @@ private:
   void OnTimer();
   void UpdateClock();
   void ShowMenu(int x, int y);
+  void PointerAt(LPARAM position);
+  void ShowPointerCursor();
+  void MovieTookInput();
   std::unique_ptr<TEngine> engine_;
   TTimer frameTimer_;
   std::string movie_;
   int scaleMode_ = 0, quality_ = 1;
   int32_t backgroundColor_ = -1;  // -1: the movie's own
   double zoom_ = 1;
+  bool redrawDue_ = false;  // input changed the movie since it was last drawn
 };

@@ -1,6 +1,8 @@
 #include "ShockwaveFlash.h"
 
 #include "SwfTestBuilder_p.h"
+#include "TestFiles.h"
+#include "UiDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +57,8 @@ COLORREF ScreenPixel(HWND control, int x, int y) {
 }
 
 std::string WriteMovie(const std::string& name, const std::vector<uint8_t>& bytes) {
-  std::string path = ::testing::TempDir() + name;
+  static const std::string folder = FreshTestFolder("movie_control") + "\\";
+  std::string path = folder + name;
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }
@@ -68,6 +71,29 @@ std::string ThreeFrameMovie() {
   movie[8 + 11] = 0;
   movie[8 + 12] = 25;
   return WriteMovie("three-frames.swf", movie);
+}
+
+constexpr TRgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
+
+// A 100 x 100 pixel movie that stops on its first frame, with a button over (20, 20)..(60, 60):
+// red up, green over, blue down. The key "g" takes it to its second frame, yellow all over.
+std::string ButtonMovie() {
+  const uint16_t keyG = uint16_t('g' << 9);
+  const std::vector<uint8_t> toSecondFrame = Long(0x81, {1, 0});
+  TTestPlace button = Placed(1, 10);
+  button.hasMatrix = true;
+  button.tx = button.ty = 400;
+  std::vector<uint8_t> tags = Join({DefineShape3(1, {kRed}, {Box(0, 0, 800, 800)}), DefineShape3(2, {kGreen}, {Box(0, 0, 800, 800)}),
+                                    DefineShape3(3, {kBlue}, {Box(0, 0, 800, 800)}), DefineShape3(4, {kYellow}, {Box(0, 0, 2000, 2000)}),
+                                    DefineButton2(10, {{0x01, 1, 1}, {0x02, 2, 1}, {0x04, 3, 1}, {0x08, 1, 2}}, {{keyG, toSecondFrame}}),
+                                    PlaceObject2(button), DoAction(Op(0x07)), ShowFrame(), PlaceObject2(Placed(2, 4)), ShowFrame(), End()});
+  return WriteMovie("button.swf", Movie(tags, 100, 100));
+}
+
+bool ShowsHandCursor() {
+  CURSORINFO info{};
+  info.cbSize = sizeof info;
+  return GetCursorInfo(&info) && info.hCursor == LoadCursorA(nullptr, IDC_HAND);
 }
 
 }  // namespace
@@ -151,4 +177,41 @@ TEST(ShockwaveFlash, ContextMenuRewinds) {
   PostMessageA(control.Handle(), WM_CONTEXTMENU, WPARAM(control.Handle()), MAKELPARAM(10, 10));
   EXPECT_TRUE(PumpUntil([&] { return control.FrameNum() == 0; }, 10000));
   EXPECT_FALSE(control.Playing());  // "Play" would have started it instead
+}
+
+// The pointer and the keys that reach the control reach the movie: its button rolls over, is
+// pressed and released under the real mouse, the hand shows over it, and its key condition runs.
+TEST(ShockwaveFlash, TheMovieSeesThePointerAndTheKeys) {
+  TTestHost host(100, 100);
+  TShockwaveFlash control(host.window, 0, 0, 100, 100);
+  control.SetBackgroundColor(0xFFFFFF);
+  control.SetMovie(ButtonMovie());
+  SetForegroundWindow(host.window);
+  SetFocus(control.Handle());
+  struct TStep {
+    const char* what;
+    POINT pointer;
+    DWORD button;
+    COLORREF shown;
+    bool hand;
+  } steps[] = {
+    {"beside the button", {5, 5}, 0, RGB(255, 0, 0), false},
+    {"over it", {40, 40}, 0, RGB(0, 255, 0), true},
+    {"pressed", {40, 40}, MOUSEEVENTF_LEFTDOWN, RGB(0, 0, 255), true},
+    {"released", {40, 40}, MOUSEEVENTF_LEFTUP, RGB(0, 255, 0), true},
+    {"pressed again", {40, 40}, MOUSEEVENTF_LEFTDOWN, RGB(0, 0, 255), true},
+    {"dragged off", {90, 90}, 0, RGB(0, 255, 0), false},
+    {"released off it", {90, 90}, MOUSEEVENTF_LEFTUP, RGB(255, 0, 0), false},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    MoveMouseTo(control.Handle(), step.pointer);
+    if (step.button) SendMouse(step.button);
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(control.Handle(), 40, 40) == step.shown; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsHandCursor() == step.hand; }, 5000));
+  }
+  EXPECT_EQ(ScreenPixel(control.Handle(), 5, 5), RGB(255, 255, 255));  // still the first frame
+  SendKeys({'G'});
+  EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(control.Handle(), 5, 5) == RGB(255, 255, 0); }, 5000));
+  EXPECT_EQ(control.FrameNum(), 1);
 }

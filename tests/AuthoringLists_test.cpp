@@ -145,13 +145,6 @@ TEST(AuthoringLists, AddingMovingAndRemovingMovies) {
 
 namespace {
 
-// The mouse moved to a point of a list given in its client coordinates, as the user's hand does.
-void MoveMouseTo(HWND list, POINT client) {
-  ClientToScreen(list, &client);
-  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, client.x * 65535 / (width - 1), client.y * 65535 / (height - 1));
-}
-
 POINT ItemMiddle(HWND list, int item) {
   RECT r = ListViewItemRect(list, item, LVIR_LABEL);
   return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};

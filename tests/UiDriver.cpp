@@ -208,6 +208,12 @@ void SendMouse(DWORD flags, int dx, int dy) {
   SendInput(1, &input, sizeof input);
 }
 
+void MoveMouseTo(HWND window, POINT client) {
+  ClientToScreen(window, &client);
+  int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, client.x * 65535 / (width - 1), client.y * 65535 / (height - 1));
+}
+
 void SendKeys(std::initializer_list<WORD> keys) {
   std::vector<INPUT> inputs;
   auto add = [&inputs](WORD key, DWORD flags) {

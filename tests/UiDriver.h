@@ -48,6 +48,8 @@ void PressAltKey(HWND topWindow, WORD virtualKey);
 // under the cursor or in the foreground. Keys are pressed in order and released in reverse.
 void SendMouse(DWORD flags, int dx = 0, int dy = 0);
 void SendKeys(std::initializer_list<WORD> keys);
+// The mouse moved to a point given in a window's client coordinates.
+void MoveMouseTo(HWND window, POINT client);
 int TrackBarPosition(HWND trackBar);
 int ProgressBarPosition(HWND progressBar);
 int ListViewItemCount(HWND listView);
