@@ -653,6 +653,7 @@ void TAvm1::InstallGlobals() {
   InstallDate();
   InstallSound();
   InstallXml();
+  InstallOffline();
   InstallClipMethods();
 }
 

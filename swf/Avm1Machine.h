@@ -150,6 +150,7 @@ private:
   void InstallDate();
   void InstallSound();
   void InstallXml();
+  void InstallOffline();
   void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
   void Mark(TAvmObject* object);
   void Mark(const TAvmValue& value) { if (value.object) Mark(value.object); }

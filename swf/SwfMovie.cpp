@@ -236,9 +236,12 @@ void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nes
           jpegTables_ = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
         }
         continue;
-      case kTagFileAttributes:
-        movie_.actionScript3 = r.U8() & 0x08;
+      case kTagFileAttributes: {
+        uint8_t flags = r.U8();
+        movie_.actionScript3 = flags & 0x08;
+        movie_.useNetwork = flags & 0x01;
         continue;
+      }
       default:
         DefineCharacter(tag, nesting);
         continue;

@@ -73,6 +73,7 @@ struct TSwfMovie {
   TFontTable fonts;
   TTimeline root;
   bool actionScript3 = false;
+  bool useNetwork = false;  // local playback may reach the network rather than local files
   std::unordered_map<std::string, uint16_t> exports;  // lower-case export name to character id
   std::shared_ptr<const TMovieSounds> sounds;
 };

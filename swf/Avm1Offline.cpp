@@ -1,0 +1,52 @@
+// Classes that reach outside the movie, as they behave in a saver that never does: System.security
+// names the sandbox the movie's flags ask for, a LocalConnection finds no peer, a PrintJob never
+// starts.
+#include "Avm1Machine.h"
+#include "SwfPlayer.h"
+
+namespace {
+
+TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
+TAvmValue False(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return false; }
+TAvmValue True(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return true; }
+TAvmValue Zero(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return 0.0; }
+TAvmValue LocalHost(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return "localhost"; }
+
+TAvmValue SandboxType(TAvm1& m, const TAvmValue&, std::span<const TAvmValue>) {
+  return m.Player().Movie().useNetwork ? "localWithNetwork" : "localWithFile";
+}
+
+using TMethods = std::initializer_list<std::pair<const char*, TAvmNative>>;
+
+void DefineMethods(TAvm1& m, TAvmObject* object, TMethods methods, uint8_t flags) {
+  for (auto& [name, native] : methods) m.Define(object, name, native, flags);
+}
+
+// A read-only property whose value a native gives.
+void DefineGetter(TAvm1& m, TAvmObject* object, const char* name, TAvmNative get, uint8_t flags) {
+  object->SetOwn(name, TAvmValue(), flags).getter = m.NewNative(get);
+}
+
+}  // namespace
+
+void TAvm1::InstallOffline() {
+  TAvmValue existing = Get(global, "System");
+  TAvmObject* system = existing.IsObject() ? existing.object : NewObject(objectProto);
+  global->SetOwn("System", system, kDontEnum);
+  TAvmObject* security = NewObject(objectProto);
+  system->SetOwn("security", security, kDontEnum);
+  DefineGetter(*this, security, "sandboxType", SandboxType, kDontEnum | kDontDelete);
+  DefineMethods(*this, security, {{"allowDomain", Nothing}, {"allowInsecureDomain", Nothing}, {"loadPolicyFile", Nothing}},
+                kDontEnum);
+
+  TAvmObject* connection = NewObject(objectProto);
+  NewClass("LocalConnection", Nothing, nullptr, connection);
+  DefineMethods(*this, connection, {{"connect", True}, {"send", False}, {"close", Nothing}, {"domain", LocalHost}},
+                kDontEnum | kDontDelete);
+
+  TAvmObject* printJob = NewObject(objectProto);
+  NewClass("PrintJob", Nothing, nullptr, printJob);
+  DefineMethods(*this, printJob, {{"start", False}, {"addPage", False}, {"send", Nothing}}, kDontEnum);
+  for (const char* name : {"paperHeight", "paperWidth", "pageHeight", "pageWidth", "orientation"})
+    DefineGetter(*this, printJob, name, Zero, 0);
+}
