@@ -654,6 +654,7 @@ void TAvm1::InstallGlobals() {
   InstallSound();
   InstallXml();
   InstallOffline();
+  InstallTextField();
   InstallClipMethods();
 }
 

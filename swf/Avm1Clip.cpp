@@ -321,6 +321,10 @@ bool TAvm1::GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue
       out = ClipObject(*object.clip);
       return true;
     }
+  if (TAvmObject* field = FieldNamed(clip, name)) {
+    out = field;
+    return true;
+  }
   int index = PropertyIndex(name);
   if (index < 0) return false;
   switch (index) {

@@ -543,8 +543,10 @@ void TAvm1::Mark(TAvmObject* object) {
 
 void TAvm1::MarkClips(TMovieClip& clip) {
   if (clip.object) Mark(clip.object);
-  for (auto& [depth, object] : clip.displayList)
+  for (auto& [depth, object] : clip.displayList) {
     if (object.clip) MarkClips(*object.clip);
+    if (object.field && object.field->object) Mark(object.field->object);
+  }
 }
 
 // Mark and sweep between frames, when no script runs; only when enough was allocated.

@@ -117,6 +117,8 @@ public:
   std::string ClipPath(TMovieClip& clip);
   TMovieClip* ClipOf(const TAvmValue& v);
   void InstallClipMethods();
+  TAvmObject* FieldNamed(TMovieClip& clip, const std::string& name);  // a text field of its display list
+  void UpdateBoundFields();  // fields show their variables, and give their text to unset ones
   bool GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue& out);
   bool SetClipProperty(TMovieClip& clip, const std::string& name, const TAvmValue& value);
   TAvmValue GetPropertyByIndex(TMovieClip& clip, int index);
@@ -151,6 +153,7 @@ private:
   void InstallSound();
   void InstallXml();
   void InstallOffline();
+  void InstallTextField();
   void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
   void Mark(TAvmObject* object);
   void Mark(const TAvmValue& value) { if (value.object) Mark(value.object); }

@@ -9,7 +9,8 @@ namespace {
 
 TAvmValue Arg(std::span<const TAvmValue> args, size_t i) { return i < args.size() ? args[i] : TAvmValue(); }
 
-// Text as script sees it: UTF-16 units from SWF 6 on (the file's UTF-8), single bytes before.
+}  // namespace
+
 std::u16string Wide(const std::string& s, int version) {
   std::u16string out;
   if (version < 6) {
@@ -56,6 +57,8 @@ std::string Narrow(const std::u16string& w, int version) {
   }
   return out;
 }
+
+namespace {
 
 std::u16string SelfText(TAvm1& m, const TAvmValue& self) {
   if (self.IsObject() && self.object->kind == TAvmClass::String) return Wide(self.object->primitive.text, m.Version());

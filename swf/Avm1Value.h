@@ -38,6 +38,9 @@ std::string NumberToRadix(double n, int radix);
 // Whole-text conversion: blanks before, hexadecimal "0x", octal with a leading 0 (from version 6),
 // else decimal; anything left over gives NaN. Before version 5 the longest leading number is taken.
 double TextToNumber(std::string_view text, int version);
+// Text as script sees it, in UTF-16 units from SWF 6 on (the file's UTF-8), single bytes before.
+std::u16string Wide(const std::string& text, int version);
+std::string Narrow(const std::u16string& text, int version);
 // Appends the UTF-8 bytes of one code point.
 void AppendUtf8(std::string& out, uint32_t code);
 // ECMA ToInt32 / ToUint32 on a number.

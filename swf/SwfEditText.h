@@ -20,6 +20,14 @@ struct TEditText {
   std::u16string text;
 };
 
+struct TAvmObject;
+
+// A text field on a display list: its tag's settings as scripts change them.
+struct TTextField {
+  TEditText edit;
+  TAvmObject* object = nullptr;  // its script object, made when a script first sees it
+};
+
 // One run of text in one style, as plain or HTML text gives it; '\n' ends a line.
 struct TTextRun {
   std::u16string text;

@@ -55,6 +55,7 @@ TSwfPlayer::TSwfPlayer(std::shared_ptr<const TSwfMovie> movie, std::function<voi
   root_ = NewClip(std::shared_ptr<const TTimeline>(movie_, &movie_->root), nullptr);
   root_->loaded = true;
   RunFrame(*root_, 0, true);
+  avm_->UpdateBoundFields();
   RunActions();
 }
 
@@ -108,12 +109,14 @@ void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t
   object.morph.reset();
   object.button.reset();
   object.clip.reset();
+  object.field.reset();
   if (it == movie_->dictionary.end()) return;
   const TCharacter& character = it->second;
   object.kind = character.kind;
   object.shape = character.shape;
   object.morph = character.morph;
   object.button = character.button;
+  if (character.editText) object.field = std::make_shared<TTextField>(TTextField{*character.editText});
   if (!character.timeline || clip.nesting + 1 >= kMaxClipNesting || *liveClips_ >= kMaxLiveClips) return;
   if (object.name.empty()) object.name = "instance" + std::to_string(++instanceNames_);
   object.clip = NewClip(character.timeline, &clip);
@@ -236,12 +239,14 @@ void TSwfPlayer::Tick() {
     if (clip->loaded) QueueEvent(*clip, TClipEvent::EnterFrame);
     if (clip->playing) Advance(*clip);
   }
+  avm_->UpdateBoundFields();
   RunActions();
   if (mouseSeen_) PointerChanged();  // what lies under a still pointer may have moved
   double rate = movie_->header.frameRate;
   scriptTime_ += rate > 0 ? 1000 / rate : 10;
   avm_->RunTimers(scriptTime_);
   RunActions();
+  avm_->UpdateBoundFields();
   avm_->CollectGarbage();
 }
 

@@ -25,6 +25,7 @@ struct TDisplayObject {
   std::shared_ptr<const TMorphShape> morph;  // drawn at `ratio`
   std::shared_ptr<const TButton> button;  // `clip` shows its current state
   std::shared_ptr<TMovieClip> clip;
+  std::shared_ptr<TTextField> field;  // text fields
   TSwfMatrix matrix;
   TColorTransform colorTransform;
   uint16_t ratio = 0, clipDepth = 0;

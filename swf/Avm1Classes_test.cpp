@@ -1,4 +1,5 @@
-// The XML classes: parsing, status codes, writing back, tree edits and offline loading.
+// Built-in classes beyond the language core: XML (parsing, status codes, writing back, tree edits,
+// offline loading) and text fields made by script.
 #include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
 #include "SwfTestRender_p.h"
@@ -146,6 +147,26 @@ TEST(Avm1Xml, ALoadNeverReadsAnythingAndTheScriptHearsOfTheFailure) {
   });
   EXPECT_EQ(TraceOf({script}), "true\n0\nundefined\nfalse\n");
   EXPECT_EQ(TraceOf({script}, 2), "true\n0\nundefined\nfalse\nonLoad false\nfalse\n");
+}
+
+TEST(Avm1TextField, AFieldMadeByScriptShowsItsVariableAndGivesItsText) {
+  TCode script = Join({
+      SetVar("f", Call(Var("_root"), "createTextField", {Text("tf"), Push({Num(1)}), Push({Num(10)}), Push({Num(20)}),
+                                                          Push({Num(100)}), Push({Num(30)})})),
+      Trace(Member(Var("f"), "_x")), Trace(Member(Var("f"), "_width")), Trace(Call(Var("f"), "getDepth")),
+      Trace(Member(Var("f"), "variable")),
+      Join({Var("f"), Push({Str("variable"), Str("v")}), Op(0x4F)}),
+      SetVar("v", Text("hi")),
+      Trace(Member(Var("f"), "text")),
+      Join({Var("f"), Push({Str("text"), Str("a<b")}), Op(0x4F)}),
+      Trace(Var("v")), Trace(Member(Var("f"), "length")),
+      Join({Var("f"), Push({Str("backgroundColor"), Num(-1)}), Op(0x4F)}),
+      Trace(Member(Var("f"), "backgroundColor")),
+      Trace(Member(Member(Var("_root"), "tf"), "_name")),
+      Call(Var("f"), "removeTextField"), Op(0x17),
+      Trace(Member(Var("f"), "text")), Trace(Member(Var("_root"), "tf")),
+  });
+  EXPECT_EQ(TraceOf({script}), "10\n100\n1\nnull\nhi\na<b\n3\n16777215\ntf\nundefined\nundefined\n");
 }
 
 }  // namespace

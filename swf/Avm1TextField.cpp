@@ -1,0 +1,441 @@
+// The TextField class: text fields of the display list (from the movie or createTextField) as
+// scripts read and change them. A change of text lays the field out again, and a field bound to
+// a variable shows that variable's value from frame to frame.
+#include "Avm1Machine.h"
+#include "SwfPlayer.h"
+
+#include <cmath>
+
+namespace {
+
+TAvmValue Arg(std::span<const TAvmValue> args, size_t i) { return i < args.size() ? args[i] : TAvmValue(); }
+
+// What a field's script object keeps: where the field is, and the settings scripts may give that
+// the field's tag does not hold.
+struct TFieldLink final : TAvmHostData {
+  std::weak_ptr<TMovieClip> parent;
+  std::weak_ptr<TTextField> field;
+  std::map<std::string, TAvmValue> values;
+
+  void ForEachObject(const std::function<void(TAvmObject*)>& visit) const override {
+    for (auto& [name, value] : values) visit(value.object);
+  }
+};
+
+// A live field: its holder, its place on the holder's list and its state.
+struct TFieldRef {
+  TMovieClip& parent;
+  int32_t depth;
+  TDisplayObject& object;
+  TTextField& field;
+  TFieldLink& link;
+};
+
+std::optional<TFieldRef> FieldOf(const TAvmValue& self) {
+  auto* link = self.IsObject() ? dynamic_cast<TFieldLink*>(self.object->host.get()) : nullptr;
+  if (!link) return std::nullopt;
+  auto parent = link->parent.lock();
+  auto field = link->field.lock();
+  if (!parent || !field) return std::nullopt;
+  for (auto& [depth, object] : parent->displayList)
+    if (object.field == field) return TFieldRef{*parent, depth, object, *field, *link};
+  return std::nullopt;
+}
+
+TAvmObject* FieldObject(TAvm1& m, TMovieClip& parent, TDisplayObject& object, TAvmObject* prototype) {
+  TTextField& field = *object.field;
+  if (!field.object) {
+    field.object = m.NewObject(prototype);
+    auto link = std::make_unique<TFieldLink>();
+    link->parent = parent.weak_from_this();
+    link->field = object.field;
+    field.object->host = std::move(link);
+  }
+  return field.object;
+}
+
+void Relayout(TAvm1& m, TFieldRef& f) {
+  f.object.shape = std::make_shared<TShape>(LayoutEditText(f.field.edit, m.Player().Movie().fonts));
+}
+
+// The text without markup: an HTML field's runs joined, with '\r' between paragraphs as the
+// reference player gives them.
+std::u16string PlainText(const TEditText& edit) {
+  if (!edit.html) return edit.text;
+  std::u16string out;
+  for (const TTextRun& run : ParseHtmlText(edit.text, TTextRun{})) out += run.text;
+  for (char16_t& c : out)
+    if (c == u'\n') c = u'\r';
+  return out;
+}
+
+std::u16string EscapeHtml(const std::u16string& text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// `variable` as a holder and a name: "a.b.c" and "/a/b:c" name c of the clip a.b; a plain name
+// belongs to the field's own clip.
+std::pair<TMovieClip*, std::string> VariableOf(TAvm1& m, TMovieClip& parent, const std::string& variable) {
+  size_t split = variable.find_last_of(".:");
+  if (split == std::string::npos) return {&parent, variable};
+  return {m.ResolveTarget(&parent, variable.substr(0, split)), variable.substr(split + 1)};
+}
+
+void SetText(TAvm1& m, TFieldRef& f, const std::u16string& text, bool html) {
+  f.field.edit.text = f.field.edit.html && !html ? EscapeHtml(text) : text;
+  Relayout(m, f);
+  if (f.field.edit.variableName.empty()) return;
+  auto [holder, name] = VariableOf(m, f.parent, f.field.edit.variableName);
+  if (holder) m.Set(m.ClipObject(*holder), name, Narrow(PlainText(f.field.edit), m.Version()));
+}
+
+// --- properties ----------------------------------------------------------------------------------------
+
+using TGet = TAvmValue (*)(TAvm1&, TFieldRef&);
+using TSet = void (*)(TAvm1&, TFieldRef&, const TAvmValue&);
+
+template <TGet Read>
+TAvmValue Getter(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  auto f = FieldOf(self);
+  return f ? Read(m, *f) : TAvmValue();
+}
+
+template <TSet Write>
+TAvmValue Setter(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (auto f = FieldOf(self)) Write(m, *f, Arg(args, 0));
+  return TAvmValue();
+}
+
+// A bound field shows its variable's value once that is set.
+void ShowVariable(TAvm1& m, TMovieClip& parent, TDisplayObject& object) {
+  TTextField& field = *object.field;
+  auto [holder, name] = VariableOf(m, parent, field.edit.variableName);
+  if (!holder) return;
+  TAvmObject* scope = m.ClipObject(*holder);
+  TAvmValue value = m.Get(scope, name);
+  std::u16string shown = PlainText(field.edit);
+  if (value.IsUndefined()) {
+    if (!shown.empty()) m.Set(scope, name, Narrow(shown, m.Version()));
+    return;
+  }
+  std::u16string text = Wide(m.ToString(value), m.Version());
+  if (text == shown) return;
+  field.edit.text = field.edit.html ? EscapeHtml(text) : text;
+  object.shape = std::make_shared<TShape>(LayoutEditText(field.edit, m.Player().Movie().fonts));
+}
+
+TAvmValue GetText(TAvm1& m, TFieldRef& f) {
+  if (!f.field.edit.variableName.empty()) ShowVariable(m, f.parent, f.object);
+  return Narrow(PlainText(f.field.edit), m.Version());
+}
+void PutText(TAvm1& m, TFieldRef& f, const TAvmValue& v) { SetText(m, f, Wide(m.ToString(v), m.Version()), false); }
+TAvmValue GetHtmlText(TAvm1& m, TFieldRef& f) { return Narrow(f.field.edit.html ? f.field.edit.text : PlainText(f.field.edit), m.Version()); }
+void PutHtmlText(TAvm1& m, TFieldRef& f, const TAvmValue& v) { SetText(m, f, Wide(m.ToString(v), m.Version()), true); }
+TAvmValue GetLength(TAvm1&, TFieldRef& f) { return double(PlainText(f.field.edit).size()); }
+
+TAvmValue GetVariable(TAvm1&, TFieldRef& f) {
+  return f.field.edit.variableName.empty() ? TAvmValue::Null() : TAvmValue(f.field.edit.variableName);
+}
+void PutVariable(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  f.field.edit.variableName = v.IsNullish() ? std::string() : m.ToString(v);
+}
+
+template <bool TEditText::*Flag>
+TAvmValue GetFlag(TAvm1&, TFieldRef& f) { return f.field.edit.*Flag; }
+template <bool TEditText::*Flag>
+void PutFlag(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  f.field.edit.*Flag = m.ToBoolean(v);
+  Relayout(m, f);
+}
+
+double Rgb(const TRgba& c) { return double(c.r << 16 | c.g << 8 | c.b); }
+TRgba RgbOf(TAvm1& m, const TAvmValue& v) {
+  uint32_t n = uint32_t(ToInt32(m.ToNumber(v)));
+  return {uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 255};
+}
+TAvmValue GetTextColor(TAvm1&, TFieldRef& f) { return Rgb(f.field.edit.color); }
+void PutTextColor(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  f.field.edit.color = RgbOf(m, v);
+  Relayout(m, f);
+}
+
+// Settings kept beside the tag's: a default, and how a value given is stored.
+enum class TKeep : uint8_t { Value, Boolean, Color, Number, Index };
+struct TSetting {
+  const char* name;
+  TAvmValue (*initial)(TFieldRef&);
+  TKeep keep;
+};
+
+TAvmValue White(TFieldRef&) { return 16777215.0; }
+TAvmValue Black(TFieldRef&) { return 0.0; }
+TAvmValue Yes(TFieldRef&) { return true; }
+TAvmValue No(TFieldRef&) { return false; }
+TAvmValue NullValue(TFieldRef&) { return TAvmValue::Null(); }
+TAvmValue Undefined(TFieldRef&) { return TAvmValue(); }
+TAvmValue One(TFieldRef&) { return 1.0; }
+TAvmValue Zero(TFieldRef&) { return 0.0; }
+TAvmValue Dynamic(TFieldRef&) { return "dynamic"; }
+TAvmValue NoAutoSize(TFieldRef&) { return "none"; }
+TAvmValue Normal(TFieldRef&) { return "normal"; }
+TAvmValue Pixel(TFieldRef&) { return "pixel"; }
+TAvmValue Background(TFieldRef& f) { return f.field.edit.border; }
+
+constexpr TSetting kSettings[] = {
+    {"backgroundColor", White, TKeep::Color}, {"borderColor", Black, TKeep::Color},
+    {"background", Background, TKeep::Boolean}, {"selectable", Yes, TKeep::Boolean},
+    {"condenseWhite", No, TKeep::Boolean},     {"mouseWheelEnabled", Yes, TKeep::Boolean},
+    {"maxChars", NullValue, TKeep::Value},      {"restrict", NullValue, TKeep::Value},
+    {"type", Dynamic, TKeep::Value},            {"autoSize", NoAutoSize, TKeep::Value},
+    {"tabIndex", Undefined, TKeep::Index},      {"styleSheet", Undefined, TKeep::Value},
+    {"scroll", One, TKeep::Number},             {"maxscroll", One, TKeep::Value},
+    {"bottomScroll", One, TKeep::Value},        {"hscroll", Zero, TKeep::Number},
+    {"maxhscroll", Zero, TKeep::Value},         {"antiAliasType", Normal, TKeep::Value},
+    {"gridFitType", Pixel, TKeep::Value},       {"sharpness", Zero, TKeep::Number},
+    {"thickness", Zero, TKeep::Number},
+};
+
+const TSetting* SettingNamed(std::string_view name) {
+  for (const TSetting& s : kSettings)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+template <size_t Index>
+TAvmValue GetSetting(TAvm1&, TFieldRef& f) {
+  const TSetting& s = kSettings[Index];
+  auto it = f.link.values.find(s.name);
+  return it != f.link.values.end() ? it->second : s.initial(f);
+}
+
+template <size_t Index>
+void PutSetting(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  const TSetting& s = kSettings[Index];
+  TAvmValue stored = v;
+  switch (s.keep) {
+    case TKeep::Boolean: stored = m.ToBoolean(v); break;
+    case TKeep::Color: stored = Rgb(RgbOf(m, v)); break;
+    case TKeep::Number: stored = m.ToNumber(v); break;
+    case TKeep::Index: stored = v.IsUndefined() ? v : TAvmValue(double(ToUint32(m.ToNumber(v)))); break;
+    case TKeep::Value: break;
+  }
+  f.link.values[s.name] = stored;
+}
+
+// Extent of the laid-out text in pixels, from the shape's drawn bounds.
+TAvmValue TextExtent(TFieldRef& f, bool height) {
+  if (!f.object.shape) return 0.0;
+  const TSwfRect& r = f.object.shape->bounds;
+  return (height ? double(r.yMax) - r.yMin : double(r.xMax) - r.xMin) / 20;
+}
+TAvmValue GetTextWidth(TAvm1&, TFieldRef& f) { return TextExtent(f, false); }
+TAvmValue GetTextHeight(TAvm1&, TFieldRef& f) { return TextExtent(f, true); }
+
+// Display properties of the field's place on its holder's list.
+TAvmValue GetX(TAvm1&, TFieldRef& f) { return f.object.matrix.tx / 20; }
+TAvmValue GetY(TAvm1&, TFieldRef& f) { return f.object.matrix.ty / 20; }
+void PutX(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  if (double x = m.ToNumber(v); std::isfinite(x)) f.object.matrix.tx = std::round(x * 20);
+}
+void PutY(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  if (double y = m.ToNumber(v); std::isfinite(y)) f.object.matrix.ty = std::round(y * 20);
+}
+TAvmValue GetWidth(TAvm1&, TFieldRef& f) {
+  const TSwfRect& r = f.field.edit.bounds;
+  return (double(r.xMax) - r.xMin) * std::hypot(f.object.matrix.a, f.object.matrix.b) / 20;
+}
+TAvmValue GetHeight(TAvm1&, TFieldRef& f) {
+  const TSwfRect& r = f.field.edit.bounds;
+  return (double(r.yMax) - r.yMin) * std::hypot(f.object.matrix.c, f.object.matrix.d) / 20;
+}
+void PutWidth(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  if (double w = m.ToNumber(v); std::isfinite(w) && w >= 0) f.field.edit.bounds.xMax = f.field.edit.bounds.xMin + int32_t(std::round(w * 20));
+  Relayout(m, f);
+}
+void PutHeight(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  if (double h = m.ToNumber(v); std::isfinite(h) && h >= 0) f.field.edit.bounds.yMax = f.field.edit.bounds.yMin + int32_t(std::round(h * 20));
+  Relayout(m, f);
+}
+TAvmValue GetVisible(TAvm1&, TFieldRef& f) { return f.object.visible; }
+void PutVisible(TAvm1& m, TFieldRef& f, const TAvmValue& v) { f.object.visible = m.ToBoolean(v); }
+TAvmValue GetAlpha(TAvm1&, TFieldRef& f) { return f.object.colorTransform.mult[3] * 100.0 / 256; }
+TAvmValue GetName(TAvm1&, TFieldRef& f) { return f.object.name; }
+void PutName(TAvm1& m, TFieldRef& f, const TAvmValue& v) { f.object.name = m.ToString(v); }
+TAvmValue GetParent(TAvm1& m, TFieldRef& f) { return m.ClipObject(f.parent); }
+TAvmValue GetTarget(TAvm1& m, TFieldRef& f) { return m.ClipPath(f.parent) + "." + f.object.name; }
+void Ignore(TAvm1&, TFieldRef&, const TAvmValue&) {}
+
+// --- methods -------------------------------------------------------------------------------------------
+
+TAvmValue GetDepth(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
+  auto f = FieldOf(self);
+  return f ? TAvmValue(double(f->depth - kScriptDepthOffset)) : TAvmValue();
+}
+
+TAvmValue RemoveTextField(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
+  if (auto f = FieldOf(self); f && f->depth >= 0) f->parent.displayList.erase(f->depth);
+  return TAvmValue();
+}
+
+TAvmValue ReplaceSel(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
+
+// replaceText(begin, end, text): the characters from begin up to end become the text.
+TAvmValue ReplaceText(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  auto f = FieldOf(self);
+  if (!f || args.size() < 3) return TAvmValue();
+  std::u16string text = PlainText(f->field.edit);
+  double begin = m.ToNumber(args[0]), end = m.ToNumber(args[1]);
+  if (!(begin >= 0) || !(end >= begin)) return TAvmValue();
+  size_t from = size_t(std::min(begin, double(text.size()))), to = size_t(std::min(end, double(text.size())));
+  text.replace(from, to - from, Wide(m.ToString(args[2]), m.Version()));
+  SetText(m, *f, text, false);
+  return TAvmValue();
+}
+
+TAvmValue FieldToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  auto f = FieldOf(self);
+  return f ? GetTarget(m, *f) : TAvmValue("[object Object]");
+}
+
+// createTextField(name, depth, x, y, width, height): an empty field in the device font.
+TAvmValue CreateTextField(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* clip = m.ClipOf(self);
+  if (!clip || args.size() < 6) return TAvmValue();
+  double numbers[5];
+  for (size_t i = 0; i < 5; ++i) numbers[i] = m.ToNumber(args[i + 1]);
+  for (double n : numbers)
+    if (!std::isfinite(n)) return TAvmValue();
+  int32_t depth = int32_t(std::clamp(numbers[0], -16384.0, 2130690045.0)) + kScriptDepthOffset;
+  if (auto it = clip->displayList.find(depth); it != clip->displayList.end()) {
+    if (it->second.clip) m.Player().RemoveScriptClip(*it->second.clip);
+    clip->displayList.erase(depth);
+  }
+  TDisplayObject& object = clip->displayList[depth];
+  object.kind = TCharacterKind::Shape;
+  object.name = m.ToString(args[0]);
+  object.matrix.tx = std::round(numbers[1] * 20);
+  object.matrix.ty = std::round(numbers[2] * 20);
+  object.field = std::make_shared<TTextField>();
+  TEditText& edit = object.field->edit;
+  edit.bounds = {0, int32_t(std::round(std::max(numbers[3], 0.0) * 20)), 0, int32_t(std::round(std::max(numbers[4], 0.0) * 20))};
+  object.shape = std::make_shared<TShape>(LayoutEditText(edit, m.Player().Movie().fonts));
+  TAvmValue created = m.FieldNamed(*clip, object.name);
+  return m.Version() >= 8 ? created : TAvmValue();
+}
+
+TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
+
+constexpr size_t SettingIndex(std::string_view name) {
+  for (size_t i = 0; i < std::size(kSettings); ++i)
+    if (name == kSettings[i].name) return i;
+  throw "no such setting";
+}
+
+TAvmValue GetFilters(TAvm1& m, TFieldRef&) { return m.NewArray(); }
+
+struct TAccessor {
+  const char* name;
+  TAvmNative get, set;
+  int version = 0;  // before it, a plain property without value
+};
+
+#define SETTING(name) {name, Getter<GetSetting<SettingIndex(name)>>, Setter<PutSetting<SettingIndex(name)>>}
+#define READ_ONLY(name, get) {name, Getter<get>, Setter<Ignore>}
+
+// In the order of definition; a for-in loop gives the newest first.
+const TAccessor kAccessors[] = {
+    {"gridFitType", Getter<GetSetting<SettingIndex("gridFitType")>>, Setter<PutSetting<SettingIndex("gridFitType")>>, 8},
+    {"antiAliasType", Getter<GetSetting<SettingIndex("antiAliasType")>>, Setter<PutSetting<SettingIndex("antiAliasType")>>, 8},
+    {"thickness", Getter<GetSetting<SettingIndex("thickness")>>, Setter<PutSetting<SettingIndex("thickness")>>, 8},
+    {"sharpness", Getter<GetSetting<SettingIndex("sharpness")>>, Setter<PutSetting<SettingIndex("sharpness")>>, 8},
+    {"filters", Getter<GetFilters>, Setter<Ignore>, 8},
+    SETTING("scroll"), SETTING("maxscroll"), SETTING("borderColor"), SETTING("backgroundColor"),
+    {"textColor", Getter<GetTextColor>, Setter<PutTextColor>}, SETTING("tabIndex"), SETTING("autoSize"),
+    {"text", Getter<GetText>, Setter<PutText>}, SETTING("type"), {"htmlText", Getter<GetHtmlText>, Setter<PutHtmlText>},
+    {"variable", Getter<GetVariable>, Setter<PutVariable>}, SETTING("hscroll"), SETTING("maxhscroll"), SETTING("maxChars"),
+    {"embedFonts", Getter<GetFlag<&TEditText::useOutlines>>, Setter<PutFlag<&TEditText::useOutlines>>},
+    {"html", Getter<GetFlag<&TEditText::html>>, Setter<PutFlag<&TEditText::html>>},
+    {"border", Getter<GetFlag<&TEditText::border>>, Setter<PutFlag<&TEditText::border>>},
+    SETTING("background"),
+    {"wordWrap", Getter<GetFlag<&TEditText::wordWrap>>, Setter<PutFlag<&TEditText::wordWrap>>},
+    {"password", Getter<GetFlag<&TEditText::password>>, Setter<PutFlag<&TEditText::password>>},
+    {"multiline", Getter<GetFlag<&TEditText::multiline>>, Setter<PutFlag<&TEditText::multiline>>},
+    SETTING("selectable"), READ_ONLY("length", GetLength), SETTING("bottomScroll"),
+    READ_ONLY("textWidth", GetTextWidth), READ_ONLY("textHeight", GetTextHeight), SETTING("restrict"),
+    SETTING("condenseWhite"), SETTING("mouseWheelEnabled"), SETTING("styleSheet"),
+};
+
+// The place of the field on its holder's list; not shown by a for-in loop.
+const TAccessor kDisplayAccessors[] = {
+    {"_x", Getter<GetX>, Setter<PutX>},
+    {"_y", Getter<GetY>, Setter<PutY>},
+    {"_width", Getter<GetWidth>, Setter<PutWidth>},
+    {"_height", Getter<GetHeight>, Setter<PutHeight>},
+    {"_visible", Getter<GetVisible>, Setter<PutVisible>},
+    READ_ONLY("_alpha", GetAlpha),
+    {"_name", Getter<GetName>, Setter<PutName>},
+    READ_ONLY("_parent", GetParent),
+    READ_ONLY("_target", GetTarget),
+};
+
+#undef SETTING
+#undef READ_ONLY
+
+}  // namespace
+
+TAvmObject* TAvm1::FieldNamed(TMovieClip& clip, const std::string& name) {
+  for (auto& [depth, object] : clip.displayList)
+    if (object.field && !object.name.empty() && (version_ < 7 ? Lower(object.name) == Lower(name) : object.name == name)) {
+      TAvmValue prototype = Get(global, "TextField");
+      prototype = prototype.IsObject() ? Get(prototype.object, "prototype") : TAvmValue();
+      return FieldObject(*this, clip, object, prototype.IsObject() ? prototype.object : objectProto);
+    }
+  return nullptr;
+}
+
+void TAvm1::UpdateBoundFields() {
+  std::vector<std::pair<std::shared_ptr<TMovieClip>, int32_t>> bound;
+  std::function<void(TMovieClip&)> visit = [&](TMovieClip& clip) {
+    for (auto& [depth, object] : clip.displayList) {
+      if (object.clip) visit(*object.clip);
+      if (object.field && !object.field->edit.variableName.empty()) bound.emplace_back(clip.shared_from_this(), depth);
+    }
+  };
+  player_.ForEachClip(visit);
+  for (auto& [clip, depth] : bound)
+    if (auto it = clip->displayList.find(depth); it != clip->displayList.end() && it->second.field)
+      ShowVariable(*this, *clip, it->second);
+}
+
+void TAvm1::InstallTextField() {
+  TAvmObject* prototype = NewObject(objectProto);
+  NewClass("TextField", Nothing, nullptr, prototype);
+  for (auto& [name, get, set, version] : kAccessors) {
+    TAvmProperty& p = prototype->SetOwn(name, TAvmValue());
+    if (version_ < version) continue;
+    p.getter = NewNative(get);
+    p.setter = NewNative(set);
+  }
+  for (auto& [name, get, set, version] : kDisplayAccessors) {
+    TAvmProperty& p = prototype->SetOwn(name, TAvmValue(), kDontEnum);
+    p.getter = NewNative(get);
+    p.setter = NewNative(set);
+  }
+  std::vector<std::pair<const char*, TAvmNative>> methods = {
+      {"replaceSel", ReplaceSel},          {"getTextFormat", Nothing},    {"setTextFormat", Nothing},
+      {"removeTextField", RemoveTextField}, {"getNewTextFormat", Nothing}, {"setNewTextFormat", Nothing},
+      {"getDepth", GetDepth},              {"toString", FieldToString},
+  };
+  if (version_ >= 7) methods.push_back({"replaceText", ReplaceText});
+  for (auto& [name, native] : methods) Define(prototype, name, native);
+  Define(clipProto, "createTextField", CreateTextField);
+}
