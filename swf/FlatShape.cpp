@@ -16,23 +16,40 @@ double MeanScale(const TSwfMatrix& m) {
   return std::isfinite(s) && s > 1e-9 ? s : 1e-9;
 }
 
-// Width in shape twips. Strokes that do not scale keep their width in pixels, and none is drawn
-// thinner than one device pixel: hairlines (width 0) are exactly that.
-double StrokeWidth(const TLineStyle& line, const TSwfMatrix& device) {
-  double scale = MeanScale(device);
-  double pixels = line.noHScale && line.noVScale ? line.widthTwips / 20.0 : line.widthTwips * scale;
-  return std::max(pixels, 1.0) / scale;
+// Width in device pixels. A stroke that keeps its width under horizontal scaling (or vertical)
+// follows only the other axis; one that keeps both keeps its width in pixels. None is drawn
+// thinner than one device pixel: hairlines (width 0) are exactly that. Outlines are still built
+// in the shape's space, so a stretched shape stretches its strokes' shape, as Flash draws them.
+double StrokePixels(const TLineStyle& line, const TSwfMatrix& device) {
+  double scale = line.noHScale ? std::hypot(device.c, device.d) : line.noVScale ? std::hypot(device.a, device.b) : MeanScale(device);
+  if (line.noHScale && line.noVScale) scale = 1 / 20.0;
+  return std::max(line.widthTwips * scale, 1.0);
 }
 
 TStrokeStyle StrokeStyle(const TLineStyle& line, const TSwfMatrix& device) {
   auto cap = [](TCapStyle c) { return c == TCapStyle::None ? TStrokeCap::None : c == TCapStyle::Square ? TStrokeCap::Square : TStrokeCap::Round; };
   TStrokeStyle s;
-  s.halfWidth = StrokeWidth(line, device) / 2;
+  s.halfWidth = StrokePixels(line, device) / MeanScale(device) / 2;
   s.startCap = cap(line.startCap);
   s.endCap = cap(line.endCap);
   s.join = line.join == TJoinStyle::Bevel ? TStrokeJoin::Bevel : line.join == TJoinStyle::Miter ? TStrokeJoin::Miter : TStrokeJoin::Round;
   s.miterLimit = std::max(line.miterLimit, 1.0);
   return s;
+}
+
+// Pixel hinting outlines a stroke in device pixels, a whole number of them wide, with its
+// points on pixel centres when that number is odd and on pixel corners when it is even, so the
+// stroke's edges fall between pixels.
+void StrokeHinted(TPolyline line, const TLineStyle& style, TStrokeStyle stroke, double flatness, const TSwfMatrix& device,
+                  std::vector<TSegment>& out) {
+  double pixels = std::round(StrokePixels(style, device));
+  double offset = std::fmod(pixels, 2.0) == 1 ? 0.5 : 0;
+  for (TPointF& p : line.points) {
+    p = {device.MapX(p.x, p.y), device.MapY(p.x, p.y)};
+    p = {std::floor(p.x - offset + 0.5) + offset, std::floor(p.y - offset + 0.5) + offset};
+  }
+  stroke.halfWidth = pixels / 2;
+  StrokePolyline(line, stroke, flatness, TSwfMatrix(), out);
 }
 
 void FlattenFills(const TShapeLayer& layer, const TSwfMatrix& device, double flatness, TFlatLayer& out) {
@@ -101,7 +118,8 @@ void FlattenStrokes(const TShapeLayer& layer, const TSwfMatrix& device, double f
     TStrokeStyle stroke = StrokeStyle(style, device);
     for (TRun& run : runs[j]) {
       run.line.closed = !style.noClose && run.startX == run.endX && run.startY == run.endY;
-      StrokePolyline(run.line, stroke, localFlatness, device, out.strokes[j]);
+      if (style.pixelHinting) StrokeHinted(run.line, style, stroke, flatness, device, out.strokes[j]);
+      else StrokePolyline(run.line, stroke, localFlatness, device, out.strokes[j]);
     }
   }
 }

@@ -193,8 +193,9 @@ TEST(Stroker, JoinsFillTheOuterCornerAsAsked) {
   EXPECT_EQ(Stroke(corner, style)[2][15], 0);
   EXPECT_GT(Stroke(corner, style)[3][14], 128);
   style.join = TStrokeJoin::Miter;
-  style.miterLimit = 1.2;  // a right angle needs sqrt(2): falls back to a bevel
-  EXPECT_EQ(Stroke(corner, style)[2][15], 0);
+  style.miterLimit = 1.2;  // a right angle needs sqrt(2): the point is cut 1.2 half widths out
+  EXPECT_GT(Stroke(corner, style)[2][15], 0);
+  EXPECT_LT(Stroke(corner, style)[2][15], 255);
   style.join = TStrokeJoin::Round;
   TCoverage round = Stroke(corner, style);
   EXPECT_GT(round[3][15], 200);

@@ -64,8 +64,9 @@ void AddSegment(TPointF a, TPointF b, TDir d, double h, const TStrokeSink& out) 
   AddPolygon(quad, 4, out);
 }
 
-// Fills the wedge on the outer side of a corner: a bevel triangle, a miter point when it stays
-// within the limit, or a round cap.
+// Fills the wedge on the outer side of a corner: a bevel triangle, a round cap, or a miter
+// point; a miter reaching past the limit (times the half width, from the corner) is cut off
+// square to the corner's bisector there.
 void AddJoin(TPointF v, TDir d0, TDir d1, TStrokeJoin join, const TStrokeStyle& style, double flatness, const TStrokeSink& out) {
   double cross = d0.x * d1.y - d0.y * d1.x;
   double dot = d0.x * d1.x + d0.y * d1.y;
@@ -87,6 +88,15 @@ void AddJoin(TPointF v, TDir d0, TDir d1, TStrokeJoin join, const TStrokeStyle& 
         TPointF m{v.x + s * mx * k, v.y + s * my * k};
         TPointF quad[4] = {v, p0, m, p1};
         AddPolygon(quad, 4, out);
+        return;
+      }
+      // Along each outer edge from p0 (forwards) and p1 (backwards) to the cut line.
+      TDir u{s * mx / ml, s * my / ml};
+      double reach = style.miterLimit * h - h * cosHalf, along = d0.x * u.x + d0.y * u.y;
+      if (along > 1e-9) {
+        double t = reach / along;
+        TPointF cut[5] = {v, p0, {p0.x + d0.x * t, p0.y + d0.y * t}, {p1.x - d1.x * t, p1.y - d1.y * t}, p1};
+        AddPolygon(cut, 5, out);
         return;
       }
     }

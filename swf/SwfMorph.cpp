@@ -65,10 +65,14 @@ bool ReadMorphLine(TSwfReader& r, bool version2, TLineStyle& start, TLineStyle& 
     end.widthTwips = width;
     TFillStyle startFill, endFill;
     if (!ReadMorphFill(r, startFill, endFill)) return false;
-    // Strokes take the first colour of a gradient or bitmap fill.
+    // Strokes keep a gradient or bitmap fill, and its first colour as their colour.
     auto colour = [](const TFillStyle& f) { return f.kind == TFillKind::Solid ? f.color : !f.stops.empty() ? f.stops.front().color : TRgba{0, 0, 0, 255}; };
     start.color = colour(startFill);
     end.color = colour(endFill);
+    if (startFill.kind != TFillKind::Solid) {
+      start.fill = startFill;
+      end.fill = endFill;
+    }
     return true;
   }
   if (version2) {
@@ -172,6 +176,7 @@ TShape MorphAt(const TMorphShape& morph, uint16_t ratio) {
     if (i < b.lines.size()) {
       line.widthTwips = uint16_t(std::lround(Mix(a.lines[i].widthTwips, b.lines[i].widthTwips, t)));
       line.color = MixColor(a.lines[i].color, b.lines[i].color, t);
+      if (a.lines[i].fill && b.lines[i].fill) line.fill = MixFill(*a.lines[i].fill, *b.lines[i].fill, t);
     }
     layer.lines.push_back(line);
   }

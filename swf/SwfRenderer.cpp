@@ -73,10 +73,11 @@ void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape,
     const TShapeLayer& layer = shape->layers[i];
     const TFlatLayer& lines = flat.layers[i];
     for (size_t j = building ? 0 : layer.lines.size(); j >= 1 && !OverBudget(); --j) {
+      const TLineStyle& style = layer.lines[j - 1];
       if (lines.strokes[j].empty()) continue;
       TFillStyle solid;
-      solid.color = layer.lines[j - 1].color;
-      MakePaint(solid, device, cx, paint);
+      solid.color = style.color;
+      if (!FillPaint(style.fill ? *style.fill : solid, device, cx)) continue;
       FillCoverage(lines.strokes[j], true, &paint);
     }
     for (size_t f = layer.fills.size(); f >= 1 && !OverBudget(); --f) {

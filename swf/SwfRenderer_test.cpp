@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // One renderer kept across frames keeps flattened shapes; every frame must still match what a
 // fresh renderer draws: moved, scaled, repeated, replaced and removed shapes.
 TEST(SwfRenderer, KeptShapesFollowEveryMatrixChange) {
@@ -33,4 +35,116 @@ TEST(SwfRenderer, KeptShapesFollowEveryMatrixChange) {
     player.Tick();
   }
   EXPECT_EQ(changes, 5);  // every frame but the repeated one looks different
+}
+
+namespace {
+
+// Renders one stroke shape placed with a scale, at one stage pixel per pixel.
+TBgraImage Stroked(const TTestLineStyle& style, const std::vector<std::pair<int32_t, int32_t>>& points, int width, int height,
+                   double scaleX = 1, double scaleY = 1) {
+  TTestPlace place = At(1, 1, 0, 0);
+  place.scaleX = scaleX;
+  place.scaleY = scaleY;
+  auto movie = MovieOf(Movie(Join({DefineShape4(1, {style}, {TTestPolygon{points, 0, 0, 1}}), PlaceObject2(place), ShowFrame(), End()}),
+                             width, height));
+  TSwfPlayer player(movie);
+  return RenderFrame(player);
+}
+
+bool Inked(const TBgraImage& image, int x, int y) {
+  return PixelAt(image, x, y).r < 128;
+}
+
+}  // namespace
+
+TEST(SwfRenderer, StrokesFilledWithAGradientFollowIt) {
+  TTestLineStyle style;
+  style.width = 100;
+  style.gradient = {{0, kRed}, {255, kBlue}};
+  TBgraImage image = Stroked(style, {{20, 200}, {380, 200}}, 20, 20);
+  TRgba left = PixelAt(image, 2, 10), middle = PixelAt(image, 10, 10), right = PixelAt(image, 17, 10);
+  EXPECT_GT(left.r, 200);
+  EXPECT_LT(left.b, 60);
+  EXPECT_GT(right.b, 200);
+  EXPECT_LT(right.r, 60);
+  EXPECT_NEAR(middle.r, 127, 20);
+  EXPECT_NEAR(middle.b, 127, 20);
+  EXPECT_EQ(PixelAt(image, 10, 2), kWhite);
+}
+
+// A sharp corner pointing up: its miter reaches 12.2 pixels above the corner at y = 16, half a
+// width of 2 pixels. Past the limit the point is cut off at the limit times the half width.
+TEST(SwfRenderer, MitersPastTheLimitAreCutNotBevelled) {
+  struct Case {
+    uint8_t join;
+    double limit;
+    bool inkAt8, inkAt11;
+  };
+  const Case cases[] = {{2, 7, true, true}, {2, 3, false, true}, {1, 3, false, false}};
+  for (const Case& c : cases) {
+    TTestLineStyle style;
+    style.width = 80;
+    style.join = c.join;
+    style.miterLimit = c.limit;
+    TBgraImage image = Stroked(style, {{250, 1280}, {410, 320}, {570, 1280}}, 41, 24);
+    EXPECT_EQ(Inked(image, 20, 8), c.inkAt8) << "join " << int(c.join) << " limit " << c.limit;
+    EXPECT_EQ(Inked(image, 20, 11), c.inkAt11) << "join " << int(c.join) << " limit " << c.limit;
+    EXPECT_FALSE(Inked(image, 20, 2));
+  }
+}
+
+// A 2-pixel stroke in a shape stretched 4 times along one axis. Its width follows the mean
+// scale (2.92 / 20), the vertical one alone (1 / 20) when it keeps its width under horizontal
+// scaling, the horizontal one alone (4 / 20) the other way round, or none; its outline is
+// still stretched with the shape: a vertical line 2 pixels wide comes out 2 * 4 / 2.92 = 2.74.
+TEST(SwfRenderer, StrokesKeepTheirWidthUnderTheScalingTheyOptOutOf) {
+  struct Case {
+    bool noH, noV;
+    double scaleX, scaleY;
+    double thickness;  // ink across the line, in pixels
+  };
+  const Case cases[] = {
+    {false, false, 4, 1, 8}, {true, false, 4, 1, 2.744}, {false, true, 4, 1, 10.976}, {true, true, 4, 1, 2.744},
+    {false, false, 1, 4, 8}, {true, false, 1, 4, 10.976}, {false, true, 1, 4, 2.744},
+  };
+  for (const Case& c : cases) {
+    TTestLineStyle style;
+    style.width = 40;
+    style.cap = 1;
+    style.noHScale = c.noH;
+    style.noVScale = c.noV;
+    // A vertical line when stretched sideways, a horizontal one when stretched up and down.
+    bool vertical = c.scaleX > 1;
+    std::vector<std::pair<int32_t, int32_t>> points = vertical ? std::vector<std::pair<int32_t, int32_t>>{{100, 20}, {100, 780}}
+                                                               : std::vector<std::pair<int32_t, int32_t>>{{20, 100}, {780, 100}};
+    TBgraImage image = Stroked(style, points, 40, 40, c.scaleX, c.scaleY);
+    double ink = 0;
+    for (int i = 0; i < 40; ++i) ink += (255 - (vertical ? PixelAt(image, i, 20) : PixelAt(image, 20, i)).r) / 255.0;
+    EXPECT_NEAR(ink, c.thickness, 0.05) << "noH " << c.noH << " noV " << c.noV << " scale " << c.scaleX << " x " << c.scaleY;
+  }
+}
+
+// A line 10.3 pixels down: hinted, a 1-pixel stroke fills row 10 alone and a 2-pixel one rows 9
+// and 10, solidly; unhinted, they spread over a row more in part.
+TEST(SwfRenderer, PixelHintingPutsStrokesOnWholePixels) {
+  struct Case {
+    uint16_t width;
+    bool hinted;
+    std::vector<int> solidRows, partRows;
+  };
+  const Case cases[] = {{20, true, {10}, {}}, {40, true, {9, 10}, {}}, {20, false, {}, {9, 10}}, {40, false, {10}, {9, 11}}};
+  for (const Case& c : cases) {
+    TTestLineStyle style;
+    style.width = c.width;
+    style.cap = 1;
+    style.pixelHinting = c.hinted;
+    TBgraImage image = Stroked(style, {{0, 206}, {400, 206}}, 20, 20);
+    for (int y = 6; y < 14; ++y) {
+      uint8_t r = PixelAt(image, 10, y).r;
+      bool solid = std::count(c.solidRows.begin(), c.solidRows.end(), y) > 0, part = std::count(c.partRows.begin(), c.partRows.end(), y) > 0;
+      if (solid) EXPECT_EQ(r, 0) << "row " << y << " width " << c.width << " hinted " << c.hinted;
+      else if (part) EXPECT_TRUE(r > 0 && r < 255) << "row " << y << " width " << c.width << " hinted " << c.hinted;
+      else EXPECT_EQ(r, 255) << "row " << y << " width " << c.width << " hinted " << c.hinted;
+    }
+  }
 }

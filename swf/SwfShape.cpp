@@ -80,6 +80,7 @@ bool ReadLineStyleFlags(TSwfReader& r, TLineStyle& line) {
   line.join = join == 1 ? TJoinStyle::Bevel : join == 2 ? TJoinStyle::Miter : TJoinStyle::Round;
   line.noHScale = f0 & 0x04;
   line.noVScale = f0 & 0x02;
+  line.pixelHinting = f0 & 0x01;
   line.noClose = f1 & 0x04;
   line.endCap = cap(f1 & 3);
   if (join == 2) line.miterLimit = r.U16() / 256.0;
@@ -94,7 +95,7 @@ size_t StyleCount(TSwfReader& r, int version) {
   return count;
 }
 
-// Fill styles of strokes (LINESTYLE2 with a fill) are drawn with their first colour for now.
+// Strokes with a fill (LINESTYLE2) keep it unless it is solid; their colour is its first one.
 bool ReadLineStyle(TSwfReader& r, int version, TLineStyle& line) {
   line.widthTwips = r.U16();
   if (version < 4) {
@@ -108,6 +109,7 @@ bool ReadLineStyle(TSwfReader& r, int version, TLineStyle& line) {
   TFillStyle fill;
   if (!ReadFillStyle(r, version, fill)) return false;
   line.color = fill.kind == TFillKind::Solid ? fill.color : !fill.stops.empty() ? fill.stops.front().color : TRgba{0, 0, 0, 255};
+  if (fill.kind != TFillKind::Solid) line.fill = std::move(fill);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "SwfTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 enum class TFillKind : uint8_t { Solid, Linear, Radial, Focal, Bitmap };
@@ -34,6 +35,8 @@ struct TLineStyle {
   TJoinStyle join = TJoinStyle::Round;
   double miterLimit = 3;
   bool noClose = false, noHScale = false, noVScale = false;
+  bool pixelHinting = false;  // strokes sit on whole pixels
+  std::optional<TFillStyle> fill;  // a gradient or bitmap the stroke is filled with; `color` is its first colour
 };
 
 // One edge in shape twips with the style indices in force when it was drawn (0 = none).

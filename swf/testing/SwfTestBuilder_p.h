@@ -106,6 +106,45 @@ inline std::vector<uint8_t> DefineShape3(uint16_t id, std::vector<TRgba> fills, 
   return Tag(32, w.bytes);
 }
 
+// A DefineShape4 of strokes only (LINESTYLE2). A line style with gradient stops is filled with
+// a linear gradient running left to right across `gradientTwips` from x = 0.
+struct TTestLineStyle {
+  uint16_t width = 20;
+  TRgba color{0, 0, 0, 255};
+  uint8_t join = 0;  // 0 round, 1 bevel, 2 miter
+  double miterLimit = 3;
+  uint8_t cap = 0;  // both ends: 0 round, 1 none, 2 square
+  bool noHScale = false, noVScale = false, pixelHinting = false;
+  std::vector<std::pair<uint8_t, TRgba>> gradient;
+  int32_t gradientTwips = 400;
+};
+
+inline std::vector<uint8_t> DefineShape4(uint16_t id, const std::vector<TTestLineStyle>& lines, const std::vector<TTestPolygon>& polygons) {
+  TBitWriter w;
+  w.U16(id);
+  w.Rect(0, 20000, 0, 20000);
+  w.Rect(0, 20000, 0, 20000);
+  w.U8(0);  // no winding rule, no stroke hints
+  w.U8(0);  // no fill styles
+  w.U8(uint8_t(lines.size()));
+  for (const TTestLineStyle& l : lines) {
+    w.U16(l.width);
+    w.U8(uint8_t(l.cap << 6 | l.join << 4 | (l.gradient.empty() ? 0 : 8) | l.noHScale << 2 | l.noVScale << 1 | l.pixelHinting));
+    w.U8(l.cap);
+    if (l.join == 2) w.U16(uint16_t(l.miterLimit * 256));
+    if (l.gradient.empty()) {
+      w.U8(l.color.r); w.U8(l.color.g); w.U8(l.color.b); w.U8(l.color.a);
+      continue;
+    }
+    w.U8(0x10);
+    w.Matrix(l.gradientTwips / 2, 0, l.gradientTwips / 32768.0, l.gradientTwips / 32768.0);
+    w.U8(uint8_t(l.gradient.size()));
+    for (auto [ratio, c] : l.gradient) { w.U8(ratio); w.U8(c.r); w.U8(c.g); w.U8(c.b); w.U8(c.a); }
+  }
+  ShapeRecords(w, polygons);
+  return Tag(83, w.bytes);
+}
+
 inline TTestPolygon Box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t fill1 = 1, uint16_t fill0 = 0) {
   return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, fill0, fill1, 0};
 }
