@@ -11,7 +11,7 @@ packages=(
   wine wine64 xvfb xauth x11-utils
   clang libclang-rt-14-dev
   imagemagick mpg123 lame python3 gzip pigz time
-  librsvg2-bin fp-utils
+  librsvg2-bin fp-utils libcairo2-dev
   locales
 )
 
