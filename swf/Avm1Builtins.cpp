@@ -18,7 +18,7 @@ TAvmObject* SelfObject(const TAvmValue& self) { return self.IsObject() ? self.ob
 TAvmValue ParseInt(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   std::string text = m.ToString(Arg(args, 0));
   double radixValue = args.size() > 1 ? m.ToNumber(args[1]) : 0;
-  int radix = std::isfinite(radixValue) ? int(radixValue) : 0;
+  int radix = std::isfinite(radixValue) ? ScriptInt(radixValue) : 0;
   size_t i = 0;
   while (i < text.size() && std::isspace(uint8_t(text[i]))) ++i;
   bool negative = false;
@@ -172,7 +172,7 @@ TAvmValue SetTimeout(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args
 
 TAvmValue ClearIntervalNative(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   double id = m.ToNumber(Arg(args, 0));
-  if (std::isfinite(id)) m.ClearInterval(int(id));
+  if (std::isfinite(id)) m.ClearInterval(ScriptInt(id));
   return TAvmValue();
 }
 
@@ -559,7 +559,7 @@ TAvmValue NumberToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmVa
   TAvmValue v = Primitive(self);
   if (!v.IsNumber()) return TAvmValue();
   double radix = args.empty() ? 10 : m.ToNumber(args[0]);
-  return NumberToRadix(v.number, std::isfinite(radix) ? int(radix) : 10);
+  return NumberToRadix(v.number, std::isfinite(radix) ? ScriptInt(radix) : 10);
 }
 TAvmValue NumberValueOf(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
   TAvmValue v = Primitive(self);

@@ -85,7 +85,7 @@ void GotoFromScript(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> 
     return;
   }
   double n = m.ToNumber(frame);
-  if (std::isfinite(n)) m.Player().GotoFrame(*c, int(n) - 1, play);
+  if (std::isfinite(n)) m.Player().GotoFrame(*c, ScriptInt(n) - 1, play);
 }
 TAvmValue ClipGotoAndPlay(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   GotoFromScript(m, self, args, true);
@@ -108,7 +108,7 @@ TAvmValue ClipDuplicate(TAvm1& m, const TAvmValue& self, std::span<const TAvmVal
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 1));
   if (!c || !c->parent || !std::isfinite(depth)) return TAvmValue();
-  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), ScriptDepth(depth), nullptr);
+  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), ScriptInt(depth), nullptr);
   CopyInit(m, copy, Arg(args, 2));
   return ClipObjectOrUndefined(m, copy);
 }
@@ -120,7 +120,7 @@ TAvmValue ClipAttach(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 2));
   if (!c || args.size() < 3 || !std::isfinite(depth)) return TAvmValue();
-  TMovieClip* clip = m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), ScriptDepth(depth));
+  TMovieClip* clip = m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), ScriptInt(depth));
   CopyInit(m, clip, Arg(args, 3));
   return ClipObjectOrUndefined(m, clip);
 }
@@ -128,7 +128,7 @@ TAvmValue ClipCreateEmpty(TAvm1& m, const TAvmValue& self, std::span<const TAvmV
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 1));
   if (!c || args.size() < 2 || !std::isfinite(depth)) return TAvmValue();
-  return ClipObjectOrUndefined(m, m.Player().CreateEmptyClip(*c, m.ToString(args[0]), ScriptDepth(depth)));
+  return ClipObjectOrUndefined(m, m.Player().CreateEmptyClip(*c, m.ToString(args[0]), ScriptInt(depth)));
 }
 TAvmValue ClipGetDepth(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
   TMovieClip* c = SelfClip(m, self);
@@ -141,7 +141,7 @@ TAvmValue ClipSwapDepths(TAvm1& m, const TAvmValue& self, std::span<const TAvmVa
     if (other->parent == c->parent) m.Player().SwapDepths(*c, other->depth);
   } else {
     double depth = m.ToNumber(args[0]);
-    if (std::isfinite(depth)) m.Player().SwapDepths(*c, ScriptDepth(depth) + kScriptDepthOffset);
+    if (std::isfinite(depth)) m.Player().SwapDepths(*c, ScriptInt(depth) + kScriptDepthOffset);
   }
   return TAvmValue();
 }
@@ -156,7 +156,7 @@ TAvmValue ClipInstanceAtDepth(TAvm1& m, const TAvmValue& self, std::span<const T
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 0));
   if (!c || !std::isfinite(depth)) return TAvmValue();
-  auto it = c->displayList.find(ScriptDepth(depth) + kScriptDepthOffset);
+  auto it = c->displayList.find(ScriptInt(depth) + kScriptDepthOffset);
   if (it == c->displayList.end()) return TAvmValue();
   return it->second.clip ? TAvmValue(m.ClipObject(*it->second.clip)) : TAvmValue(m.ClipObject(*c));
 }
@@ -400,7 +400,7 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
     case 1: m.ty = std::round(v * 20); break;
     case 2: m.a = std::cos(rx) * v / 100; m.b = std::sin(rx) * v / 100; break;
     case 3: m.c = -std::sin(ry) * v / 100; m.d = std::cos(ry) * v / 100; break;
-    case 6: d.colorTransform.mult[3] = int32_t(v * 256 / 100); break;
+    case 6: d.colorTransform.mult[3] = ScriptInt(v * 256 / 100); break;
     case 8: case 9: {
       TSwfRect r;
       bool any = false;

@@ -275,7 +275,7 @@ void TInterpreter::GotoValue(const TAvmValue& value, bool play, int bias) {
   if (!clip) return;
   if (value.IsNumber() || value.type == TAvmType::Boolean || value.IsNullish()) {
     double frame = m_.ToNumber(value);
-    if (std::isfinite(frame)) m_.Player().GotoFrame(*clip, int(frame) + bias - 1, play);
+    if (std::isfinite(frame)) m_.Player().GotoFrame(*clip, ScriptInt(frame) + bias - 1, play);
     return;
   }
   std::string text = m_.ToString(value), frame = text;
@@ -584,14 +584,14 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       case 0x22: {
         double index = m_.ToNumber(Pop());
         TMovieClip* clip = ClipFromValue(Pop());
-        Push(clip && std::isfinite(index) ? m_.GetPropertyByIndex(*clip, int(index)) : TAvmValue());
+        Push(clip && std::isfinite(index) ? m_.GetPropertyByIndex(*clip, ScriptInt(index)) : TAvmValue());
         break;
       }
       case 0x23: {
         TAvmValue value = Pop();
         double index = m_.ToNumber(Pop());
         TMovieClip* clip = ClipFromValue(Pop());
-        if (clip && std::isfinite(index)) m_.SetPropertyByIndex(*clip, int(index), value);
+        if (clip && std::isfinite(index)) m_.SetPropertyByIndex(*clip, ScriptInt(index), value);
         break;
       }
       case 0x4E: {
@@ -633,7 +633,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         double depth = m_.ToNumber(Pop());
         std::string name = m_.ToString(Pop());
         TMovieClip* clip = ClipFromValue(Pop());
-        if (clip && std::isfinite(depth)) m_.Player().DuplicateClip(*clip, name, ScriptDepth(depth), nullptr);
+        if (clip && std::isfinite(depth)) m_.Player().DuplicateClip(*clip, name, ScriptInt(depth), nullptr);
         break;
       }
       case 0x25: {

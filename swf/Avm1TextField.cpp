@@ -258,11 +258,11 @@ TAvmValue GetHeight(TAvm1&, TFieldRef& f) {
   return (double(r.yMax) - r.yMin) * std::hypot(f.object.matrix.c, f.object.matrix.d) / 20;
 }
 void PutWidth(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
-  if (double w = m.ToNumber(v); std::isfinite(w) && w >= 0) f.field.edit.bounds.xMax = f.field.edit.bounds.xMin + int32_t(std::round(w * 20));
+  if (double w = m.ToNumber(v); std::isfinite(w) && w >= 0) f.field.edit.bounds.xMax = f.field.edit.bounds.xMin + ScriptInt(std::round(w * 20));
   Relayout(m, f);
 }
 void PutHeight(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
-  if (double h = m.ToNumber(v); std::isfinite(h) && h >= 0) f.field.edit.bounds.yMax = f.field.edit.bounds.yMin + int32_t(std::round(h * 20));
+  if (double h = m.ToNumber(v); std::isfinite(h) && h >= 0) f.field.edit.bounds.yMax = f.field.edit.bounds.yMin + ScriptInt(std::round(h * 20));
   Relayout(m, f);
 }
 TAvmValue GetVisible(TAvm1&, TFieldRef& f) { return f.object.visible; }

@@ -135,7 +135,7 @@ int32_t ToInt32(double n) {
 
 uint32_t ToUint32(double n) { return uint32_t(ToInt32(n)); }
 
-int ScriptDepth(double depth) { return int(std::clamp(depth, -1073741824.0, 1073741824.0)); }
+int ScriptInt(double n) { return std::isnan(n) ? 0 : int(std::clamp(n, -1073741824.0, 1073741824.0)); }
 
 void AppendUtf8(std::string& out, uint32_t c) {
   if (c < 0x80) {

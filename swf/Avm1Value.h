@@ -46,6 +46,6 @@ void AppendUtf8(std::string& out, uint32_t code);
 // ECMA ToInt32 / ToUint32 on a number.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);
-// A finite depth given by a script, whole and bounded so that the player's script-depth offset
-// added to it stays within int.
-int ScriptDepth(double depth);
+// A number from a script (a depth, a frame, an index) as a whole int, NaN as 0, bounded to
+// +-2^30 so that the offsets added to it stay within int.
+int ScriptInt(double n);
