@@ -1,6 +1,7 @@
 // Movie clips seen from script: their objects, paths, properties and the MovieClip methods.
 #include "Avm1Machine.h"
 
+#include "ClipDrawing.h"
 #include "SwfPlayer.h"
 #include "TextUtil.h"
 
@@ -32,25 +33,28 @@ int PropertyIndex(const std::string& name) {
 
 double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
+// Grows `out` by a rectangle mapped through `m`.
+void IncludeRect(const TSwfRect& r, const TSwfMatrix& m, TSwfRect& out, bool& any) {
+  double xs[] = {double(r.xMin), double(r.xMax)}, ys[] = {double(r.yMin), double(r.yMax)};
+  for (double x : xs)
+    for (double y : ys) {
+      int32_t px = int32_t(std::lround(m.MapX(x, y))), py = int32_t(std::lround(m.MapY(x, y)));
+      if (!any) out = {px, px, py, py};
+      out.xMin = std::min(out.xMin, px);
+      out.xMax = std::max(out.xMax, px);
+      out.yMin = std::min(out.yMin, py);
+      out.yMax = std::max(out.yMax, py);
+      any = true;
+    }
+}
+
 // Bounds of a clip's content in its own coordinates, in twips; false when it draws nothing.
 bool ContentBounds(const TMovieClip& clip, const TSwfMatrix& m, TSwfRect& out, bool& any, int depth = 0) {
   if (depth > kMaxClipNesting) return any;
+  if (clip.drawing && !clip.drawing->Empty()) IncludeRect(clip.drawing->Bounds(), m, out, any);
   for (const auto& [d, object] : clip.displayList) {
     TSwfMatrix world = m * object.matrix;
-    if (object.shape) {
-      const TSwfRect& r = object.shape->bounds;
-      double xs[] = {double(r.xMin), double(r.xMax)}, ys[] = {double(r.yMin), double(r.yMax)};
-      for (double x : xs)
-        for (double y : ys) {
-          int32_t px = int32_t(std::lround(world.MapX(x, y))), py = int32_t(std::lround(world.MapY(x, y)));
-          if (!any) out = {px, px, py, py};
-          out.xMin = std::min(out.xMin, px);
-          out.xMax = std::max(out.xMax, px);
-          out.yMin = std::min(out.yMin, py);
-          out.yMax = std::max(out.yMax, py);
-          any = true;
-        }
-    }
+    if (object.shape) IncludeRect(object.shape->bounds, world, out, any);
     if (object.clip) ContentBounds(*object.clip, world, out, any, depth + 1);
   }
   return any;
@@ -437,11 +441,10 @@ void TAvm1::InstallClipMethods() {
     {"getNextHighestDepth", ClipNextHighestDepth}, {"getInstanceAtDepth", ClipInstanceAtDepth},
     {"getBounds", ClipGetBounds}, {"getRect", ClipGetBounds}, {"localToGlobal", ClipToGlobal},
     {"globalToLocal", ClipToLocal}, {"hitTest", ClipHitTest}, {"getBytesLoaded", ClipBytes},
-    {"getBytesTotal", ClipBytes}, {"setMask", Nothing}, {"startDrag", Nothing}, {"stopDrag", Nothing},
-    {"lineStyle", Nothing}, {"beginFill", Nothing}, {"beginGradientFill", Nothing}, {"moveTo", Nothing},
-    {"lineTo", Nothing}, {"curveTo", Nothing}, {"endFill", Nothing}, {"clear", Nothing},
+    {"getBytesTotal", ClipBytes}, {"startDrag", Nothing}, {"stopDrag", Nothing},
   };
   for (auto& [name, native] : methods) Define(clipProto, name, native);
+  InstallDrawing();
 
   TAvmObject* key = NewObject(objectProto);
   global->SetOwn("Key", key, kDontEnum);

@@ -154,6 +154,7 @@ private:
   void InstallXml();
   void InstallOffline();
   void InstallTextField();
+  void InstallDrawing();
   void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
   void Mark(TAvmObject* object);
   void Mark(const TAvmValue& value) { if (value.object) Mark(value.object); }

@@ -1,6 +1,7 @@
 #include "SwfPlayer.h"
 
 #include "Avm1Machine.h"
+#include "ClipDrawing.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -394,6 +395,7 @@ TMovieClip* TSwfPlayer::DuplicateClip(TMovieClip& clip, const std::string& name,
   object.visible = source.visible;
   object.clipActions = clip.clipActions;
   copy->clipActions = clip.clipActions;
+  if (clip.drawing) copy->drawing = std::make_shared<TClipDrawing>(*clip.drawing);
   return copy;
 }
 

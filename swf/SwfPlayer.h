@@ -12,6 +12,7 @@
 #include <vector>
 
 class TMovieClip;
+class TClipDrawing;
 class TAvm1;
 struct TAvmObject;
 struct TAvmScript;
@@ -50,6 +51,9 @@ public:
   TAvmObject* object = nullptr;  // its script object, made when a script first sees it
   std::shared_ptr<const std::vector<TClipAction>> clipActions;
   bool loaded = false;
+  std::shared_ptr<TClipDrawing> drawing;  // what scripts drew, below the children
+  std::weak_ptr<TMovieClip> mask;  // shown only where this clip draws
+  std::weak_ptr<TMovieClip> maskedClip;  // while it masks that clip, it is not drawn itself
   std::shared_ptr<int> liveCount;
   int FrameCount() const { return int(timeline->frames.size()); }
 };

@@ -1,6 +1,7 @@
 #include "SwfRenderer.h"
 
 #include "FlatShape_p.h"
+#include "ClipDrawing.h"
 #include "Paint_p.h"
 #include "Rasterizer_p.h"
 
@@ -27,6 +28,7 @@ struct TSwfRenderer::TState {
   TBitmapCache bitmaps;
   std::map<std::shared_ptr<const TMorphShape>, std::pair<uint16_t, std::shared_ptr<const TShape>>> morphs;  // the last ratio drawn
   bool smoothBitmaps = true;
+  TSwfMatrix stage;  // stage twips to device pixels
 
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
   const uint8_t* ActiveMask() const { return maskDepth ? masks[maskDepth - 1].cover.data() : nullptr; }
@@ -144,8 +146,38 @@ const std::shared_ptr<const TShape>& TSwfRenderer::TState::MorphShape(const TDis
   return shape;
 }
 
-// Children in depth order; an object with a clip depth becomes a mask over the depths up to it.
+namespace {
+
+// Where a clip lies on the stage; false when it is not on the stage.
+bool StagePlace(const TMovieClip& clip, const TSwfMatrix& stage, TSwfMatrix& out) {
+  TSwfMatrix m;
+  const TMovieClip* c = &clip;
+  for (int steps = 0; c->parent; c = c->parent) {
+    auto it = c->parent->displayList.find(c->depth);
+    if (++steps > kMaxClipNesting || it == c->parent->displayList.end() || it->second.clip.get() != c) return false;
+    m = it->second.matrix * m;
+  }
+  out = stage * m;
+  return true;
+}
+
+}  // namespace
+
+// What scripts drew, then the children in depth order; an object with a clip depth becomes a
+// mask over the depths up to it. A clip given a mask by script shows only where that mask draws,
+// and the mask itself is not drawn.
 void TSwfRenderer::TState::DrawClip(const TMovieClip& clip, const TSwfMatrix& world, const TColorTransform& cx) {
+  if (!building && !clip.maskedClip.expired()) return;
+  TSwfMatrix maskPlace;
+  auto mask = building ? nullptr : clip.mask.lock();
+  if (mask && StagePlace(*mask, stage, maskPlace)) {
+    BeginMask();
+    DrawClip(*mask, maskPlace, TColorTransform());
+    EndMask();
+  } else {
+    mask.reset();
+  }
+  if (clip.drawing && !clip.drawing->Empty()) DrawShape(clip.drawing->Shape(), world, cx);
   std::vector<uint16_t> pushed;
   for (const auto& [depth, object] : clip.displayList) {
     while (!pushed.empty() && depth > pushed.back()) {
@@ -166,7 +198,7 @@ void TSwfRenderer::TState::DrawClip(const TMovieClip& clip, const TSwfMatrix& wo
     }
     DrawObject(object, m, c);
   }
-  maskDepth -= pushed.size();
+  maskDepth -= pushed.size() + (mask ? 1 : 0);
 }
 
 TSwfMatrix StageMatrix(const TSwfRect& r, const TRenderOptions& o) {
@@ -220,7 +252,8 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   s.maskDepth = 0;
   s.building = nullptr;
   s.objects = s.lines = 0;
-  s.DrawClip(player.Root(), StageMatrix(rect, o), TColorTransform());
+  s.stage = StageMatrix(rect, o);
+  s.DrawClip(player.Root(), s.stage, TColorTransform());
   s.shapes.EndFrame();
   s.image = nullptr;
 }
