@@ -265,7 +265,22 @@ TAvmObject* TAvm1::ClipObject(TMovieClip& clip) {
 
 TMovieClip* TAvm1::ClipOf(const TAvmValue& v) {
   if (!v.IsObject() || v.object->kind != TAvmClass::Clip) return nullptr;
-  return v.object->clip.lock().get();
+  return LiveClip(v.object).get();
+}
+
+std::shared_ptr<TMovieClip> TAvm1::LiveClip(TAvmObject* object) {
+  auto clip = object->clip.lock();
+  if (clip && (clip->parent || clip.get() == player_.RootClip())) return clip;
+  if (object->clipPath.empty()) return clip;
+  TMovieClip* found = ResolveTarget(player_.RootClip(), object->clipPath);
+  return found ? found->shared_from_this() : nullptr;
+}
+
+void TAvm1::ClipRemoved(TMovieClip& clip) {
+  if (clip.object) clip.object->clipPath = ClipPath(clip).substr(std::size("_level0") - 1);
+  if (clip.nesting < kMaxClipNesting)
+    for (auto& [depth, object] : clip.displayList)
+      if (object.clip) ClipRemoved(*object.clip);
 }
 
 std::string TAvm1::ClipPath(TMovieClip& clip) {

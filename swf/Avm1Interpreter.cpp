@@ -178,9 +178,12 @@ bool TInterpreter::ResolvePath(const std::string& path, TAvmValue& object) {
   return true;
 }
 
+// `this` can be assigned like a variable: in a function it becomes a local, at the top level a
+// variable of the timeline; until then it is the activation's own.
 bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
   if (NameIs(name, "this")) {
-    out = a_.thisValue;
+    TAvmObject* holder = a_.locals ? a_.locals : a_.targetScope < a_.scope.size() ? a_.scope[a_.targetScope] : nullptr;
+    out = holder && holder->FindOwn(name) ? m_.Get(holder, name) : a_.thisValue;
     return true;
   }
   if (NameIs(name, "_global")) {
@@ -234,6 +237,10 @@ void TInterpreter::SetVariable(const std::string& name, TAvmValue value) {
       ResolvePath(path, object);
     }
     if (object.IsObject()) m_.Set(object.object, member, std::move(value));
+    return;
+  }
+  if (a_.locals && NameIs(name, "this")) {
+    a_.locals->SetOwn(name, std::move(value));
     return;
   }
   for (size_t i = a_.scope.size(); i-- > 0;) {
@@ -477,9 +484,8 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         break;
       }
       case 0x20: {
-        TAvmValue v = Pop();
-        if (TMovieClip* clip = m_.ClipOf(v)) SetTarget(clip);
-        else SetTargetPath(m_.ToString(v));
+        // A clip is found again by its path: the first clip of that name, not always itself.
+        SetTargetPath(m_.ToString(Pop()));
         break;
       }
       case 0x9E: {

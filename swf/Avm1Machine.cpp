@@ -92,7 +92,7 @@ TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValu
     }
     if (o->kind == TAvmClass::Clip) {
       TAvmValue out;
-      if (auto clip = o->clip.lock(); clip && GetClipProperty(*clip, name, out)) return out;
+      if (auto clip = LiveClip(o); clip && GetClipProperty(*clip, name, out)) return out;
     }
   }
   if (depth >= 256) throw TAvmAbort{};  // a prototype chain without end ends the script
@@ -110,7 +110,7 @@ bool TAvm1::Has(TAvmObject* object, const std::string& name) {
     if (FindVisible(o, name)) return true;
     if (o->kind == TAvmClass::Clip) {
       TAvmValue out;
-      if (auto clip = o->clip.lock(); clip && GetClipProperty(*clip, name, out)) return true;
+      if (auto clip = LiveClip(o); clip && GetClipProperty(*clip, name, out)) return true;
     }
   }
   return false;
@@ -142,7 +142,7 @@ void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, co
   }
   if (!object->watchers.empty()) value = Watched(object, name, std::move(value));
   if (object->kind == TAvmClass::Clip && !object->FindOwn(name))
-    if (auto clip = object->clip.lock(); clip && SetClipProperty(*clip, name, value)) return;
+    if (auto clip = LiveClip(object); clip && SetClipProperty(*clip, name, value)) return;
   TAvmValue thisValue = self ? *self : TAvmValue(object);
   int depth = 0;
   for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
@@ -242,7 +242,7 @@ std::vector<std::string> TAvm1::EnumerableNames(TAvmObject* object) {
       for (size_t i = o->elements.size(); i-- > 0;)
         if (!o->elements[i].IsUndefined()) names.push_back(std::to_string(i));
     if (o->kind == TAvmClass::Clip)
-      if (auto clip = o->clip.lock())
+      if (auto clip = LiveClip(o))
         for (auto it = clip->displayList.rbegin(); it != clip->displayList.rend(); ++it)
           if (it->second.clip && !it->second.name.empty() && !seen.count(o->Key(it->second.name))) {
             seen[o->Key(it->second.name)] = true;
@@ -309,14 +309,14 @@ TAvmValue TAvm1::Construct(const TAvmValue& constructor, std::span<const TAvmVal
 TAvmValue TAvm1::ToPrimitive(const TAvmValue& v, bool preferString) {
   if (!v.IsObject()) return v;
   if (v.object->kind == TAvmClass::Clip) {
-    auto clip = v.object->clip.lock();
+    auto clip = LiveClip(v.object);
     return clip ? ClipPath(*clip) : std::string();
   }
   const char* first = preferString || v.object->kind == TAvmClass::Date ? "toString" : "valueOf";
   TAvmValue result = CallMethod(v, first, {});
   if (!result.IsObject()) {
     if (result.IsUndefined() && !Get(v.object, first).IsObject()) {
-      if (v.object->kind == TAvmClass::Clip) return ClipPath(*v.object->clip.lock());
+      if (v.object->kind == TAvmClass::Clip) return ToString(v);
       return v.object->function ? "[type Function]" : "[type Object]";
     }
     return result;
@@ -326,7 +326,7 @@ TAvmValue TAvm1::ToPrimitive(const TAvmValue& v, bool preferString) {
     if (!text.IsObject()) return text;
   }
   if (v.object->kind == TAvmClass::Clip)
-    if (auto clip = v.object->clip.lock()) return ClipPath(*clip);
+    if (auto clip = LiveClip(v.object)) return ClipPath(*clip);
   return v.object->function ? "[type Function]" : "[type Object]";
 }
 
@@ -364,7 +364,7 @@ std::string TAvm1::ToString(const TAvmValue& v) {
     case TAvmType::String: return v.text;
     case TAvmType::Object: {
       if (v.object->kind == TAvmClass::Clip) {
-        auto clip = v.object->clip.lock();
+        auto clip = LiveClip(v.object);
         return clip ? ClipPath(*clip) : "";
       }
       TAvmValue p = ToPrimitive(v, true);
@@ -422,7 +422,7 @@ std::string TAvm1::TypeOf(const TAvmValue& v) {
     case TAvmType::String: return "string";
     case TAvmType::Object:
       if (v.object->kind == TAvmClass::Clip) {
-        auto clip = v.object->clip.lock();
+        auto clip = LiveClip(v.object);
         return clip && player_.DisplayOf(*clip).kind == TCharacterKind::Button ? "object" : "movieclip";
       }
       return v.object->function ? "function" : "object";

@@ -80,6 +80,7 @@ struct TAvmObject {
   TAvmValue primitive;  // String, Number, Boolean, Date; Sound: its owner and attached sound
   std::unique_ptr<TAvmFunction> function;
   std::weak_ptr<TMovieClip> clip;
+  std::string clipPath;  // where its clip was when it left the stage: a clip found there stands in for it
   std::vector<TAvmObject*> interfaces;  // classes named by `implements`
   std::vector<TAvmWatch> watchers;
   TAvmObject* superOf = nullptr;  // `super`: the prototype whose parent it stands for; `this` in primitive

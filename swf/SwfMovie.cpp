@@ -170,7 +170,7 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
 }
 
 // Splits a tag list into frames of control tags and registers the definitions it holds.
-// Tags after the last ShowFrame belong to no frame.
+// Tags after the last ShowFrame make one more frame, and such a cut-short timeline does not loop.
 void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nesting) {
   std::vector<TControlTag> frame;
   TSwfTag tag;
@@ -248,7 +248,10 @@ void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nes
     }
     break;
   }
-  if (timeline.frames.empty()) timeline.frames.push_back(std::move(frame));
+  if (!frame.empty() || timeline.frames.empty()) {
+    if (!timeline.frames.empty()) timeline.hasEnd = false;
+    timeline.frames.push_back(std::move(frame));
+  }
 }
 
 }  // namespace

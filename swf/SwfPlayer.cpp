@@ -293,6 +293,7 @@ void TSwfPlayer::QueueEvent(TMovieClip& clip, TClipEvent event, bool keep, bool 
 
 void TSwfPlayer::Unloaded(TDisplayObject& object) {
   if (object.clip) {
+    avm_->ClipRemoved(*object.clip);
     QueueEvent(*object.clip, TClipEvent::Unload, true);
     object.clip->parent = nullptr;
   }
