@@ -272,12 +272,27 @@ std::shared_ptr<TMovieClip> TAvm1::LiveClip(TAvmObject* object) {
   auto clip = object->clip.lock();
   if (clip && (clip->parent || clip.get() == player_.RootClip())) return clip;
   if (object->clipPath.empty()) return clip;
-  TMovieClip* found = ResolveTarget(player_.RootClip(), object->clipPath);
+  TMovieClip* found = player_.RootClip();
+  for (size_t pos = 0; found && pos < object->clipPath.size();) {
+    size_t end = std::min(object->clipPath.find('.', pos), object->clipPath.size());
+    found = ChildNamed(*found, object->clipPath.substr(pos, end - pos));
+    pos = end + 1;
+  }
   return found ? found->shared_from_this() : nullptr;
 }
 
+// A named shape has no object of its own: its name stands for the clip that holds it.
+TMovieClip* TAvm1::ChildNamed(TMovieClip& parent, const std::string& name) {
+  for (auto& [depth, object] : parent.displayList)
+    if (!object.name.empty() && (version_ < 7 ? SameText(object.name, name) : object.name == name)) {
+      if (object.clip) return object.clip.get();
+      if (object.kind == TCharacterKind::Shape || object.kind == TCharacterKind::Morph) return &parent;
+    }
+  return nullptr;
+}
+
 void TAvm1::ClipRemoved(TMovieClip& clip) {
-  if (clip.object) clip.object->clipPath = ClipPath(clip).substr(std::size("_level0") - 1);
+  if (clip.object) clip.object->clipPath = ClipPath(clip).substr(std::string_view("_level0.").size());
   if (clip.nesting < kMaxClipNesting)
     for (auto& [depth, object] : clip.displayList)
       if (object.clip) ClipRemoved(*object.clip);
@@ -318,12 +333,7 @@ TMovieClip* TAvm1::ResolveTarget(TMovieClip* start, const std::string& path) {
         clip = clip->parent;
       } else if (SameText(name, "this")) {
       } else if (!name.empty()) {
-        TMovieClip* found = nullptr;
-        for (auto& [depth, object] : clip->displayList)
-          if (object.clip && (version_ < 7 ? SameText(object.name, name) : object.name == name)) {
-            found = object.clip.get();
-            break;
-          }
+        TMovieClip* found = ChildNamed(*clip, name);
         if (!found && clip->object) found = ClipOf(Get(clip->object, name));
         clip = found;
       }
@@ -335,11 +345,10 @@ TMovieClip* TAvm1::ResolveTarget(TMovieClip* start, const std::string& path) {
 }
 
 bool TAvm1::GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue& out) {
-  for (auto& [depth, object] : clip.displayList)
-    if (object.clip && !object.name.empty() && (version_ < 7 ? SameText(object.name, name) : object.name == name)) {
-      out = ClipObject(*object.clip);
-      return true;
-    }
+  if (TMovieClip* child = ChildNamed(clip, name)) {
+    out = ClipObject(*child);
+    return true;
+  }
   if (TAvmObject* field = FieldNamed(clip, name)) {
     out = field;
     return true;

@@ -118,7 +118,8 @@ public:
   TMovieClip* ClipOf(const TAvmValue& v);
   // The clip a clip object stands for: its own while on the stage, else the one now at its path.
   std::shared_ptr<TMovieClip> LiveClip(TAvmObject* object);
-  void ClipRemoved(TMovieClip& clip);  // remembers the paths of the clips leaving the stage
+  void ClipRemoved(TMovieClip& clip);
+  TMovieClip* ChildNamed(TMovieClip& parent, const std::string& name);  // the lowest depth of that name  // remembers the paths of the clips leaving the stage
   void InstallClipMethods();
   TAvmObject* FieldNamed(TMovieClip& clip, const std::string& name);  // a text field of its display list
   void UpdateBoundFields();  // fields show their variables, and give their text to unset ones
