@@ -286,7 +286,7 @@ TMovieClip* TAvm1::ChildNamed(TMovieClip& parent, const std::string& name) {
   for (auto& [depth, object] : parent.displayList)
     if (!object.name.empty() && (version_ < 7 ? SameText(object.name, name) : object.name == name)) {
       if (object.clip) return object.clip.get();
-      if (object.kind == TCharacterKind::Shape || object.kind == TCharacterKind::Morph) return &parent;
+      if ((object.shape || object.morph) && !object.field) return &parent;
     }
   return nullptr;
 }
