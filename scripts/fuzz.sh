@@ -25,6 +25,9 @@ seed() {  # corpus, files...: the files of at most 64 KiB, named after their fol
 }
 seed swf ../shared/corpus/swf/*/movie.swf ../shared/corpus/swf-probe/*.swf ../shared/corpus/avm1/*/test.swf
 seed mp3 ../shared/corpus/mp3/*.bit
+# Sanitized frames are about ten times the size of a release build's: the script machine's 256
+# nested calls need more than the default 8 MiB of stack here (release builds fit in 2 MiB).
+ulimit -s 65536
 for target in "${targets[@]}"; do
   name=${target%%:*} corpus=${target##*:}
   echo "== ${name}_fuzz for ${seconds}s"

@@ -254,15 +254,29 @@ std::vector<std::string> TAvm1::EnumerableNames(TAvmObject* object) {
 
 // --- calls ----------------------------------------------------------------------------------------
 
+namespace {
+// One more level of nested calls, refused past the depth limit (the scripts in progress end) and
+// given back on leaving.
+class TCallLevel {
+ public:
+  explicit TCallLevel(int& depth) : depth_(depth) {
+    if (depth_ >= kMaxCallDepth) throw TAvmAbort{};
+    ++depth_;
+  }
+  ~TCallLevel() { --depth_; }
+  TCallLevel(const TCallLevel&) = delete;
+  TCallLevel& operator=(const TCallLevel&) = delete;
+
+ private:
+  int& depth_;
+};
+}  // namespace
+
 TAvmValue TAvm1::Call(const TAvmValue& function, const TAvmValue& self, std::span<const TAvmValue> args) {
   if (!function.IsObject() || !function.object->function) return TAvmValue();
   TAvmObject* f = function.object;
   if (f->function->native) {
-    if (++callDepth_ > kMaxCallDepth) {
-      --callDepth_;
-      throw TAvmAbort{};
-    }
-    struct TDepth { int& d; ~TDepth() { --d; } } guard{callDepth_};
+    TCallLevel level(callDepth_);
     return f->function->native(*this, self, args);
   }
   TAvmObject* holder = self.IsObject() ? self.object->proto : nullptr;
@@ -635,6 +649,7 @@ TAvmValue TAvm1::CallScript(TAvmObject* f, const TAvmValue& self, std::span<cons
 void TAvm1::RunTopLevel(TMovieClip& clip, const std::function<void()>& run) {
   (void)clip;
   if (current_ || callDepth_) {
+    TCallLevel level(callDepth_);  // a frame script may call its own frame
     run();
     return;
   }

@@ -101,6 +101,9 @@ TEST(Avm1Machine, RunawayScriptsEndAndTheMovieGoesOn) {
   define[1] = uint8_t(define.size() - 3);
   EXPECT_EQ(TraceOf({Join({define, body, Push({Num(0), Str("f")}), Op(0x3D), Op(0x17)}),
                      Join({Push({Str("after")}), kTrace})}, 2), "after\n");
+  // A frame whose script calls its own frame is cut off the same way.
+  std::vector<uint8_t> callItself = Join({Push({Str("1")}), Long(0x9E, {})});
+  EXPECT_EQ(TraceOf({callItself, Join({Push({Str("frame 2")}), kTrace})}, 2), "frame 2\n");
 }
 
 }  // namespace
