@@ -38,15 +38,6 @@ TCode Function(const std::vector<std::string>& params, const TCode& body) {
   return Join({Long(0x9B, header), body});
 }
 
-std::string TraceOf(const std::vector<TCode>& frames, int ticks = 0) {
-  TCode tags;
-  for (auto& actions : frames) tags = Join({tags, DoAction(actions), ShowFrame()});
-  std::string out;
-  TSwfPlayer player(MovieOf(Movie(Join({tags, End()}))), [&](const std::string& line) { out += line + "\n"; });
-  for (int i = 0; i < ticks; ++i) player.Tick();
-  return out;
-}
-
 TEST(Avm1Xml, ParsingReportsStatusAndWritesTheTreeBack) {
   struct TCase {
     const char* text;

@@ -9,18 +9,6 @@
 
 namespace {
 
-const std::vector<uint8_t> kTrace = Op(0x26), kAdd2 = Op(0x47), kGetVariable = Op(0x1C), kSetVariable = Op(0x1D);
-
-// What a movie whose frames hold these action lists prints over `frames` frames.
-std::string TraceOf(const std::vector<std::vector<uint8_t>>& frameActions, int frames = 1) {
-  std::vector<uint8_t> tags;
-  for (auto& actions : frameActions) tags = Join({tags, DoAction(actions), ShowFrame()});
-  std::string out;
-  TSwfPlayer player(MovieOf(Movie(Join({tags, End()}))), [&](const std::string& line) { out += line + "\n"; });
-  for (int i = 1; i < frames; ++i) player.Tick();
-  return out;
-}
-
 TEST(Avm1Value, NumbersPrintAsTheReferencePlayerWritesThem) {
   const std::pair<double, const char*> cases[] = {
     {0.1 + 0.2, "0.3"}, {1e21, "1e+21"}, {1.5e-7, "1.5e-7"}, {-0.0, "0"}, {NAN, "NaN"}, {-INFINITY, "-Infinity"},
@@ -94,16 +82,16 @@ TEST(Avm1Machine, VariablesFunctionsAndExceptions) {
 TEST(Avm1Machine, RunawayScriptsEndAndTheMovieGoesOn) {
   // Frame 1 loops forever; frame 2 still runs.
   auto forever = Jump(0x99, -5);
-  EXPECT_EQ(TraceOf({forever, Join({Push({Str("frame 2")}), kTrace})}, 2), "frame 2\n");
+  EXPECT_EQ(TraceOf({forever, Join({Push({Str("frame 2")}), kTrace})}, 1), "frame 2\n");
   // A function that calls itself without end is cut off at the depth limit.
   std::vector<uint8_t> body = Join({Push({Num(0), Str("f")}), Op(0x3D), Op(0x3E)});
   std::vector<uint8_t> define = {0x9B, 0, 0, 'f', 0, 0, 0, uint8_t(body.size()), 0};
   define[1] = uint8_t(define.size() - 3);
   EXPECT_EQ(TraceOf({Join({define, body, Push({Num(0), Str("f")}), Op(0x3D), Op(0x17)}),
-                     Join({Push({Str("after")}), kTrace})}, 2), "after\n");
+                     Join({Push({Str("after")}), kTrace})}, 1), "after\n");
   // A frame whose script calls its own frame is cut off the same way.
   std::vector<uint8_t> callItself = Join({Push({Str("1")}), Long(0x9E, {})});
-  EXPECT_EQ(TraceOf({callItself, Join({Push({Str("frame 2")}), kTrace})}, 2), "frame 2\n");
+  EXPECT_EQ(TraceOf({callItself, Join({Push({Str("frame 2")}), kTrace})}, 1), "frame 2\n");
 }
 
 }  // namespace

@@ -4,9 +4,22 @@
 #include "SwfTestBuilder_p.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 inline std::shared_ptr<TSwfMovie> MovieOf(const std::vector<uint8_t>& bytes) {
   return std::make_shared<TSwfMovie>(DecodeMovie(ReadSwfBytes(bytes)));
+}
+
+// What a movie whose frames hold these action lists prints by trace over its first frame and
+// `ticks` more.
+inline std::string TraceOf(const std::vector<std::vector<uint8_t>>& frameActions, int ticks = 0) {
+  std::vector<uint8_t> tags;
+  for (auto& actions : frameActions) tags = Join({tags, DoAction(actions), ShowFrame()});
+  std::string out;
+  TSwfPlayer player(MovieOf(Movie(Join({tags, End()}))), [&](const std::string& line) { out += line + "\n"; });
+  for (int i = 0; i < ticks; ++i) player.Tick();
+  return out;
 }
 
 inline TBgraImage RenderFrame(TSwfPlayer& player, int quality = 1, int width = 0, int height = 0) {
