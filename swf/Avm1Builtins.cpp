@@ -655,6 +655,7 @@ void TAvm1::InstallGlobals() {
   InstallXml();
   InstallOffline();
   InstallTextField();
+  InstallTextFormat();
   InstallClipMethods();
 }
 

@@ -1,10 +1,12 @@
 // Built-in classes beyond the language core: XML (parsing, status codes, writing back, tree edits,
-// offline loading) and text fields made by script.
+// offline loading), text fields made by script, TextFormat and the keyboard focus.
 #include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
 #include "SwfTestRender_p.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -158,6 +160,76 @@ TEST(Avm1TextField, AFieldMadeByScriptShowsItsVariableAndGivesItsText) {
       Trace(Member(Var("f"), "text")), Trace(Member(Var("_root"), "tf")),
   });
   EXPECT_EQ(TraceOf({script}), "10\n100\n1\nnull\nhi\na<b\n3\n16777215\ntf\nundefined\nundefined\n");
+}
+
+TCode SetMember(const TCode& object, const std::string& name, const TCode& value) {
+  return Join({object, Push({Str(name)}), value, Op(0x4F)});
+}
+TCode MakeField(const std::string& name, int depth) {
+  return Call(Var("_root"), "createTextField", {Text(name), Push({Num(depth)}), Push({Num(0)}), Push({Num(0)}),
+                                                  Push({Num(100)}), Push({Num(20)})});
+}
+
+// Each row sets one setting of a new TextFormat and reads it back (movies of version 8 on).
+TEST(Avm1TextFormat, AGivenSettingIsStoredAsTheTextEngineKeepsIt) {
+  const std::string longName(70, 'n');
+  const struct {
+    const char* name;
+    TCode value;
+    std::string read;
+  } cases[] = {
+      {"size", Push({Num(2.5)}), "2"},          {"size", Push({Num(3.5)}), "4"},
+      {"size", Push({Num(-2.5)}), "-2"},        {"size", Push({Num(4294967295.0)}), "-2147483648"},
+      {"size", Push({Num(NAN)}), "-2147483648"}, {"size", Push({{2}}), "null"},
+      {"indent", Push({Num(-3.5)}), "-4"},      {"leftMargin", Push({Num(-3)}), "0"},
+      {"leftMargin", Push({Num(NAN)}), "0"},    {"rightMargin", Push({Num(INFINITY)}), "-2147483648"},
+      {"color", Push({Num(-2.5)}), "4294967294"}, {"color", Push({Num(NAN)}), "0"},
+      {"bold", Text("test"), "true"},           {"underline", Push({Num(0)}), "false"},
+      {"align", Text("center"), "center"},      {"align", Text("middle"), "null"},
+      {"display", Text("none"), "none"},        {"display", Text("Inline"), "block"},
+      {"font", Text(longName), longName.substr(0, 64)}, {"letterSpacing", Push({Num(2.5)}), "2.5"},
+      {"tabStops", New("Array", {Push({Num(4.5)}), Push({Num(1.5)})}), "4,2"},
+  };
+  for (const auto& c : cases) {
+    TCode script = Join({SetVar("f", New("TextFormat")), SetMember(Var("f"), c.name, c.value), Trace(Member(Var("f"), c.name))});
+    EXPECT_EQ(TraceOf({script}), c.read + "\n") << c.name << " = " << c.read;
+  }
+}
+
+TEST(Avm1TextFormat, TheConstructorCutsFractionsAndKeepsNegativeMargins) {
+  TCode script = Join({
+      SetVar("f", New("TextFormat", {Text("Serif"), Push({Num(10.9)}), Push({Num(-11)}), Push({Num(1)}), Push({{3}}),
+                                     Push({{3}}), Text("u"), Text("t"), Text("right"), Push({Num(-11.9)})})),
+      Trace(Member(Var("f"), "size")), Trace(Member(Var("f"), "color")), Trace(Member(Var("f"), "bold")),
+      Trace(Member(Var("f"), "italic")), Trace(Member(Var("f"), "align")), Trace(Member(Var("f"), "leftMargin")),
+      Trace(Member(Var("f"), "blockIndent")), Trace(Member(Var("f"), "display")),
+  });
+  EXPECT_EQ(TraceOf({script}), "10\n4294967285\ntrue\nnull\nright\n-11\nnull\nblock\n");
+}
+
+// Focus moves between fields: the one losing it hears first, then the one gaining it, then the
+// Selection's listeners; a removed field loses it at once.
+TEST(Avm1Selection, FocusChangesAreHeardInOrderAndARemovedFieldLosesTheFocus) {
+  auto handler = [](const std::string& label) {
+    return Function({"other"}, Join({Text(label), Push({Str("other")}), kGetVariable, kAdd2, kTrace}));
+  };
+  TCode script = Join({
+      SetVar("a", MakeField("a", 1)), SetVar("b", MakeField("b", 2)),
+      SetMember(Var("a"), "onKillFocus", handler("a lost to ")), SetMember(Var("b"), "onSetFocus", handler("b took from ")),
+      SetVar("l", New("Object")),
+      SetMember(Var("l"), "onSetFocus", Function({"from", "to"}, Join({Text("heard "), Push({Str("to")}), kGetVariable, kAdd2, kTrace}))),
+      Call(Var("Selection"), "addListener", {Var("l")}), Op(0x17),
+      SetMember(Var("a"), "text", Text("abcd")),
+      Trace(Call(Var("Selection"), "setFocus", {Text("a")})),
+      Trace(Call(Var("Selection"), "getEndIndex")),
+      Call(Var("a"), "replaceSel", {Text("x")}), Op(0x17), Trace(Member(Var("a"), "text")),
+      Call(Var("Selection"), "setFocus", {Var("b")}), Op(0x17),
+      Trace(Call(Var("Selection"), "getFocus")),
+      Call(Var("b"), "removeTextField"), Op(0x17),
+      Trace(Call(Var("Selection"), "getFocus")), Trace(Call(Var("Selection"), "getBeginIndex")),
+  });
+  EXPECT_EQ(TraceOf({script}), "heard _level0.a\ntrue\n4\nx\na lost to _level0.b\nb took from _level0.a\n"
+                               "heard _level0.b\n_level0.b\nheard null\nnull\n-1\n");
 }
 
 }  // namespace

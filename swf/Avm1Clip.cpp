@@ -1,5 +1,6 @@
 // Movie clips seen from script: their objects, paths, properties and the MovieClip methods.
 #include "Avm1Machine.h"
+#include "Avm1Selection.h"
 
 #include "ClipDrawing.h"
 #include "SwfPlayer.h"
@@ -292,6 +293,7 @@ TMovieClip* TAvm1::ChildNamed(TMovieClip& parent, const std::string& name) {
 }
 
 void TAvm1::ClipRemoved(TMovieClip& clip) {
+  FocusLeavesClip(*this, clip);
   if (clip.object) clip.object->clipPath = ClipPath(clip).substr(std::string_view("_level0.").size());
   if (clip.nesting < kMaxClipNesting)
     for (auto& [depth, object] : clip.displayList)
@@ -413,6 +415,7 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
   TSwfMatrix& m = d.matrix;
   if (index == 7) {
     d.visible = ToBoolean(value);
+    if (!d.visible) FocusLeavesObject(*this, clip.object);
     return;
   }
   if (index == 13) {

@@ -158,6 +158,7 @@ private:
   void InstallXml();
   void InstallOffline();
   void InstallTextField();
+  void InstallTextFormat();
   void InstallDrawing();
   void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
   void Mark(TAvmObject* object);

@@ -1,7 +1,10 @@
 // The TextField class: text fields of the display list (from the movie or createTextField) as
 // scripts read and change them. A change of text lays the field out again, and a field bound to
 // a variable shows that variable's value from frame to frame.
+#include "Avm1TextField.h"
+
 #include "Avm1Machine.h"
+#include "Avm1Selection.h"
 #include "SwfPlayer.h"
 
 #include <cmath>
@@ -16,6 +19,7 @@ struct TFieldLink final : TAvmHostData {
   std::weak_ptr<TMovieClip> parent;
   std::weak_ptr<TTextField> field;
   std::map<std::string, TAvmValue> values;
+  TFieldSelection selection;
 
   void ForEachObject(const std::function<void(TAvmObject*)>& visit) const override {
     for (auto& [name, value] : values) visit(value.object);
@@ -50,6 +54,9 @@ TAvmObject* FieldObject(TAvm1& m, TMovieClip& parent, TDisplayObject& object, TA
     link->parent = parent.weak_from_this();
     link->field = object.field;
     field.object->host = std::move(link);
+    TAvmValue self(field.object);
+    m.CallMethod(m.Get(m.global, "AsBroadcaster"), "initialize", {&self, 1});
+    m.CallMethod(self, "addListener", {&self, 1});
   }
   return field.object;
 }
@@ -204,12 +211,6 @@ constexpr TSetting kSettings[] = {
     {"thickness", Zero, TKeep::Number},
 };
 
-const TSetting* SettingNamed(std::string_view name) {
-  for (const TSetting& s : kSettings)
-    if (name == s.name) return &s;
-  return nullptr;
-}
-
 template <size_t Index>
 TAvmValue GetSetting(TAvm1&, TFieldRef& f) {
   const TSetting& s = kSettings[Index];
@@ -266,7 +267,10 @@ void PutHeight(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
   Relayout(m, f);
 }
 TAvmValue GetVisible(TAvm1&, TFieldRef& f) { return f.object.visible; }
-void PutVisible(TAvm1& m, TFieldRef& f, const TAvmValue& v) { f.object.visible = m.ToBoolean(v); }
+void PutVisible(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
+  f.object.visible = m.ToBoolean(v);
+  if (!f.object.visible) FocusLeavesObject(m, f.field.object);
+}
 TAvmValue GetAlpha(TAvm1&, TFieldRef& f) { return f.object.colorTransform.mult[3] * 100.0 / 256; }
 TAvmValue GetName(TAvm1&, TFieldRef& f) { return f.object.name; }
 void PutName(TAvm1& m, TFieldRef& f, const TAvmValue& v) { f.object.name = m.ToString(v); }
@@ -281,12 +285,27 @@ TAvmValue GetDepth(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
   return f ? TAvmValue(double(f->depth - kScriptDepthOffset)) : TAvmValue();
 }
 
-TAvmValue RemoveTextField(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
-  if (auto f = FieldOf(self); f && f->depth >= 0) f->parent.displayList.erase(f->depth);
+TAvmValue RemoveTextField(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  auto f = FieldOf(self);
+  if (!f || f->depth < 0) return TAvmValue();
+  FocusLeavesObject(m, f->field.object);
+  if (auto again = FieldOf(self)) again->parent.displayList.erase(again->depth);
   return TAvmValue();
 }
 
-TAvmValue ReplaceSel(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
+// replaceSel(text): the selected characters become the text, and the caret follows it.
+TAvmValue ReplaceSel(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  auto f = FieldOf(self);
+  if (!f || args.empty()) return TAvmValue();
+  std::u16string text = PlainText(f->field.edit), given = Wide(m.ToString(args[0]), m.Version());
+  TFieldSelection& s = f->link.selection;
+  size_t from = std::min(size_t(std::max(0, std::min(s.begin, s.end))), text.size());
+  size_t to = std::min(size_t(std::max(0, std::max(s.begin, s.end))), text.size());
+  text.replace(from, to - from, given);
+  s.begin = s.end = int(from + given.size());
+  SetText(m, *f, text, false);
+  return TAvmValue();
+}
 
 // replaceText(begin, end, text): the characters from begin up to end become the text.
 TAvmValue ReplaceText(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
@@ -392,6 +411,26 @@ const TAccessor kDisplayAccessors[] = {
 
 }  // namespace
 
+bool FieldShown(const TAvmValue& value) {
+  auto f = FieldOf(value);
+  return f && f->object.visible;
+}
+
+TFieldSelection* FieldSelectionOf(const TAvmValue& value) {
+  auto f = FieldOf(value);
+  return f ? &f->link.selection : nullptr;
+}
+
+size_t FieldTextLength(const TAvmValue& value) {
+  auto f = FieldOf(value);
+  return f ? PlainText(f->field.edit).size() : 0;
+}
+
+TMovieClip* FieldParent(const TAvmValue& value) {
+  auto f = FieldOf(value);
+  return f ? &f->parent : nullptr;
+}
+
 TAvmObject* TAvm1::FieldNamed(TMovieClip& clip, const std::string& name) {
   for (auto& [depth, object] : clip.displayList)
     if (object.field && !object.name.empty() && (version_ < 7 ? Lower(object.name) == Lower(name) : object.name == name)) {
@@ -438,4 +477,5 @@ void TAvm1::InstallTextField() {
   if (version_ >= 7) methods.push_back({"replaceText", ReplaceText});
   for (auto& [name, native] : methods) Define(prototype, name, native);
   Define(clipProto, "createTextField", CreateTextField);
+  InstallSelection(*this);
 }
