@@ -1,4 +1,4 @@
-// Global functions and the classes Object, Function, Array, Boolean, Number, Error and
+// Global functions and the classes Object, Function, Boolean, Number, Error and
 // AsBroadcaster; `_global` is built here.
 #include "Avm1Machine.h"
 
@@ -191,7 +191,7 @@ TAvmValue SetPropFlags(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> ar
     for (auto& p : o->properties)
       if (!p.deleted) names.push_back(p.name);
   } else if (list.IsObject() && list.object->kind == TAvmClass::Array) {
-    for (auto& e : list.object->elements) names.push_back(m.ToString(e));
+    for (auto& e : m.Elements(list.object)) names.push_back(m.ToString(e));
   } else {
     std::string text = m.ToString(list);
     size_t pos = 0;
@@ -234,7 +234,6 @@ TAvmValue HasOwnProperty(TAvm1& m, const TAvmValue& self, std::span<const TAvmVa
   TAvmObject* o = SelfObject(self);
   if (!o) return false;
   std::string name = m.ToString(Arg(args, 0));
-  if (o->kind == TAvmClass::Array && ArrayIndex(name) >= 0) return size_t(ArrayIndex(name)) < o->elements.size();
   return o->FindOwn(name) != nullptr;
 }
 
@@ -242,7 +241,6 @@ TAvmValue IsPropertyEnumerable(TAvm1& m, const TAvmValue& self, std::span<const 
   TAvmObject* o = SelfObject(self);
   if (!o) return false;
   std::string name = m.ToString(Arg(args, 0));
-  if (o->kind == TAvmClass::Array && ArrayIndex(name) >= 0) return size_t(ArrayIndex(name)) < o->elements.size();
   TAvmProperty* p = o->FindOwn(name);
   return p && !(p->flags & kDontEnum);
 }
@@ -264,7 +262,7 @@ TAvmValue AddProperty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue
   if (!o || name.empty() || args.size() < 3 || !getter.IsObject() || !getter.object->function) return false;
   TAvmProperty* existing = o->FindOwn(name);
   uint16_t flags = existing ? existing->flags : 0;
-  TAvmProperty& p = o->SetOwn(name, TAvmValue(), flags);
+  TAvmProperty& p = o->SetOwn(name, existing ? existing->value : TAvmValue(), flags);
   p.getter = getter.object;
   p.setter = setter.IsObject() && setter.object->function ? setter.object : nullptr;
   return true;
@@ -325,210 +323,6 @@ TAvmValue FunctionApply(TAvm1& m, const TAvmValue& self, std::span<const TAvmVal
   return m.Call(self, thisValue, list);
 }
 
-// --- Array --------------------------------------------------------------------------------------------
-
-TAvmObject* SelfArray(const TAvmValue& self) {
-  return self.IsObject() && self.object->kind == TAvmClass::Array ? self.object : nullptr;
-}
-
-TAvmValue ArrayConstruct(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
-  TAvmObject* a = m.NewArray();
-  if (args.size() == 1 && args[0].IsNumber()) {
-    double n = args[0].number;
-    if (n >= 0 && n == std::floor(n)) m.SetArrayLength(a, n);
-    return a;
-  }
-  a->elements.assign(args.begin(), args.end());
-  return a;
-}
-
-std::string JoinArray(TAvm1& m, TAvmObject* a, const std::string& separator) {
-  std::string out;
-  size_t n = m.ArrayLength(a);
-  for (size_t i = 0; i < n; ++i) {
-    if (i) out += separator;
-    TAvmValue v = m.Get(a, std::to_string(i));
-    out += v.IsUndefined() ? (m.Version() >= 7 ? "undefined" : "") : m.ToString(v);
-  }
-  return out;
-}
-
-TAvmValue ArrayJoin(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfObject(self);
-  if (!a) return TAvmValue();
-  TAvmValue separator = Arg(args, 0);
-  return JoinArray(m, a, separator.IsUndefined() ? "," : m.ToString(separator));
-}
-
-TAvmValue ArrayToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
-  TAvmObject* a = SelfObject(self);
-  return a ? TAvmValue(JoinArray(m, a, ",")) : TAvmValue();
-}
-
-TAvmValue ArrayPush(TAvm1&, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfArray(self);
-  if (!a) return TAvmValue();
-  for (auto& v : args)
-    if (a->elements.size() < kMaxArrayElements) a->elements.push_back(v);
-  return double(a->elements.size());
-}
-
-TAvmValue ArrayPop(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
-  TAvmObject* a = SelfArray(self);
-  if (!a || a->elements.empty()) return TAvmValue();
-  TAvmValue v = a->elements.back();
-  a->elements.pop_back();
-  return v;
-}
-
-TAvmValue ArrayShift(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
-  TAvmObject* a = SelfArray(self);
-  if (!a || a->elements.empty()) return TAvmValue();
-  TAvmValue v = a->elements.front();
-  a->elements.erase(a->elements.begin());
-  return v;
-}
-
-TAvmValue ArrayUnshift(TAvm1&, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfArray(self);
-  if (!a) return TAvmValue();
-  if (a->elements.size() + args.size() <= kMaxArrayElements) a->elements.insert(a->elements.begin(), args.begin(), args.end());
-  return double(a->elements.size());
-}
-
-TAvmValue ArrayReverse(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>) {
-  TAvmObject* a = SelfArray(self);
-  if (a) std::reverse(a->elements.begin(), a->elements.end());
-  return self;
-}
-
-// Start/end arguments of slice and splice: negative counts from the end.
-size_t RelativeIndex(TAvm1& m, const TAvmValue& v, size_t length, size_t fallback) {
-  if (v.IsUndefined()) return fallback;
-  double n = m.ToNumber(v);
-  if (std::isnan(n)) return 0;
-  n = std::trunc(n);
-  if (n < 0) n = std::max(0.0, double(length) + n);
-  return size_t(std::min(n, double(length)));
-}
-
-TAvmValue ArraySlice(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfArray(self);
-  if (!a) return TAvmValue();
-  size_t n = a->elements.size();
-  size_t start = RelativeIndex(m, Arg(args, 0), n, 0), end = RelativeIndex(m, Arg(args, 1), n, n);
-  std::vector<TAvmValue> out;
-  if (start < end) out.assign(a->elements.begin() + long(start), a->elements.begin() + long(end));
-  return m.NewArray(std::move(out));
-}
-
-TAvmValue ArraySplice(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfArray(self);
-  if (!a || args.empty()) return TAvmValue();
-  size_t n = a->elements.size();
-  size_t start = RelativeIndex(m, args[0], n, 0);
-  size_t count = n - start;
-  if (args.size() > 1) {
-    double c = m.ToNumber(args[1]);
-    count = std::isnan(c) || c < 0 ? 0 : size_t(std::min(std::trunc(c), double(n - start)));
-  }
-  std::vector<TAvmValue> removed(a->elements.begin() + long(start), a->elements.begin() + long(start + count));
-  a->elements.erase(a->elements.begin() + long(start), a->elements.begin() + long(start + count));
-  if (args.size() > 2) a->elements.insert(a->elements.begin() + long(start), args.begin() + 2, args.end());
-  return m.NewArray(std::move(removed));
-}
-
-TAvmValue ArrayConcat(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfArray(self);
-  std::vector<TAvmValue> out;
-  if (a) out = a->elements;
-  for (auto& v : args) {
-    if (v.IsObject() && v.object->kind == TAvmClass::Array) out.insert(out.end(), v.object->elements.begin(), v.object->elements.end());
-    else out.push_back(v);
-  }
-  if (out.size() > kMaxArrayElements) out.resize(kMaxArrayElements);
-  return m.NewArray(std::move(out));
-}
-
-enum : uint32_t { kCaseInsensitive = 1, kDescending = 2, kUniqueSort = 4, kReturnIndexedArray = 8, kNumeric = 16 };
-
-// Sorts elements (or their `fields`) with the flags of Array.sort and Array.sortOn.
-TAvmValue SortArray(TAvm1& m, TAvmObject* a, TAvmValue compare, std::vector<std::string> fields, std::vector<uint32_t> flagList) {
-  size_t n = a->elements.size();
-  std::vector<size_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = i;
-  auto key = [&](size_t i, size_t f) {
-    TAvmValue v = a->elements[i];
-    if (!fields.empty()) v = v.IsObject() ? m.Get(v.object, fields[f]) : TAvmValue();
-    return v;
-  };
-  auto compareValues = [&](const TAvmValue& x, const TAvmValue& y, uint32_t flags) -> int {
-    int c;
-    if (compare.IsObject()) {
-      TAvmValue pair[] = {x, y};
-      double r = m.ToNumber(m.Call(compare, TAvmValue(), pair));
-      c = r < 0 ? -1 : r > 0 ? 1 : 0;
-    } else if ((flags & kNumeric) && x.IsNumber() && y.IsNumber()) {
-      c = x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
-    } else {
-      std::string sx = x.IsUndefined() ? "undefined" : m.ToString(x), sy = y.IsUndefined() ? "undefined" : m.ToString(y);
-      if (flags & kCaseInsensitive) {
-        sx = m.Lower(sx);
-        sy = m.Lower(sy);
-      }
-      c = sx < sy ? -1 : sx > sy ? 1 : 0;
-    }
-    return (flags & kDescending) ? -c : c;
-  };
-  bool duplicate = false;
-  size_t keys = std::max<size_t>(1, fields.size());
-  std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) {
-    for (size_t f = 0; f < keys; ++f) {
-      uint32_t flags = f < flagList.size() ? flagList[f] : (flagList.empty() ? 0 : flagList[0]);
-      int c = compareValues(key(i, f), key(j, f), flags);
-      if (c) return c < 0;
-    }
-    duplicate = true;
-    return false;
-  });
-  uint32_t flags = flagList.empty() ? 0 : flagList[0];
-  if ((flags & kUniqueSort) && duplicate) return 0.0;
-  if (flags & kReturnIndexedArray) {
-    std::vector<TAvmValue> indices;
-    for (size_t i : order) indices.push_back(double(i));
-    return m.NewArray(std::move(indices));
-  }
-  std::vector<TAvmValue> sorted;
-  for (size_t i : order) sorted.push_back(a->elements[i]);
-  a->elements = std::move(sorted);
-  return a;
-}
-
-TAvmValue ArraySort(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfArray(self);
-  if (!a) return TAvmValue();
-  TAvmValue compare;
-  size_t next = 0;
-  if (!args.empty() && args[0].IsObject() && args[0].object->function) compare = args[next++];
-  uint32_t flags = next < args.size() ? ToUint32(m.ToNumber(args[next])) : 0;
-  return SortArray(m, a, compare, {}, {flags});
-}
-
-TAvmValue ArraySortOn(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  TAvmObject* a = SelfArray(self);
-  if (!a || args.empty()) return TAvmValue();
-  std::vector<std::string> fields;
-  if (args[0].IsObject() && args[0].object->kind == TAvmClass::Array)
-    for (auto& f : args[0].object->elements) fields.push_back(m.ToString(f));
-  else fields.push_back(m.ToString(args[0]));
-  std::vector<uint32_t> flags;
-  TAvmValue f = Arg(args, 1);
-  if (f.IsObject() && f.object->kind == TAvmClass::Array)
-    for (auto& e : f.object->elements) flags.push_back(ToUint32(m.ToNumber(e)));
-  else flags.push_back(ToUint32(m.ToNumber(f)));
-  return SortArray(m, a, TAvmValue(), fields, flags);
-}
-
 // --- Boolean, Number, Error -------------------------------------------------------------------------------
 
 TAvmValue Primitive(const TAvmValue& self) {
@@ -576,38 +370,38 @@ TAvmValue ErrorToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmVal
 
 // --- AsBroadcaster -----------------------------------------------------------------------------------------
 
-TAvmValue AddListener(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  if (!self.IsObject()) return false;
-  TAvmValue list = m.Get(self.object, "_listeners");
-  if (!list.IsObject() || list.object->kind != TAvmClass::Array) return false;
-  TAvmValue listener = Arg(args, 0);
-  for (auto& e : list.object->elements)
-    if (m.StrictEquals(e, listener)) return true;
-  list.object->elements.push_back(listener);
-  return true;
-}
-
+// The listeners live in `_listeners`, any object with a length. A listener is added by removing
+// any equal one (by ==, so undefined and null are one) and pushing it, and removed with the list's
+// `splice`, so that a movie may replace either method.
 TAvmValue RemoveListener(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  if (!self.IsObject()) return false;
-  TAvmValue list = m.Get(self.object, "_listeners");
-  if (!list.IsObject() || list.object->kind != TAvmClass::Array) return false;
-  auto& e = list.object->elements;
-  for (size_t i = 0; i < e.size(); ++i)
-    if (m.StrictEquals(e[i], Arg(args, 0))) {
-      e.erase(e.begin() + long(i));
+  TAvmValue list = self.IsObject() ? m.Get(self.object, "_listeners") : TAvmValue();
+  if (!list.IsObject()) return false;
+  size_t n = m.ArrayLength(list.object);
+  for (size_t i = 0; i < n; ++i)
+    if (m.LooseEquals(m.Element(list.object, int64_t(i)), Arg(args, 0))) {
+      TAvmValue at[] = {double(i), 1.0};
+      m.CallMethod(list, "splice", at);
       return true;
     }
   return false;
 }
 
+TAvmValue AddListener(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  RemoveListener(m, self, args);
+  TAvmValue list = self.IsObject() ? m.Get(self.object, "_listeners") : TAvmValue();
+  TAvmValue listener[] = {Arg(args, 0)};
+  if (list.IsObject()) m.CallMethod(list, "push", listener);
+  return true;
+}
+
 TAvmValue BroadcastMessage(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   if (!self.IsObject() || args.empty()) return TAvmValue();
   TAvmValue list = m.Get(self.object, "_listeners");
-  if (!list.IsObject() || list.object->kind != TAvmClass::Array) return TAvmValue();
+  if (!list.IsObject()) return TAvmValue();
   std::string name = m.ToString(args[0]);
-  std::vector<TAvmValue> listeners = list.object->elements;
-  for (auto& l : listeners) m.CallMethod(l, name, args.subspan(1));
-  return listeners.empty() ? TAvmValue() : TAvmValue(true);
+  size_t n = m.ArrayLength(list.object);
+  for (size_t i = 0; i < n; ++i) m.CallMethod(m.Element(list.object, int64_t(i)), name, args.subspan(1));
+  return n ? TAvmValue(true) : TAvmValue();
 }
 
 TAvmValue BroadcasterInitialize(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
@@ -669,14 +463,7 @@ void TAvm1::InstallObjectClasses() {
   NewClass("Function", FunctionCtorCall, FunctionConstruct, functionProto);
   DefineAll(*this, functionProto, {{"call", FunctionCall}, {"apply", FunctionApply}});
 
-  arrayCtor = NewClass("Array", ArrayConstruct, ArrayConstruct, arrayProto);
-  DefineAll(*this, arrayProto, {{"push", ArrayPush}, {"pop", ArrayPop}, {"shift", ArrayShift},
-                                {"unshift", ArrayUnshift}, {"join", ArrayJoin}, {"toString", ArrayToString},
-                                {"reverse", ArrayReverse}, {"slice", ArraySlice}, {"splice", ArraySplice},
-                                {"concat", ArrayConcat}, {"sort", ArraySort}, {"sortOn", ArraySortOn}});
-  const std::pair<const char*, double> sortFlags[] = {{"CASEINSENSITIVE", 1}, {"DESCENDING", 2}, {"UNIQUESORT", 4},
-                                                      {"RETURNINDEXEDARRAY", 8}, {"NUMERIC", 16}};
-  for (auto& [name, value] : sortFlags) arrayCtor->SetOwn(name, value, kDontEnum | kDontDelete | kReadOnly);
+  InstallArray();
 
   NewClass("Boolean", BooleanCall, BooleanConstruct, booleanProto);
   booleanProto->kind = TAvmClass::Boolean;

@@ -440,7 +440,6 @@ void TInterpreter::CallMethodAction() {
     if (f.object->function->native) return Push(m_.Call(f, self, args));
     return Push(m_.CallScript(f.object, self, args, holder ? holder->proto : nullptr));
   }
-  if (method.empty()) return Push(m_.Call(object, TAvmValue(), args));
   Push(m_.CallMethod(object, method, args));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 TAvm1::TAvm1(TSwfPlayer& player, int version) : player_(player), version_(version) {
   movieStart_ = std::chrono::steady_clock::now();
@@ -36,12 +37,6 @@ TAvmObject* TAvm1::NewObject(TAvmObject* proto, TAvmClass kind) {
   heap_.push_back(std::move(object));
   ++allocatedSinceCollect_;
   return heap_.back().get();
-}
-
-TAvmObject* TAvm1::NewArray(std::vector<TAvmValue> elements) {
-  TAvmObject* array = NewObject(arrayProto, TAvmClass::Array);
-  array->elements = std::move(elements);
-  return array;
 }
 
 TAvmObject* TAvm1::NewNative(TAvmNative native, TAvmNative construct, TAvmObject* prototype) {
@@ -78,14 +73,9 @@ TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValu
   TAvmValue thisValue = self ? *self : TAvmValue(object);
   int depth = 0;
   for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
-    if (o->kind == TAvmClass::Array) {
-      if (name == "length") return double(o->elements.size());
-      if (int64_t i = ArrayIndex(name); i >= 0) {
-        if (size_t(i) < o->elements.size()) return o->elements[size_t(i)];
-        if (!FindVisible(o, name)) return TAvmValue();
-      }
-    }
-    if (TAvmProperty* p = FindVisible(o, name)) {
+    TAvmProperty* p = FindVisible(o, name);
+    if (!p && o->kind == TAvmClass::Array && name == "length") return double(o->length);
+    if (p) {
       if (p->getter) return Call(p->getter, thisValue, {});
       if (p->setter) return TAvmValue();
       return p->value;
@@ -103,10 +93,7 @@ bool TAvm1::Has(TAvmObject* object, const std::string& name) {
   if (name == "__proto__") return object->proto != nullptr;
   int depth = 0;
   for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
-    if (o->kind == TAvmClass::Array) {
-      if (name == "length") return true;
-      if (int64_t i = ArrayIndex(name); i >= 0 && size_t(i) < o->elements.size()) return true;
-    }
+    if (o->kind == TAvmClass::Array && name == "length") return true;
     if (FindVisible(o, name)) return true;
     if (o->kind == TAvmClass::Clip) {
       TAvmValue out;
@@ -116,29 +103,14 @@ bool TAvm1::Has(TAvmObject* object, const std::string& name) {
   return false;
 }
 
-size_t TAvm1::ArrayLength(TAvmObject* object) {
-  if (object->kind == TAvmClass::Array) return object->elements.size();
-  double n = ToNumber(Get(object, "length"));
-  return std::isfinite(n) && n > 0 ? size_t(std::min(n, double(kMaxArrayElements))) : 0;
-}
-
-void TAvm1::SetArrayLength(TAvmObject* array, double length) {
-  if (!std::isfinite(length) || length < 0) return;
-  array->elements.resize(size_t(std::min(length, double(kMaxArrayElements))));
-}
-
 void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, const TAvmValue* self) {
   if (name == "__proto__") {
     object->proto = value.IsObject() ? value.object : nullptr;
     return;
   }
   if (object->kind == TAvmClass::Array) {
-    if (name == "length") return SetArrayLength(object, ToNumber(value));
-    if (int64_t i = ArrayIndex(name); i >= 0) {
-      if (size_t(i) >= object->elements.size()) object->elements.resize(size_t(i) + 1);
-      object->elements[size_t(i)] = std::move(value);
-      return;
-    }
+    if (name == "length" && !object->FindOwn(name)) return SetArrayLength(object, ToNumber(value));
+    if (int64_t i = ArrayIndex(name); i >= object->length) object->length = int32_t(i + 1);
   }
   if (!object->watchers.empty()) value = Watched(object, name, std::move(value));
   if (object->kind == TAvmClass::Clip && !object->FindOwn(name))
@@ -216,38 +188,32 @@ void TAvm1::SetMember(const TAvmValue& target, const std::string& name, TAvmValu
 }
 
 bool TAvm1::DeleteMember(TAvmObject* object, const std::string& name) {
-  if (object->kind == TAvmClass::Array)
-    if (int64_t i = ArrayIndex(name); i >= 0 && size_t(i) < object->elements.size()) {
-      object->elements[size_t(i)] = TAvmValue();
-      return true;
-    }
   return object->DeleteOwn(name);
 }
 
-// Own and inherited enumerable names, the newest first, each name once.
+// Own and inherited enumerable names in the order for-in gives them: the prototype's first
+// (those the object does not hide by a name of its own), then the object's own, the newest first.
 std::vector<std::string> TAvm1::EnumerableNames(TAvmObject* object) {
+  std::vector<TAvmObject*> chain;
+  for (TAvmObject* o = object; o && chain.size() < 256; o = o->proto) chain.push_back(o);
   std::vector<std::string> names;
-  std::unordered_map<std::string, bool> seen;
-  int depth = 0;
-  for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
+  for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+    TAvmObject* o = *level;
+    std::vector<std::string> own;
+    std::unordered_set<std::string> hidden;
     for (size_t i = o->properties.size(); i-- > 0;) {
       const TAvmProperty& p = o->properties[i];
       if (p.deleted) continue;
-      std::string key = o->Key(p.name);
-      if (seen.count(key)) continue;
-      seen[key] = true;
-      if (!(p.flags & kDontEnum)) names.push_back(p.name);
+      hidden.insert(o->Key(p.name));
+      if (!(p.flags & kDontEnum)) own.push_back(p.name);
     }
-    if (o->kind == TAvmClass::Array)
-      for (size_t i = o->elements.size(); i-- > 0;)
-        if (!o->elements[i].IsUndefined()) names.push_back(std::to_string(i));
     if (o->kind == TAvmClass::Clip)
       if (auto clip = LiveClip(o))
         for (auto it = clip->displayList.rbegin(); it != clip->displayList.rend(); ++it)
-          if (it->second.clip && !it->second.name.empty() && !seen.count(o->Key(it->second.name))) {
-            seen[o->Key(it->second.name)] = true;
-            names.push_back(it->second.name);
-          }
+          if (it->second.clip && !it->second.name.empty() && hidden.insert(o->Key(it->second.name)).second)
+            own.push_back(it->second.name);
+    std::erase_if(names, [&](const std::string& name) { return hidden.count(o->Key(name)) > 0; });
+    names.insert(names.end(), own.begin(), own.end());
   }
   return names;
 }
@@ -284,6 +250,7 @@ TAvmValue TAvm1::Call(const TAvmValue& function, const TAvmValue& self, std::spa
 }
 
 TAvmValue TAvm1::CallMethod(const TAvmValue& target, const std::string& name, std::span<const TAvmValue> args) {
+  if (name.empty()) return Call(target, TAvmValue(), args);  // no name: the target itself is called
   TAvmValue f = GetMember(target, name);
   if (!f.IsObject() || !f.object->function) return TAvmValue();
   if (f.object->function->native) return Call(f, target, args);
@@ -541,7 +508,6 @@ void TAvm1::Mark(TAvmObject* object) {
       push(p.getter);
       push(p.setter);
     }
-    for (auto& e : o->elements) push(e.object);
     push(o->primitive.object);
     for (TAvmObject* i : o->interfaces) push(i);
     for (auto& w : o->watchers) {

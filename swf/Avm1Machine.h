@@ -91,8 +91,16 @@ public:
   void SetMember(const TAvmValue& target, const std::string& name, TAvmValue value);
   bool DeleteMember(TAvmObject* object, const std::string& name);
   std::vector<std::string> EnumerableNames(TAvmObject* object);
-  size_t ArrayLength(TAvmObject* object);
-  void SetArrayLength(TAvmObject* array, double length);
+
+  // Arrays (Avm1Array.cpp): the elements are ordinary properties, the length is kept beside them.
+  // The methods of Array read an element's own plain value, and write one by deleting it and
+  // adding it anew (so that it moves to the end of the creation order, as the reference does).
+  size_t ArrayLength(TAvmObject* object);  // elements to walk: 0 .. kMaxArrayElements
+  void SetArrayLength(TAvmObject* array, double length);  // drops the elements at and past it
+  TAvmValue Element(TAvmObject* object, int64_t index);
+  void SetElement(TAvmObject* object, int64_t index, TAvmValue value);
+  void DeleteElement(TAvmObject* object, int64_t index);
+  std::vector<TAvmValue> Elements(TAvmObject* object);
 
   // Calls.
   TAvmValue Call(const TAvmValue& function, const TAvmValue& self, std::span<const TAvmValue> args);
@@ -152,6 +160,7 @@ public:
 private:
   void InstallGlobals();
   void InstallObjectClasses();
+  void InstallArray();
   void InstallTextAndMath();
   void InstallDate();
   void InstallSound();

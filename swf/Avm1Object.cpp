@@ -1,5 +1,7 @@
 #include "Avm1Object.h"
 
+#include <algorithm>
+
 std::string TAvmObject::Key(std::string_view name) const {
   std::string key(name);
   if (caseless)
@@ -56,6 +58,15 @@ bool TAvmObject::DeleteOwn(std::string_view name) {
   return true;
 }
 
+void TAvmObject::AssignElements(std::span<const TAvmValue> values) {
+  for (auto& p : properties)
+    if (!p.deleted && ArrayIndex(p.name) >= 0) DeleteOwn(p.name);
+  size_t n = std::min(values.size(), kMaxArrayElements);
+  properties.reserve(properties.size() + n);
+  for (size_t i = 0; i < n; ++i) SetOwn(std::to_string(i), values[i]);
+  length = int32_t(n);
+}
+
 int64_t ArrayIndex(std::string_view name) {
   if (name.empty() || name.size() > 10 || (name.size() > 1 && name[0] == '0')) return -1;
   int64_t v = 0;
@@ -63,5 +74,5 @@ int64_t ArrayIndex(std::string_view name) {
     if (c < '0' || c > '9') return -1;
     v = v * 10 + (c - '0');
   }
-  return v < int64_t(kMaxArrayElements) ? v : -1;
+  return v < 0x7fffffff ? v : -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Objects of the script machine: properties in creation order with their flags, getters and
-// setters, array elements, boxed primitives, functions and the link to a movie clip.
+// setters, boxed primitives, functions and the link to a movie clip. An array keeps its elements
+// as ordinary properties named "0", "1", ... and a length of its own beside them.
 #include "Avm1Value.h"
 
 #include <cstdint>
@@ -76,7 +77,7 @@ struct TAvmObject {
   std::vector<TAvmProperty> properties;
   std::unordered_map<std::string, uint32_t> index;
   size_t deleted = 0;
-  std::vector<TAvmValue> elements;  // Array
+  int32_t length = 0;  // Array: may differ from its elements (holes, `new Array(-1)`)
   TAvmValue primitive;  // String, Number, Boolean, Date; Sound: its owner and attached sound
   std::unique_ptr<TAvmFunction> function;
   std::weak_ptr<TMovieClip> clip;
@@ -91,8 +92,11 @@ struct TAvmObject {
   TAvmProperty& SetOwn(std::string_view name, TAvmValue value, uint16_t flags = 0);
   bool DeleteOwn(std::string_view name);
   std::string Key(std::string_view name) const;
+  // Array: its elements become `values` (at most kMaxArrayElements), the length their count.
+  void AssignElements(std::span<const TAvmValue> values);
 };
 
-// Array index of a property name: canonical decimal digits below the element cap, or -1.
+// Array index of a property name: canonical decimal digits up to 2^31 - 2, or -1.
 int64_t ArrayIndex(std::string_view name);
+// The most elements a method of Array walks or makes: a longer array is handled as far as this.
 constexpr size_t kMaxArrayElements = size_t(1) << 22;

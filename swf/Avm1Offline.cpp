@@ -1,6 +1,6 @@
 // Classes that reach outside the movie, as they behave in a saver that never does: System.security
 // names the sandbox the movie's flags ask for, a LocalConnection finds no peer, a PrintJob never
-// starts.
+// starts, a MovieClipLoader loads nothing, System.IME has no input method to report on.
 #include "Avm1Machine.h"
 #include "SwfPlayer.h"
 
@@ -27,6 +27,17 @@ void DefineGetter(TAvm1& m, TAvmObject* object, const char* name, TAvmNative get
   object->SetOwn(name, TAvmValue(), flags).getter = m.NewNative(get);
 }
 
+// A broadcaster's methods, as AsBroadcaster.initialize gives them.
+void MakeBroadcaster(TAvm1& m, const TAvmValue& object) {
+  TAvmValue init[] = {object};
+  m.CallMethod(m.Get(m.global, "AsBroadcaster"), "initialize", init);
+}
+
+TAvmValue LoaderConstruct(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  MakeBroadcaster(m, self);
+  return TAvmValue();
+}
+
 }  // namespace
 
 void TAvm1::InstallOffline() {
@@ -38,6 +49,14 @@ void TAvm1::InstallOffline() {
   DefineGetter(*this, security, "sandboxType", SandboxType, kDontEnum | kDontDelete);
   DefineMethods(*this, security, {{"allowDomain", Nothing}, {"allowInsecureDomain", Nothing}, {"loadPolicyFile", Nothing}},
                 kDontEnum);
+
+  TAvmObject* ime = NewObject(objectProto);
+  system->SetOwn("IME", ime, kDontEnum);
+  MakeBroadcaster(*this, ime);
+
+  TAvmObject* loader = NewObject(objectProto);
+  NewClass("MovieClipLoader", LoaderConstruct, nullptr, loader);
+  DefineMethods(*this, loader, {{"loadClip", False}, {"unloadClip", False}}, kDontEnum);
 
   TAvmObject* connection = NewObject(objectProto);
   NewClass("LocalConnection", Nothing, nullptr, connection);

@@ -62,7 +62,7 @@ std::optional<std::string> NameOf(const TXmlNode& n) { return n.type == kElement
 
 void ChildrenChanged(TXmlNode& n) {
   if (!n.childNodes) return;
-  n.childNodes->elements.assign(n.children.begin(), n.children.end());
+  n.childNodes->AssignElements(std::vector<TAvmValue>(n.children.begin(), n.children.end()));
 }
 
 void Detach(TAvmObject* child) {
