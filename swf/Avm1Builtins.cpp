@@ -178,7 +178,8 @@ TAvmValue ClearIntervalNative(TAvm1& m, const TAvmValue&, std::span<const TAvmVa
 
 TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
 
-// ASSetPropFlags(object, names, set, clear): names as an array, a comma list or null for all.
+// ASSetPropFlags(object, names, set, clear): names as an array, a comma list or null for all
+// (undefined is the name "undefined").
 TAvmValue SetPropFlags(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   TAvmValue target = Arg(args, 0);
   if (!target.IsObject()) return TAvmValue();
@@ -187,7 +188,7 @@ TAvmValue SetPropFlags(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> ar
   auto clear = args.size() > 3 ? uint16_t(ToUint32(m.ToNumber(args[3]))) : uint16_t(0);
   std::vector<std::string> names;
   TAvmValue list = Arg(args, 1);
-  if (list.IsNullish()) {
+  if (list.type == TAvmType::Null) {
     for (auto& p : o->properties)
       if (!p.deleted) names.push_back(p.name);
   } else if (list.IsObject() && list.object->kind == TAvmClass::Array) {
@@ -434,7 +435,7 @@ TAvmObject* TAvm1::NewClass(const char* name, TAvmNative ctor, TAvmNative constr
 void TAvm1::InstallGlobals() {
   objectProto = NewObject(nullptr);
   functionProto = NewObject(objectProto);
-  global = NewObject(objectProto);
+  global = NewObject(nullptr);
   arrayProto = NewObject(objectProto);
   stringProto = NewObject(objectProto);
   numberProto = NewObject(objectProto);
@@ -496,4 +497,5 @@ void TAvm1::InstallObjectClasses() {
                             {"ASSetPropFlags", SetPropFlags}, {"ASnative", ASnative}, {"updateAfterEvent", Nothing}});
   global->SetOwn("NaN", NAN, kDontEnum);
   global->SetOwn("Infinity", INFINITY, kDontEnum);
+  global->SetOwn("o", TAvmValue::Null());  // the reference's own start-up script leaves `o` null
 }
