@@ -583,7 +583,8 @@ TAvmValue TAvm1::CallScript(TAvmObject* f, const TAvmValue& self, std::span<cons
     preload(kPreloadArgumentsFlag, arguments);
     preload(kPreloadSuperFlag, super ? TAvmValue(super) : TAvmValue());
     preload(kPreloadRootFlag, ClipObject(*player_.RootClip()));
-    preload(kPreloadParentFlag, clip && clip->parent ? TAvmValue(ClipObject(*clip->parent)) : TAvmValue());
+    // A root timeline has no _parent: it takes no register, so _global moves up into its place.
+    if (clip && clip->parent) preload(kPreloadParentFlag, ClipObject(*clip->parent));
     preload(kPreloadGlobalFlag, global);
     if (!(fn.flags & (kPreloadArgumentsFlag | kSuppressArgumentsFlag))) a.locals->SetOwn("arguments", arguments);
     if (!(fn.flags & (kPreloadSuperFlag | kSuppressSuperFlag)) && super) a.locals->SetOwn("super", super);
