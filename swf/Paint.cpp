@@ -100,32 +100,36 @@ uint32_t TransformPremultiplied(uint32_t pixel, const TColorTransform& cx) {
   return PremultipliedBgra(cx.Apply({straight(16), straight(8), straight(0), uint8_t(a)}));
 }
 
-// One row of paint, stepping the inverse mapping along the span instead of mapping each pixel.
+// One row of paint. Each pixel is mapped on its own from its column and the row's offsets, so
+// a pixel's paint does not depend on where its span starts.
 void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out) {
   if (paint.kind == TFillKind::Solid) {
     std::fill(out, out + count, paint.color);
     return;
   }
   const TSwfMatrix& m = paint.inverse;
-  double px = x + 0.5, py = y + 0.5;
-  double gx = m.MapX(px, py), gy = m.MapY(px, py);
+  double py = y + 0.5, rowX = m.c * py + m.tx, rowY = m.d * py + m.ty;
+  auto gx = [&](int i) { return m.a * (x + i + 0.5) + rowX; };
+  auto gy = [&](int i) { return m.b * (x + i + 0.5) + rowY; };
   if (paint.kind == TFillKind::Bitmap) {
-    for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) {
-      uint32_t c = SampleBitmap(paint, gx, gy);
+    for (int i = 0; i < count; ++i) {
+      uint32_t c = SampleBitmap(paint, gx(i), gy(i));
       out[i] = paint.transformed ? TransformPremultiplied(c, paint.cx) : c;
     }
     return;
   }
   if (paint.kind == TFillKind::Linear) {
-    double t = (gx + 16384) / 32768, dt = m.a / 32768;
-    for (int i = 0; i < count; ++i, t += dt) out[i] = paint.ramp[RampIndex(t, paint.spread)];
+    for (int i = 0; i < count; ++i) out[i] = paint.ramp[RampIndex((gx(i) + 16384) * (1.0 / 32768), paint.spread)];
     return;
   }
   if (paint.kind == TFillKind::Radial || paint.focal == 0) {
-    for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) out[i] = paint.ramp[RampIndex(std::sqrt(gx * gx + gy * gy) / 16384, paint.spread)];
+    for (int i = 0; i < count; ++i) {
+      double u = gx(i), v = gy(i);
+      out[i] = paint.ramp[RampIndex(std::sqrt(u * u + v * v) * (1.0 / 16384), paint.spread)];
+    }
     return;
   }
-  for (int i = 0; i < count; ++i, gx += m.a, gy += m.b) out[i] = paint.ramp[RampIndex(GradientPosition(paint, gx, gy), paint.spread)];
+  for (int i = 0; i < count; ++i) out[i] = paint.ramp[RampIndex(GradientPosition(paint, gx(i), gy(i)), paint.spread)];
 }
 
 uint32_t PaintPixel(const TPaint& paint, int x, int y) {
