@@ -91,14 +91,28 @@ inline size_t RampIndex(double t, uint8_t spread) {
   return size_t(std::min(f * 255 + 0.5, 255.0));
 }
 
-}  // namespace
+// The straight value of each premultiplied channel value under each alpha (row 0 unused).
+const uint8_t* Unpremultiplied() {
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> t(256 * 256, 0);
+    for (uint32_t a = 1; a < 256; ++a)
+      for (uint32_t v = 0; v < 256; ++v) t[a * 256 + v] = uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+    return t;
+  }();
+  return table.data();
+}
 
-uint32_t TransformPremultiplied(uint32_t pixel, const TColorTransform& cx) {
+// A premultiplied pixel through the paint's colour transform, by table.
+uint32_t Transformed(uint32_t pixel, const TPaint& paint) {
   uint32_t a = pixel >> 24;
   if (a == 0) return 0;
-  auto straight = [&](int shift) { return uint8_t(std::min<uint32_t>(255, (((pixel >> shift) & 0xFF) * 255 + a / 2) / a)); };
-  return PremultipliedBgra(cx.Apply({straight(16), straight(8), straight(0), uint8_t(a)}));
+  const uint8_t* straight = Unpremultiplied() + a * 256;
+  const uint8_t* t = paint.transfer.data();
+  return PremultipliedBgra({t[straight[(pixel >> 16) & 0xFF]], t[256 + straight[(pixel >> 8) & 0xFF]],
+                            t[512 + straight[pixel & 0xFF]], t[768 + a]});
 }
+
+}  // namespace
 
 // One row of paint. Each pixel is mapped on its own from its column and the row's offsets, so
 // a pixel's paint does not depend on where its span starts.
@@ -114,7 +128,7 @@ void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out) {
   if (paint.kind == TFillKind::Bitmap) {
     for (int i = 0; i < count; ++i) {
       uint32_t c = SampleBitmap(paint, gx(i), gy(i));
-      out[i] = paint.transformed ? TransformPremultiplied(c, paint.cx) : c;
+      out[i] = paint.transformed ? Transformed(c, paint) : c;
     }
     return;
   }
@@ -170,7 +184,9 @@ bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTra
       paint.clipped = fill.bitmapClipped;
       paint.smoothed = smooth && fill.bitmapSmoothed;
       paint.transformed = !cx.IsIdentity();
-      paint.cx = cx;
+      for (size_t k = 0; k < 4 && paint.transformed; ++k)
+        for (int v = 0; v < 256; ++v)
+          paint.transfer[k * 256 + size_t(v)] = uint8_t(std::clamp<int64_t>(((int64_t(v) * cx.mult[k]) >> 8) + cx.add[k], 0, 255));
       return true;
     default:
       if (fill.stops.empty() || !(device * fill.matrix).Invert(paint.inverse)) return false;
@@ -189,15 +205,31 @@ void TLayerBuffer::Reset(int width, int height) {
   opaque_.assign(size_t(width), 255);
   rowMin_.assign(size_t(height), 1 << 30);
   rowMax_.assign(size_t(height), -1);
+  gathered_.assign(size_t(height) * size_t(width / kChunk + 1), 0);
+  finalMin_ = rowMin_;
+  finalMax_ = rowMax_;
   yMin_ = 0;
   yMax_ = -1;
 }
 
+void TLayerBuffer::Target(uint32_t* pixels, const uint8_t* mask) {
+  pixels_ = pixels;
+  mask_ = mask;
+}
+
+void TLayerBuffer::Include(int y, std::vector<int>& rowMin, std::vector<int>& rowMax, int x0, int x1) {
+  rowMin[size_t(y)] = std::min(rowMin[size_t(y)], x0);
+  rowMax[size_t(y)] = std::max(rowMax[size_t(y)], x1);
+  yMin_ = yMax_ < yMin_ ? y : std::min(yMin_, y);
+  yMax_ = std::max(yMax_, y);
+}
+
 // The per-pixel loops below have no branch and restrict pointers, so they vectorise.
-void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, const TPaint& paint) {
+void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, bool full, const TPaint& paint) {
   size_t start = size_t(y) * size_t(width_) + size_t(x);
   if (span_.size() < size_t(count)) span_.resize(size_t(count));
   PaintSpan(paint, x, y, count, span_.data());
+  if (full && StoreFinal(y, x, count)) return;
   const uint32_t* __restrict src = span_.data();
   const uint8_t* __restrict in = coverage;
   uint16_t* __restrict acc = color_.data() + start * 4;
@@ -213,40 +245,101 @@ void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, con
     touched |= c;
   }
   if (!touched) return;
-  rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], x);
-  rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], x + count - 1);
-  yMin_ = yMax_ < yMin_ ? y : std::min(yMin_, y);
-  yMax_ = std::max(yMax_, y);
+  Include(y, rowMin_, rowMax_, x, x + count - 1);
+  uint8_t* gathered = gathered_.data() + size_t(y) * size_t(width_ / kChunk + 1);
+  std::fill(gathered + x / kChunk, gathered + (x + count - 1) / kChunk + 1, uint8_t(1));
+}
+
+// A fully covered span of opaque paint that no paint in front reached is what compositing
+// the layer would give there: the paint, or the paint over the image by the mask's weight.
+// Its gathered colour stays 0, which composites to the image unchanged.
+bool TLayerBuffer::StoreFinal(int y, int x, int count) {
+  size_t start = size_t(y) * size_t(width_) + size_t(x);
+  const uint32_t* __restrict src = span_.data();
+  uint8_t* __restrict cover = cover_.data() + start;
+  uint32_t alpha = 0xFF, reached = 0;
+  for (int i = 0; i < count; ++i) {
+    alpha &= src[i] >> 24;
+    reached |= cover[i];
+  }
+  if (alpha != 0xFF || reached) return false;
+  uint32_t* __restrict dst = pixels_ + start;
+  if (!mask_) {
+    std::copy_n(src, count, dst);
+  } else {
+    // Masks are mostly wholly in or out: chunks of whole weights are copied or left alone.
+    for (int i0 = 0; i0 < count; i0 += kChunk) {
+      int n = std::min(kChunk, count - i0);
+      const uint8_t* __restrict weight = mask_ + start + size_t(i0);
+      uint32_t all = 0xFF, any = 0;
+      for (int i = 0; i < n; ++i) {
+        all &= weight[i];
+        any |= weight[i];
+      }
+      if (all == 0xFF) std::copy_n(src + i0, n, dst + i0);
+      if (all == 0xFF || !any) continue;
+      for (int i = 0; i < n; ++i) {
+        uint32_t m = weight[i], inv = 255 - m, s = src[i0 + i], d = dst[i0 + i];
+        auto channel = [&](int shift) { return std::min<uint32_t>(Mul255((s >> shift) & 0xFF, m) + Mul255((d >> shift) & 0xFF, inv), 255) << shift; };
+        dst[i0 + i] = channel(0) | channel(8) | channel(16) | channel(24);
+      }
+    }
+  }
+  std::fill_n(cover, count, uint8_t(255));
+  Include(y, finalMin_, finalMax_, x, x + count - 1);
+  return true;
 }
 
 // Source over for the whole layer, weighted by the mask when one is active; clears as it goes.
-// Pixels the layer left empty come out unchanged (no source, and the destination times 255).
-void TLayerBuffer::CompositeInto(uint32_t* pixels, const uint8_t* mask) {
+// Only chunks where colour was gathered are composited: pixels stored final in between are
+// left alone.
+void TLayerBuffer::Composite() {
   for (int y = yMin_; y <= yMax_; ++y) {
-    int x0 = rowMin_[size_t(y)], n = rowMax_[size_t(y)] - x0 + 1;
-    if (n <= 0) continue;
-    size_t start = size_t(y) * size_t(width_) + size_t(x0);
-    uint16_t* __restrict acc = color_.data() + start * 4;
-    const uint8_t* __restrict weight = mask ? mask + start : opaque_.data();
-    uint32_t* __restrict dst = pixels + start;
-    for (int i = 0; i < n; ++i) {
-      uint32_t m = weight[i], d = dst[i];
-      auto source = [&](int k) {
-        uint32_t v = std::min<uint32_t>(acc[4 * i + k], 65025u) + 128u;
-        return Mul255((v + (v >> 8)) >> 8, m);  // acc / 255, rounded
-      };
-      uint32_t b = source(0), g = source(1), r = source(2), a = source(3), inv = 255 - a;
-      b = std::min<uint32_t>(b + Mul255(d & 0xFF, inv), 255);
-      g = std::min<uint32_t>(g + Mul255((d >> 8) & 0xFF, inv), 255);
-      r = std::min<uint32_t>(r + Mul255((d >> 16) & 0xFF, inv), 255);
-      a = std::min<uint32_t>(a + Mul255(d >> 24, inv), 255);
-      dst[i] = a << 24 | r << 16 | g << 8 | b;
+    size_t rowStart = size_t(y) * size_t(width_);
+    if (int x0 = finalMin_[size_t(y)], n = finalMax_[size_t(y)] - x0 + 1; n > 0) {
+      std::fill_n(cover_.data() + rowStart + size_t(x0), n, uint8_t(0));
+      finalMin_[size_t(y)] = 1 << 30;
+      finalMax_[size_t(y)] = -1;
     }
-    std::fill_n(acc, size_t(n) * 4, uint16_t(0));
-    std::fill_n(cover_.data() + start, n, uint8_t(0));
+    int xMin = rowMin_[size_t(y)], xEnd = rowMax_[size_t(y)] + 1;
+    uint8_t* gathered = gathered_.data() + size_t(y) * size_t(width_ / kChunk + 1);
+    for (int c = xMin / kChunk, cEnd = (xEnd - 1) / kChunk + 1; c < cEnd && xMin < xEnd;) {
+      if (!gathered[c]) {
+        ++c;
+        continue;
+      }
+      int c1 = c + 1;
+      while (c1 < cEnd && gathered[c1]) ++c1;
+      int x0 = std::max(c * kChunk, xMin), x1 = std::min(c1 * kChunk, xEnd);
+      CompositeRun(rowStart + size_t(x0), x1 - x0);
+      std::fill(gathered + c, gathered + c1, uint8_t(0));
+      c = c1;
+    }
     rowMin_[size_t(y)] = 1 << 30;
     rowMax_[size_t(y)] = -1;
   }
   yMin_ = 0;
   yMax_ = -1;
+}
+
+// Pixels the layer left empty come out unchanged (no source, and the destination times 255).
+void TLayerBuffer::CompositeRun(size_t start, int n) {
+  uint16_t* __restrict acc = color_.data() + start * 4;
+  const uint8_t* __restrict weight = mask_ ? mask_ + start : opaque_.data();
+  uint32_t* __restrict dst = pixels_ + start;
+  for (int i = 0; i < n; ++i) {
+    uint32_t m = weight[i], d = dst[i];
+    auto source = [&](int k) {
+      uint32_t v = std::min<uint32_t>(acc[4 * i + k], 65025u) + 128u;
+      return Mul255((v + (v >> 8)) >> 8, m);  // acc / 255, rounded
+    };
+    uint32_t b = source(0), g = source(1), r = source(2), a = source(3), inv = 255 - a;
+    b = std::min<uint32_t>(b + Mul255(d & 0xFF, inv), 255);
+    g = std::min<uint32_t>(g + Mul255((d >> 8) & 0xFF, inv), 255);
+    r = std::min<uint32_t>(r + Mul255((d >> 16) & 0xFF, inv), 255);
+    a = std::min<uint32_t>(a + Mul255(d >> 24, inv), 255);
+    dst[i] = a << 24 | r << 16 | g << 8 | b;
+  }
+  std::fill_n(acc, size_t(n) * 4, uint16_t(0));
+  std::fill_n(cover_.data() + start, n, uint8_t(0));
 }

@@ -20,8 +20,8 @@ struct TPaint {
   std::array<uint32_t, 256> ramp{};
   const TBitmap* bitmap = nullptr;
   bool clipped = false, smoothed = false;
-  bool transformed = false;  // bitmap colours go through `cx`
-  TColorTransform cx;
+  bool transformed = false;  // bitmap colours go through `transfer`
+  std::array<uint8_t, 1024> transfer{};  // the colour transform of each straight channel: r, g, b, a
   bool Opaque() const { return kind == TFillKind::Solid && (color >> 24) == 255; }
 };
 
@@ -33,22 +33,34 @@ bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTra
 double GradientPosition(const TPaint& paint, double gx, double gy);
 uint32_t PaintPixel(const TPaint& paint, int x, int y);
 void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out);
-uint32_t TransformPremultiplied(uint32_t pixel, const TColorTransform& cx);
 
 // The fills and strokes of one shape layer, gathered front to back: each takes only the share
 // of a pixel that those in front of it left uncovered (and see-through), then the layer is
 // composited at once. Fills meeting on an edge so add up to a whole pixel and leave no seam.
+// A pixel the first paint to reach it covers whole and opaque is final at once: it is stored
+// straight into the image, and the paints behind it get no share of it.
 class TLayerBuffer {
 public:
   void Reset(int width, int height);
-  void AddSpan(int y, int x, int count, const uint8_t* coverage, const TPaint& paint);
-  void CompositeInto(uint32_t* pixels, const uint8_t* mask);
+  // The image the next layer goes into, and the mask weighting it (null for none).
+  void Target(uint32_t* pixels, const uint8_t* mask);
+  // `full`: every coverage value of the span is 255.
+  void AddSpan(int y, int x, int count, const uint8_t* coverage, bool full, const TPaint& paint);
+  void Composite();
 private:
+  static constexpr int kChunk = 16;
+  bool StoreFinal(int y, int x, int count);
+  void CompositeRun(size_t start, int count);
+  void Include(int y, std::vector<int>& rowMin, std::vector<int>& rowMax, int x0, int x1);
   int width_ = 0, height_ = 0;
   int yMin_ = 0, yMax_ = -1;
+  uint32_t* pixels_ = nullptr;
+  const uint8_t* mask_ = nullptr;
   std::vector<uint16_t> color_;  // premultiplied B, G, R, A times coverage, per pixel
   std::vector<uint8_t> cover_;
   std::vector<uint8_t> opaque_;  // a row of full weights, where no mask is active
-  std::vector<int> rowMin_, rowMax_;
+  std::vector<int> rowMin_, rowMax_;    // where colour was gathered
+  std::vector<uint8_t> gathered_;       // per row, one flag per chunk of pixels with colour
+  std::vector<int> finalMin_, finalMax_;  // where pixels were stored final
   std::vector<uint32_t> span_;
 };

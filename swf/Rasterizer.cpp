@@ -11,6 +11,39 @@ constexpr TQualityParams kQualities[] = {
   {4, 0.25},    // 2 Medium
 };
 
+// A running sum is the winding number where the row is fully covered; even-odd folds it back
+// into 0..1, non-zero clamps it. Then it is quantised to the quality's coverage levels; Low
+// keeps only whether the pixel centre is in.
+inline float FoldNonZero(float v) {
+  return std::min(std::fabs(v), 1.0f);
+}
+
+inline float FoldEvenOdd(float v) {
+  float c = std::min(std::fabs(v), 1e6f);
+  c -= 2.0f * float(int(c * 0.5f));
+  return std::min(c, 2.0f - c);
+}
+
+inline uint8_t QuantiseCentre(float v) {
+  return v >= 0.5f ? 255 : 0;
+}
+
+inline uint8_t QuantiseExact(float v) {
+  return uint8_t(int(v * 255.0f + 0.5f));
+}
+
+inline uint8_t QuantiseLevels(float v, float levels, float step) {
+  return uint8_t(int(float(int(v * levels + 0.5f)) * step));
+}
+
+uint8_t Coverage(float sum, bool nonZero, const TQualityParams& q) {
+  float v = nonZero ? FoldNonZero(sum) : FoldEvenOdd(sum);
+  if (q.coverageLevels == 1) return QuantiseCentre(v);
+  if (q.coverageLevels >= 256) return QuantiseExact(v);
+  float levels = float(q.coverageLevels);
+  return QuantiseLevels(v, levels, 255.0f / levels);
+}
+
 }  // namespace
 
 const TQualityParams& QualityParams(int quality) {
@@ -21,7 +54,9 @@ void TRasterizer::Reset(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   stride_ = width_ + 2;
+  chunks_ = (stride_ + kChunk - 1) / kChunk;
   cells_.assign(size_t(stride_) * size_t(height_), 0.0f);
+  touched_.assign(size_t(chunks_) * size_t(height_), 0);
   rowMin_.assign(size_t(height_), 1 << 30);
   rowMax_.assign(size_t(height_), -1);
   coverage_.assign(size_t(stride_), 0);
@@ -93,8 +128,7 @@ void TRasterizer::Line(TPointF p0, TPointF p1) {
       }
       row[xb1] += float(d * am);
     }
-    rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], xa0);
-    rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], std::min(xb1 + 1, width_ + 1));
+    Touch(y, xa0, std::min(xb1 + 1, width_ + 1));
     x = xNext;
   }
 }
@@ -109,43 +143,74 @@ void TRasterizer::CentreLine(TPointF p0, TPointF p1, double dir) {
     double x = p0.x + (y + 0.5 - p0.y) * dxdy;
     int cell = int(std::clamp(std::ceil(x - 0.5), 0.0, double(width_)));
     cells_[size_t(y) * size_t(stride_) + size_t(cell)] += float(dir);
-    rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], cell);
-    rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], std::min(cell + 1, width_ + 1));
+    Touch(y, cell, std::min(cell + 1, width_ + 1));
     yMin_ = yMax_ < yMin_ ? y : std::min(yMin_, y);
     yMax_ = std::max(yMax_, y);
   }
 }
 
-// The running sum is the winding number where the row is fully covered; even-odd folds it
-// back into 0..1, non-zero clamps it. Low quality keeps only whether the pixel centre is in.
-// Only the sum is serial: folding and quantising are separate plain loops the compiler
-// turns into vector code (this file is built with -O3; see CMakeLists.txt).
+// Marks cells x0..x1 of a row as written.
+void TRasterizer::Touch(int y, int x0, int x1) {
+  rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], x0);
+  rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], x1);
+  uint8_t* touched = touched_.data() + size_t(y) * size_t(chunks_);
+  for (int c = x0 / kChunk; c <= x1 / kChunk; ++c) touched[c] = 1;
+}
+
+// Runs of touched chunks are summed cell by cell; a run of untouched chunks has the coverage
+// of the sum coming into it, and none at all (no run) when that is 0.
 void TRasterizer::SweepRow(int y, bool nonZero, const TQualityParams& q) {
-  int x0 = rowMin_[size_t(y)], n = rowMax_[size_t(y)] - x0 + 1;
-  float* row = cells_.data() + size_t(y) * size_t(stride_) + size_t(x0);
-  uint8_t* out = coverage_.data() + x0;
+  runs_.clear();
+  int xFirst = rowMin_[size_t(y)], xEnd = std::min(rowMax_[size_t(y)], width_ - 1) + 1;
+  float* row = cells_.data() + size_t(y) * size_t(stride_);
+  uint8_t* touched = touched_.data() + size_t(y) * size_t(chunks_);
   float sum = 0;
-  for (int i = 0; i < n; ++i) row[i] = sum += row[i];
-  if (nonZero) {
-    for (int i = 0; i < n; ++i) row[i] = std::min(std::fabs(row[i]), 1.0f);
-  } else {
-    for (int i = 0; i < n; ++i) {
-      float c = std::min(std::fabs(row[i]), 1e6f);
-      c -= 2.0f * float(int(c * 0.5f));
-      row[i] = std::min(c, 2.0f - c);
+  for (int c = xFirst / kChunk, cEnd = rowMax_[size_t(y)] / kChunk + 1; c < cEnd;) {
+    int c1 = c + 1;
+    while (c1 < cEnd && touched[c1] == touched[c]) ++c1;
+    int a = std::max(c * kChunk, xFirst), b = std::min(c1 * kChunk, stride_);
+    if (touched[c]) {
+      sum = SweepCells(row + a, coverage_.data() + a, b - a, sum, nonZero, q);
+      std::fill(touched + c, touched + c1, uint8_t(0));
+      AddRun(a, std::min(b, xEnd) - a, false);
+    } else if (uint8_t v = Coverage(sum, nonZero, q)) {
+      std::fill(coverage_.data() + a, coverage_.data() + b, v);
+      AddRun(a, std::min(b, xEnd) - a, v == 255);
     }
+    c = c1;
   }
-  if (q.coverageLevels == 1) {
-    for (int i = 0; i < n; ++i) out[i] = row[i] >= 0.5f ? 255 : 0;
-  } else if (q.coverageLevels >= 256) {
-    for (int i = 0; i < n; ++i) out[i] = uint8_t(int(row[i] * 255.0f + 0.5f));
-  } else {
-    float levels = float(q.coverageLevels), step = 255.0f / levels;
-    for (int i = 0; i < n; ++i) out[i] = uint8_t(int(float(int(row[i] * levels + 0.5f)) * step));
-  }
-  std::fill_n(row, n, 0.0f);
   rowMin_[size_t(y)] = 1 << 30;
   rowMax_[size_t(y)] = -1;
+}
+
+// Only the sum is serial: folding and quantising are separate plain loops the compiler
+// turns into vector code (this file is built with -O3; see CMakeLists.txt). Clears the cells.
+float TRasterizer::SweepCells(float* row, uint8_t* out, int n, float sum, bool nonZero, const TQualityParams& q) {
+  for (int i = 0; i < n; ++i) row[i] = sum += row[i];
+  if (nonZero) {
+    for (int i = 0; i < n; ++i) row[i] = FoldNonZero(row[i]);
+  } else {
+    for (int i = 0; i < n; ++i) row[i] = FoldEvenOdd(row[i]);
+  }
+  if (q.coverageLevels == 1) {
+    for (int i = 0; i < n; ++i) out[i] = QuantiseCentre(row[i]);
+  } else if (q.coverageLevels >= 256) {
+    for (int i = 0; i < n; ++i) out[i] = QuantiseExact(row[i]);
+  } else {
+    float levels = float(q.coverageLevels), step = 255.0f / levels;
+    for (int i = 0; i < n; ++i) out[i] = QuantiseLevels(row[i], levels, step);
+  }
+  std::fill_n(row, n, 0.0f);
+  return sum;
+}
+
+void TRasterizer::AddRun(int x, int count, bool full) {
+  if (count <= 0) return;
+  if (!runs_.empty() && runs_.back().x + runs_.back().count == x && runs_.back().full == full) {
+    runs_.back().count += count;
+    return;
+  }
+  runs_.push_back({x, count, full});
 }
 
 // Splits a quadratic curve into as many lines as its deviation from the chord needs.

@@ -25,37 +25,49 @@ const TQualityParams& QualityParams(int quality);
 
 // Exact-area coverage accumulator: each line adds signed area and cover into the cells of the
 // rows it crosses, and one running sum per row turns them into coverage. Reused between shapes
-// and frames; only the rows and columns touched are swept and cleared.
+// and frames; only the rows and columns touched are swept and cleared. Cells are grouped in
+// chunks of kChunk; a chunk no line touched has the coverage of the sum coming into it, so its
+// cells are never read and a run of them is handed on as one value.
 class TRasterizer {
 public:
+  static constexpr int kChunk = 16;
   void Reset(int width, int height);
   void SetCentreSampling(bool on) { centreSampling_ = on; }
   void Line(TPointF p0, TPointF p1);
   size_t LineCount() const { return lines_; }
-  // Calls emit(y, x0, count, coverage) for each row touched; coverage is 0..255 per pixel.
+  // Calls emit(y, x0, count, coverage, full) for the runs of each row with some coverage;
+  // coverage is 0..255 per pixel, and `full` says that all of it is 255.
   template <typename F>
   void Sweep(bool nonZero, const TQualityParams& quality, F&& emit);
   int Width() const { return width_; }
   int Height() const { return height_; }
 private:
+  struct TRun {
+    int x, count;
+    bool full;
+  };
   void CentreLine(TPointF p0, TPointF p1, double dir);
+  void Touch(int y, int x0, int x1);
   void SweepRow(int y, bool nonZero, const TQualityParams& quality);
-  int width_ = 0, height_ = 0, stride_ = 0;
+  float SweepCells(float* cells, uint8_t* out, int n, float sum, bool nonZero, const TQualityParams& quality);
+  void AddRun(int x, int count, bool full);
+  int width_ = 0, height_ = 0, stride_ = 0, chunks_ = 0;
   int yMin_ = 0, yMax_ = -1;
   size_t lines_ = 0;
   bool centreSampling_ = false;
   std::vector<float> cells_;
+  std::vector<uint8_t> touched_;  // per row, one flag per chunk of cells
   std::vector<int> rowMin_, rowMax_;
   std::vector<uint8_t> coverage_;
+  std::vector<TRun> runs_;
 };
 
 template <typename F>
 void TRasterizer::Sweep(bool nonZero, const TQualityParams& quality, F&& emit) {
   for (int y = yMin_; y <= yMax_; ++y) {
     if (rowMin_[size_t(y)] > rowMax_[size_t(y)]) continue;
-    int x0 = rowMin_[size_t(y)], x1 = std::min(rowMax_[size_t(y)], width_ - 1);
     SweepRow(y, nonZero, quality);
-    if (x0 <= x1) emit(y, x0, x1 - x0 + 1, coverage_.data() + x0);
+    for (const TRun& run : runs_) emit(y, run.x, run.count, coverage_.data() + run.x, run.full);
   }
   yMin_ = 0;
   yMax_ = -1;

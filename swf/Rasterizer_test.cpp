@@ -17,8 +17,11 @@ void AddPolygon(TRasterizer& r, const std::vector<TPointF>& pts) {
 
 TCoverage Sweep(TRasterizer& r, bool nonZero, int quality = 1) {
   TCoverage cov(size_t(r.Height()), std::vector<int>(size_t(r.Width()), 0));
-  r.Sweep(nonZero, QualityParams(quality), [&](int y, int x, int count, const uint8_t* c) {
-    for (int i = 0; i < count; ++i) cov[size_t(y)][size_t(x + i)] = c[i];
+  r.Sweep(nonZero, QualityParams(quality), [&](int y, int x, int count, const uint8_t* c, bool full) {
+    for (int i = 0; i < count; ++i) {
+      EXPECT_TRUE(!full || c[i] == 255) << "run marked full at " << x + i << "," << y;
+      cov[size_t(y)][size_t(x + i)] = c[i];
+    }
   });
   return cov;
 }
@@ -82,6 +85,32 @@ TEST(Rasterizer, FillRulesDifferOnlyWhereContoursOverlap) {
   AddPolygon(r, a);
   AddPolygon(r, b);
   EXPECT_EQ(Sweep(r, true)[0], (std::vector<int>{255, 255, 255, 255, 255, 255}));
+}
+
+// Rows wider than a chunk of cells: untouched chunks take the coverage of the sum coming into
+// them (whole inside, nothing in the hole) and whole ones come as runs marked full.
+TEST(Rasterizer, WideRowsCoverUntouchedChunksFromTheRunningSum) {
+  TRasterizer r;
+  r.Reset(100, 2);
+  const std::vector<TPointF> outer = {{3.5, 0}, {90.5, 0}, {90.5, 2}, {3.5, 2}}, hole = {{40, 0}, {60, 0}, {60, 2}, {40, 2}};
+  std::vector<int> evenOdd(100, 0), nonZero(100, 255);
+  evenOdd[3] = nonZero[3] = evenOdd[90] = nonZero[90] = 128;
+  std::fill(evenOdd.begin() + 4, evenOdd.begin() + 90, 255);
+  std::fill(evenOdd.begin() + 40, evenOdd.begin() + 60, 0);
+  std::fill(nonZero.begin(), nonZero.begin() + 3, 0);
+  std::fill(nonZero.begin() + 91, nonZero.end(), 0);
+  for (bool rule : {false, true}) {
+    AddPolygon(r, outer);
+    AddPolygon(r, hole);
+    int fullPixels = 0;
+    r.Sweep(rule, QualityParams(1), [&](int, int, int count, const uint8_t*, bool full) { fullPixels += full ? count : 0; });
+    EXPECT_GE(fullPixels, 2 * 32);
+    AddPolygon(r, outer);
+    AddPolygon(r, hole);
+    TCoverage c = Sweep(r, rule);
+    EXPECT_EQ(c[0], rule ? nonZero : evenOdd);
+    EXPECT_EQ(c[1], c[0]);
+  }
 }
 
 TEST(Rasterizer, QualityLevelsQuantiseCoverage) {
@@ -254,8 +283,9 @@ std::vector<uint32_t> GradientRow(uint8_t spread, bool linearRgb = false) {
   std::vector<uint8_t> full(8, 255);
   TLayerBuffer layer;
   layer.Reset(8, 1);
-  layer.AddSpan(0, 0, 8, full.data(), paint);
-  layer.CompositeInto(row.data(), nullptr);
+  layer.Target(row.data(), nullptr);
+  layer.AddSpan(0, 0, 8, full.data(), false, paint);
+  layer.Composite();
   return row;
 }
 
@@ -316,4 +346,33 @@ TEST(Paint, RampFollowsRecordsOutOfOrderAsFlashDoes) {
   EXPECT_EQ(equal.ramp[11], green);
   EXPECT_EQ(equal.ramp[200], blue);
   EXPECT_EQ(equal.ramp[105] & 0xFF, 128u);  // half way from green (at 10) to blue (at 200)
+}
+
+// Whole spans of opaque paint that nothing in front reached are stored straight into the
+// image: that must give what gathering and compositing gives, with and without a mask (whole,
+// empty and partial weights), and the paint behind gets no share there.
+TEST(Paint, WholeOpaqueSpansStoredAtOnceMatchGatheredOnes) {
+  constexpr int kWidth = 48;
+  TPaint front, back;
+  front.color = PremultipliedBgra({255, 0, 0, 255});
+  back.color = PremultipliedBgra({0, 0, 255, 128});
+  std::vector<uint8_t> weights(kWidth, 255), full(kWidth, 255);
+  std::fill(weights.begin() + 16, weights.begin() + 32, 0);
+  for (int i = 32; i < kWidth; ++i) weights[size_t(i)] = uint8_t(i * 37);
+  for (const uint8_t* mask : {static_cast<const uint8_t*>(nullptr), static_cast<const uint8_t*>(weights.data())}) {
+    std::vector<uint32_t> rows[2];
+    for (int stored = 0; stored < 2; ++stored) {
+      rows[stored].assign(kWidth, PremultipliedBgra({64, 64, 64, 200}));
+      TLayerBuffer layer;
+      layer.Reset(kWidth, 1);
+      layer.Target(rows[stored].data(), mask);
+      layer.AddSpan(0, 4, kWidth - 8, full.data(), stored, front);
+      layer.AddSpan(0, 0, kWidth, full.data(), stored, back);
+      layer.Composite();
+    }
+    EXPECT_EQ(rows[1], rows[0]) << (mask ? "with" : "without") << " a mask";
+    if (!mask) {
+      EXPECT_EQ(rows[1][20], front.color);
+    }
+  }
 }

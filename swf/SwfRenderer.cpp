@@ -47,7 +47,7 @@ void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, b
   for (const TSegment& l : segments) raster.Line(l.p0, l.p1);
   lines += raster.LineCount();
   int width = image->width;
-  raster.Sweep(nonZero, quality, [&](int y, int x, int count, const uint8_t* coverage) {
+  raster.Sweep(nonZero, quality, [&](int y, int x, int count, const uint8_t* coverage, bool full) {
     if (building) {
       TMask& mask = masks[maskDepth];
       if (mask.x1 < mask.x0) {
@@ -59,9 +59,10 @@ void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, b
       mask.y0 = std::min(mask.y0, y);
       mask.y1 = std::max(mask.y1, y);
       uint8_t* m = building + size_t(y) * size_t(width) + size_t(x);
-      for (int i = 0; i < count; ++i) m[i] = uint8_t(coverage[i] + (m[i] * (255 - coverage[i]) + 127) / 255);
+      if (full) std::fill_n(m, count, uint8_t(255));
+      else for (int i = 0; i < count; ++i) m[i] = uint8_t(coverage[i] + (m[i] * (255 - coverage[i]) + 127) / 255);
     } else {
-      layerBuffer.AddSpan(y, x, count, coverage, *fillPaint);
+      layerBuffer.AddSpan(y, x, count, coverage, full, *fillPaint);
     }
   });
 }
@@ -71,6 +72,7 @@ void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, b
 // layer; the layer buffer takes them front to back, so strokes come first, all in reverse.
 void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx) {
   const TFlatShape& flat = shapes.Get(shape, device, quality.flatness);
+  layerBuffer.Target(image->pixels.data(), ActiveMask());
   for (size_t i = 0; i < shape->layers.size(); ++i) {
     const TShapeLayer& layer = shape->layers[i];
     const TFlatLayer& lines = flat.layers[i];
@@ -87,7 +89,7 @@ void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape,
       if (!building && !FillPaint(layer.fills[f - 1], device, cx)) continue;
       FillCoverage(lines.fills[f], shape->nonZero, &paint);
     }
-    if (!building) layerBuffer.CompositeInto(image->pixels.data(), ActiveMask());
+    if (!building) layerBuffer.Composite();
   }
 }
 

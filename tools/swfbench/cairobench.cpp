@@ -59,12 +59,13 @@ void DrawOurs(const std::vector<TFill>& fills, const TSwfMatrix& stage, TRasteri
               std::vector<uint32_t>& pixels) {
   TPaint paint;
   const TQualityParams& quality = QualityParams(1);
+  layer.Target(pixels.data(), nullptr);
   for (const TFill& f : fills) {
     if (MakePaint(*f.style, stage, TColorTransform(), paint)) {
       for (const TSegment& s : *f.lines) raster.Line(s.p0, s.p1);
-      raster.Sweep(f.nonZero, quality, [&](int y, int x, int n, const uint8_t* c) { layer.AddSpan(y, x, n, c, paint); });
+      raster.Sweep(f.nonZero, quality, [&](int y, int x, int n, const uint8_t* c, bool full) { layer.AddSpan(y, x, n, c, full, paint); });
     }
-    if (f.endsLayer) layer.CompositeInto(pixels.data(), nullptr);
+    if (f.endsLayer) layer.Composite();
   }
 }
 
