@@ -80,15 +80,37 @@ uint32_t SampleBitmap(const TPaint& paint, double u, double v) {
   return Lerp(Lerp(rowA[xa], rowA[xb], wx), Lerp(rowB[xa], rowB[xb], wx), wy);
 }
 
-// The ramp entry of an unspread position, with no library call in the inner loop.
-inline size_t RampIndex(double t, uint8_t spread) {
-  if (!(t > -1e9 && t < 1e9)) t = 0;  // NaN or past any sensible repeat
-  if (spread == 0) return size_t(std::clamp(t, 0.0, 1.0) * 255 + 0.5);
-  double whole = double(int64_t(t));
-  if (whole > t) whole -= 1;
-  double f = t - whole;
-  if (spread == 1 && (int64_t(whole) & 1)) f = 1 - f;
-  return size_t(std::min(f * 255 + 0.5, 255.0));
+// The ramp entry of an unspread position (0 pads, 1 reflects, 2 repeats), written without
+// branches or library calls so that a row of them vectorises.
+template <int Spread>
+inline uint32_t RampIndex(double t) {
+  t = (t > -1e9 && t < 1e9) ? t : 0.0;  // NaN or past any sensible repeat
+  if constexpr (Spread == 0) {
+    return uint32_t(int32_t(std::clamp(t, 0.0, 1.0) * 255 + 0.5));
+  } else {
+    double whole = double(int32_t(t));
+    whole = whole > t ? whole - 1 : whole;
+    double f = t - whole;
+    if constexpr (Spread == 1) {
+      double half = whole * 0.5;
+      f = half != double(int32_t(half)) ? 1 - f : f;
+    }
+    return uint32_t(int32_t(std::min(f * 255 + 0.5, 255.0)));
+  }
+}
+
+// Positions become ramp indices in one loop and colours in another.
+template <int Spread, typename F>
+void RampSpan(const TPaint& paint, int count, uint32_t* __restrict out, F&& position) {
+  for (int i = 0; i < count; ++i) out[i] = RampIndex<Spread>(position(i));
+  for (int i = 0; i < count; ++i) out[i] = paint.ramp[out[i]];
+}
+
+template <typename F>
+void RampSpan(const TPaint& paint, int count, uint32_t* out, F&& position) {
+  if (paint.spread == 0) RampSpan<0>(paint, count, out, position);
+  else if (paint.spread == 1) RampSpan<1>(paint, count, out, position);
+  else RampSpan<2>(paint, count, out, position);
 }
 
 // The straight value of each premultiplied channel value under each alpha (row 0 unused).
@@ -133,17 +155,15 @@ void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out) {
     return;
   }
   if (paint.kind == TFillKind::Linear) {
-    for (int i = 0; i < count; ++i) out[i] = paint.ramp[RampIndex((gx(i) + 16384) * (1.0 / 32768), paint.spread)];
-    return;
-  }
-  if (paint.kind == TFillKind::Radial || paint.focal == 0) {
-    for (int i = 0; i < count; ++i) {
+    RampSpan(paint, count, out, [&](int i) { return (gx(i) + 16384) * (1.0 / 32768); });
+  } else if (paint.kind == TFillKind::Radial || paint.focal == 0) {
+    RampSpan(paint, count, out, [&](int i) {
       double u = gx(i), v = gy(i);
-      out[i] = paint.ramp[RampIndex(std::sqrt(u * u + v * v) * (1.0 / 16384), paint.spread)];
-    }
-    return;
+      return std::sqrt(u * u + v * v) * (1.0 / 16384);
+    });
+  } else {
+    RampSpan(paint, count, out, [&](int i) { return GradientPosition(paint, gx(i), gy(i)); });
   }
-  for (int i = 0; i < count; ++i) out[i] = paint.ramp[RampIndex(GradientPosition(paint, gx(i), gy(i)), paint.spread)];
 }
 
 uint32_t PaintPixel(const TPaint& paint, int x, int y) {
