@@ -46,8 +46,15 @@ void BuildRamp(const TFillStyle& fill, const TColorTransform& cx, TPaint& paint)
 }
 
 int Wrap(int v, int size) {
+  if (unsigned(v) < unsigned(size)) return v;
   v %= size;
   return v < 0 ? v + size : v;
+}
+
+// std::floor without the library call, for values well inside the range of int.
+inline int Floor(double v) {
+  int i = int(v);
+  return i - (double(i) > v ? 1 : 0);
 }
 
 // Repeating bitmaps tile; clipped ones repeat their edge pixels.
@@ -67,11 +74,11 @@ uint32_t SampleBitmap(const TPaint& paint, double u, double v) {
   u = std::clamp(u, -1e9, 1e9);
   v = std::clamp(v, -1e9, 1e9);
   if (!paint.smoothed) {
-    int ix = Texel(int(std::floor(u)), b.width, paint.clipped), iy = Texel(int(std::floor(v)), b.height, paint.clipped);
+    int ix = Texel(Floor(u), b.width, paint.clipped), iy = Texel(Floor(v), b.height, paint.clipped);
     return b.pixels[size_t(iy) * size_t(b.width) + size_t(ix)];
   }
   double fu = u - 0.5, fv = v - 0.5;
-  int x0 = int(std::floor(fu)), y0 = int(std::floor(fv));
+  int x0 = Floor(fu), y0 = Floor(fv);
   uint32_t wx = uint32_t((fu - x0) * 256), wy = uint32_t((fv - y0) * 256);
   int xa = Texel(x0, b.width, paint.clipped), xb = Texel(x0 + 1, b.width, paint.clipped);
   int ya = Texel(y0, b.height, paint.clipped), yb = Texel(y0 + 1, b.height, paint.clipped);
@@ -111,6 +118,16 @@ void RampSpan(const TPaint& paint, int count, uint32_t* out, F&& position) {
   if (paint.spread == 0) RampSpan<0>(paint, count, out, position);
   else if (paint.spread == 1) RampSpan<1>(paint, count, out, position);
   else RampSpan<2>(paint, count, out, position);
+}
+
+// Premultiplied source channels over a destination pixel.
+inline uint32_t Over(uint32_t b, uint32_t g, uint32_t r, uint32_t a, uint32_t d) {
+  uint32_t inv = 255 - a;
+  b = std::min<uint32_t>(b + Mul255(d & 0xFF, inv), 255);
+  g = std::min<uint32_t>(g + Mul255((d >> 8) & 0xFF, inv), 255);
+  r = std::min<uint32_t>(r + Mul255((d >> 16) & 0xFF, inv), 255);
+  a = std::min<uint32_t>(a + Mul255(d >> 24, inv), 255);
+  return a << 24 | r << 16 | g << 8 | b;
 }
 
 // The straight value of each premultiplied channel value under each alpha (row 0 unused).
@@ -232,9 +249,10 @@ void TLayerBuffer::Reset(int width, int height) {
   yMax_ = -1;
 }
 
-void TLayerBuffer::Target(uint32_t* pixels, const uint8_t* mask) {
+void TLayerBuffer::Target(uint32_t* pixels, const uint8_t* mask, bool onePaint) {
   pixels_ = pixels;
   mask_ = mask;
+  onePaint_ = onePaint;
 }
 
 void TLayerBuffer::Include(int y, std::vector<int>& rowMin, std::vector<int>& rowMax, int x0, int x1) {
@@ -250,6 +268,7 @@ void TLayerBuffer::AddSpan(int y, int x, int count, const uint8_t* coverage, boo
   if (span_.size() < size_t(count)) span_.resize(size_t(count));
   PaintSpan(paint, x, y, count, span_.data());
   if (full && StoreFinal(y, x, count)) return;
+  if (onePaint_) return DrawSpan(start, count, coverage);
   const uint32_t* __restrict src = span_.data();
   const uint8_t* __restrict in = coverage;
   uint16_t* __restrict acc = color_.data() + start * 4;
@@ -348,18 +367,27 @@ void TLayerBuffer::CompositeRun(size_t start, int n) {
   const uint8_t* __restrict weight = mask_ ? mask_ + start : opaque_.data();
   uint32_t* __restrict dst = pixels_ + start;
   for (int i = 0; i < n; ++i) {
-    uint32_t m = weight[i], d = dst[i];
+    uint32_t m = weight[i];
     auto source = [&](int k) {
       uint32_t v = std::min<uint32_t>(acc[4 * i + k], 65025u) + 128u;
       return Mul255((v + (v >> 8)) >> 8, m);  // acc / 255, rounded
     };
-    uint32_t b = source(0), g = source(1), r = source(2), a = source(3), inv = 255 - a;
-    b = std::min<uint32_t>(b + Mul255(d & 0xFF, inv), 255);
-    g = std::min<uint32_t>(g + Mul255((d >> 8) & 0xFF, inv), 255);
-    r = std::min<uint32_t>(r + Mul255((d >> 16) & 0xFF, inv), 255);
-    a = std::min<uint32_t>(a + Mul255(d >> 24, inv), 255);
-    dst[i] = a << 24 | r << 16 | g << 8 | b;
+    dst[i] = Over(source(0), source(1), source(2), source(3), dst[i]);
   }
   std::fill_n(acc, size_t(n) * 4, uint16_t(0));
   std::fill_n(cover_.data() + start, n, uint8_t(0));
+}
+
+// The one paint of a layer, straight over the image: what gathering (colour times coverage)
+// and compositing would give.
+void TLayerBuffer::DrawSpan(size_t start, int n, const uint8_t* coverage) {
+  const uint32_t* __restrict src = span_.data();
+  const uint8_t* __restrict in = coverage;
+  const uint8_t* __restrict weight = mask_ ? mask_ + start : opaque_.data();
+  uint32_t* __restrict dst = pixels_ + start;
+  for (int i = 0; i < n; ++i) {
+    uint32_t m = weight[i], c = in[i], s = src[i];
+    auto source = [&](int shift) { return Mul255(Mul255((s >> shift) & 0xFF, c), m); };
+    dst[i] = Over(source(0), source(8), source(16), source(24), dst[i]);
+  }
 }

@@ -38,12 +38,14 @@ void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out);
 // of a pixel that those in front of it left uncovered (and see-through), then the layer is
 // composited at once. Fills meeting on an edge so add up to a whole pixel and leave no seam.
 // A pixel the first paint to reach it covers whole and opaque is final at once: it is stored
-// straight into the image, and the paints behind it get no share of it.
+// straight into the image, and the paints behind it get no share of it. A layer of one paint
+// goes straight into the image everywhere.
 class TLayerBuffer {
 public:
   void Reset(int width, int height);
-  // The image the next layer goes into, and the mask weighting it (null for none).
-  void Target(uint32_t* pixels, const uint8_t* mask);
+  // The image the next layer goes into, the mask weighting it (null for none), and whether
+  // the layer has only one paint.
+  void Target(uint32_t* pixels, const uint8_t* mask, bool onePaint);
   // `full`: every coverage value of the span is 255.
   void AddSpan(int y, int x, int count, const uint8_t* coverage, bool full, const TPaint& paint);
   void Composite();
@@ -51,11 +53,13 @@ private:
   static constexpr int kChunk = 16;
   bool StoreFinal(int y, int x, int count);
   void CompositeRun(size_t start, int count);
+  void DrawSpan(size_t start, int count, const uint8_t* coverage);
   void Include(int y, std::vector<int>& rowMin, std::vector<int>& rowMax, int x0, int x1);
   int width_ = 0, height_ = 0;
   int yMin_ = 0, yMax_ = -1;
   uint32_t* pixels_ = nullptr;
   const uint8_t* mask_ = nullptr;
+  bool onePaint_ = false;
   std::vector<uint16_t> color_;  // premultiplied B, G, R, A times coverage, per pixel
   std::vector<uint8_t> cover_;
   std::vector<uint8_t> opaque_;  // a row of full weights, where no mask is active

@@ -283,7 +283,7 @@ std::vector<uint32_t> GradientRow(uint8_t spread, bool linearRgb = false) {
   std::vector<uint8_t> full(8, 255);
   TLayerBuffer layer;
   layer.Reset(8, 1);
-  layer.Target(row.data(), nullptr);
+  layer.Target(row.data(), nullptr, false);
   layer.AddSpan(0, 0, 8, full.data(), false, paint);
   layer.Composite();
   return row;
@@ -348,9 +348,9 @@ TEST(Paint, RampFollowsRecordsOutOfOrderAsFlashDoes) {
   EXPECT_EQ(equal.ramp[105] & 0xFF, 128u);  // half way from green (at 10) to blue (at 200)
 }
 
-// Whole spans of opaque paint that nothing in front reached are stored straight into the
-// image: that must give what gathering and compositing gives, with and without a mask (whole,
-// empty and partial weights), and the paint behind gets no share there.
+// Whole spans of opaque paint that nothing in front reached, and the spans of a layer's only
+// paint, go straight into the image: that must give what gathering and compositing gives, with
+// and without a mask (whole, empty and partial weights); the paint behind gets no share there.
 TEST(Paint, WholeOpaqueSpansStoredAtOnceMatchGatheredOnes) {
   constexpr int kWidth = 48;
   TPaint front, back;
@@ -365,7 +365,7 @@ TEST(Paint, WholeOpaqueSpansStoredAtOnceMatchGatheredOnes) {
       rows[stored].assign(kWidth, PremultipliedBgra({64, 64, 64, 200}));
       TLayerBuffer layer;
       layer.Reset(kWidth, 1);
-      layer.Target(rows[stored].data(), mask);
+      layer.Target(rows[stored].data(), mask, false);
       layer.AddSpan(0, 4, kWidth - 8, full.data(), stored, front);
       layer.AddSpan(0, 0, kWidth, full.data(), stored, back);
       layer.Composite();
@@ -374,5 +374,17 @@ TEST(Paint, WholeOpaqueSpansStoredAtOnceMatchGatheredOnes) {
     if (!mask) {
       EXPECT_EQ(rows[1][20], front.color);
     }
+    // A layer's only paint goes straight into the image, partial coverage and all.
+    std::vector<uint8_t> partial(kWidth);
+    for (int i = 0; i < kWidth; ++i) partial[size_t(i)] = uint8_t(i * 53);
+    for (int alone = 0; alone < 2; ++alone) {
+      rows[alone].assign(kWidth, PremultipliedBgra({64, 64, 64, 200}));
+      TLayerBuffer layer;
+      layer.Reset(kWidth, 1);
+      layer.Target(rows[alone].data(), mask, alone);
+      layer.AddSpan(0, 0, kWidth, partial.data(), false, back);
+      layer.Composite();
+    }
+    EXPECT_EQ(rows[1], rows[0]) << "one paint " << (mask ? "with" : "without") << " a mask";
   }
 }

@@ -72,10 +72,12 @@ void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, b
 // layer; the layer buffer takes them front to back, so strokes come first, all in reverse.
 void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx) {
   const TFlatShape& flat = shapes.Get(shape, device, quality.flatness);
-  layerBuffer.Target(image->pixels.data(), ActiveMask());
   for (size_t i = 0; i < shape->layers.size(); ++i) {
     const TShapeLayer& layer = shape->layers[i];
     const TFlatLayer& lines = flat.layers[i];
+    auto drawn = [](const std::vector<TSegment>& l) { return !l.empty(); };
+    size_t paints = size_t(std::count_if(lines.strokes.begin(), lines.strokes.end(), drawn) + std::count_if(lines.fills.begin(), lines.fills.end(), drawn));
+    layerBuffer.Target(image->pixels.data(), ActiveMask(), paints == 1);
     for (size_t j = building ? 0 : layer.lines.size(); j >= 1 && !OverBudget(); --j) {
       const TLineStyle& style = layer.lines[j - 1];
       if (lines.strokes[j].empty()) continue;

@@ -59,7 +59,7 @@ void DrawOurs(const std::vector<TFill>& fills, const TSwfMatrix& stage, TRasteri
               std::vector<uint32_t>& pixels) {
   TPaint paint;
   const TQualityParams& quality = QualityParams(1);
-  layer.Target(pixels.data(), nullptr);
+  layer.Target(pixels.data(), nullptr, false);
   for (const TFill& f : fills) {
     if (MakePaint(*f.style, stage, TColorTransform(), paint)) {
       for (const TSegment& s : *f.lines) raster.Line(s.p0, s.p1);
