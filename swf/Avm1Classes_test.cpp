@@ -207,6 +207,76 @@ TEST(Avm1TextFormat, TheConstructorCutsFractionsAndKeepsNegativeMargins) {
   EXPECT_EQ(TraceOf({script}), "10\n4294967285\ntrue\nnull\nright\n-11\nnull\nblock\n");
 }
 
+// A field's characters each have a format: a range reads the settings its characters share, new
+// text takes the new-text format.
+TEST(Avm1TextFormat, AFieldGivesTheFormatItsCharactersShare) {
+  auto read = [](std::vector<TCode> range, const char* name) { return Trace(Member(Call(Var("f"), "getTextFormat", std::move(range)), name)); };
+  TCode one = Push({Num(1)}), two = Push({Num(2)}), zero = Push({Num(0)});
+  TCode script = Join({
+      SetVar("f", MakeField("f", 1)),
+      read({}, "font"),
+      SetMember(Var("f"), "text", Text("abc")),
+      read({}, "font"), read({}, "size"),
+      SetVar("bold", New("TextFormat")), SetMember(Var("bold"), "bold", Push({{5, 1}})),
+      Call(Var("f"), "setTextFormat", {one, two, Var("bold")}), Op(0x17),
+      read({}, "bold"), read({one}, "bold"), read({zero, one}, "bold"), read({one, one}, "bold"),
+      Trace(Member(Call(Var("f"), "getNewTextFormat"), "bold")),
+      SetVar("big", New("TextFormat")), SetMember(Var("big"), "size", Push({Num(20)})),
+      Call(Var("f"), "setNewTextFormat", {Var("big")}), Op(0x17),
+      SetMember(Var("f"), "text", Text("xy")),
+      read({}, "size"), read({}, "bold"),
+  });
+  EXPECT_EQ(TraceOf({script}), "null\nTimes New Roman\n12\nnull\ntrue\nfalse\nnull\nfalse\n20\nfalse\n");
+}
+
+// A static text before the font it uses: the snapshot still reads its characters, a record on a
+// new line starting a new line of the snapshot.
+TEST(Avm1TextSnapshot, ReadsAndSearchesTheStaticTextsOfAClip) {
+  TBitWriter text;
+  text.U16(2);
+  text.Rect(0, 2000, 0, 2000);
+  text.Matrix();
+  text.U8(1);  // glyph index bits
+  text.U8(8);  // advance bits
+  text.U8(0x80 | 0x08 | 0x04 | 0x02);
+  text.U16(1);
+  for (uint8_t c : {0, 0, 0}) text.U8(c);
+  text.U16(100);
+  text.U16(240);
+  text.U8(3);
+  for (uint32_t glyph : {0u, 1u, 0u}) { text.UB(glyph, 1); text.SB(100, 8); }
+  text.U8(0x80 | 0x02);
+  text.U16(300);
+  text.U8(1);
+  text.UB(1, 1);
+  text.SB(100, 8);
+  text.U8(0);
+  TBitWriter font;  // two empty glyphs for 'A' and 'B', wide codes
+  font.U16(1);
+  font.U8(0x04);
+  font.U8(0);
+  font.U8(1);
+  font.U8('F');
+  font.U16(2);
+  for (uint16_t offset : {6, 8, 10}) font.U16(offset);
+  for (uint8_t b : {0x10, 0x00, 0x10, 0x00}) font.U8(b);
+  font.U16('A');
+  font.U16('B');
+  TCode script = Join({
+      SetVar("s", Call(Var("_root"), "getTextSnapshot")),
+      Trace(Call(Var("s"), "getCount")),
+      Trace(Call(Var("s"), "getText", {Push({Num(0)}), Push({Num(10)}), Push({{5, 1}})})),
+      Trace(Call(Var("s"), "getText", {Push({Num(2)}), Push({Num(1)})})),
+      Trace(Call(Var("s"), "findText", {Push({Num(0)}), Text("ba"), Push({{5, 0}})})),
+      Trace(Call(Var("s"), "findText", {Push({Num(0)}), Text("ba"), Push({{5, 1}})})),
+  });
+  std::string out;
+  TSwfPlayer player(MovieOf(Movie(Join({Tag(11, text.bytes), Tag(48, font.bytes), PlaceObject2(Placed(1, 2)),
+                                        DoAction(script), ShowFrame(), End()}))),
+                    [&](const std::string& line) { out += line + "\n"; });
+  EXPECT_EQ(out, "4\nABA\nB\nA\n1\n-1\n");
+}
+
 // Focus moves between fields: the one losing it hears first, then the one gaining it, then the
 // Selection's listeners; a removed field loses it at once.
 TEST(Avm1Selection, FocusChangesAreHeardInOrderAndARemovedFieldLosesTheFocus) {

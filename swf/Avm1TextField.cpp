@@ -5,6 +5,8 @@
 
 #include "Avm1Machine.h"
 #include "Avm1Selection.h"
+#include "Avm1TextSnapshot.h"
+#include "Avm1TextFormat.h"
 #include "SwfPlayer.h"
 
 #include <cmath>
@@ -20,6 +22,9 @@ struct TFieldLink final : TAvmHostData {
   std::weak_ptr<TTextField> field;
   std::map<std::string, TAvmValue> values;
   TFieldSelection selection;
+  TTextFormat newFormat;  // what text given from now on is set in
+  std::vector<TTextFormat> formats;  // one for each character of `formatted`
+  std::u16string formatted;
 
   void ForEachObject(const std::function<void(TAvmObject*)>& visit) const override {
     for (auto& [name, value] : values) visit(value.object);
@@ -46,6 +51,33 @@ std::optional<TFieldRef> FieldOf(const TAvmValue& self) {
   return std::nullopt;
 }
 
+double Rgb(const TRgba& c) { return double(c.r << 16 | c.g << 8 | c.b); }
+
+const char* const kAlignNames[] = {"left", "right", "center", "justify"};
+
+// The format the field's tag gives its text.
+TTextFormat FormatOfTag(const TEditText& edit, const TFontTable& fonts) {
+  TTextFormat f;
+  auto font = fonts.find(edit.fontId);
+  bool known = font != fonts.end();
+  f.font = known ? font->second->name : "Times New Roman";
+  f.size = edit.height / 20;
+  f.color = uint32_t(Rgb(edit.color));
+  f.bold = known && font->second->bold;
+  f.italic = known && font->second->italic;
+  f.underline = f.bullet = f.kerning = false;
+  f.url = f.target = "";
+  f.align = kAlignNames[edit.align & 3];
+  f.leftMargin = edit.leftMargin / 20;
+  f.rightMargin = edit.rightMargin / 20;
+  f.indent = edit.indent / 20;
+  f.leading = edit.leading / 20;
+  f.blockIndent = 0;
+  f.tabStops = std::vector<int32_t>();
+  f.letterSpacing = 0;
+  return f;
+}
+
 TAvmObject* FieldObject(TAvm1& m, TMovieClip& parent, TDisplayObject& object, TAvmObject* prototype) {
   TTextField& field = *object.field;
   if (!field.object) {
@@ -53,6 +85,7 @@ TAvmObject* FieldObject(TAvm1& m, TMovieClip& parent, TDisplayObject& object, TA
     auto link = std::make_unique<TFieldLink>();
     link->parent = parent.weak_from_this();
     link->field = object.field;
+    link->newFormat = FormatOfTag(field.edit, m.Player().Movie().fonts);
     field.object->host = std::move(link);
     TAvmValue self(field.object);
     m.CallMethod(m.Get(m.global, "AsBroadcaster"), "initialize", {&self, 1});
@@ -164,7 +197,6 @@ void PutFlag(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
   Relayout(m, f);
 }
 
-double Rgb(const TRgba& c) { return double(c.r << 16 | c.g << 8 | c.b); }
 TRgba RgbOf(TAvm1& m, const TAvmValue& v) {
   uint32_t n = uint32_t(ToInt32(m.ToNumber(v)));
   return {uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 255};
@@ -353,6 +385,103 @@ TAvmValue CreateTextField(TAvm1& m, const TAvmValue& self, std::span<const TAvmV
 
 TAvmValue Nothing(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) { return TAvmValue(); }
 
+// --- text formats ---------------------------------------------------------------------------------------
+
+// The format of each character: text given as plain text is in the new-text format, HTML text
+// in what its tags say over it; formats set later stay until the text changes.
+std::vector<TTextFormat>& FormatsOf(TFieldRef& f) {
+  TFieldLink& link = f.link;
+  std::u16string text = PlainText(f.field.edit);
+  if (text == link.formatted && link.formats.size() == text.size()) return link.formats;
+  link.formatted = text;
+  link.formats.assign(text.size(), link.newFormat);
+  if (!f.field.edit.html) return link.formats;
+  const TTextFormat& base = link.newFormat;
+  TTextRun plain;
+  plain.face = *base.font;
+  plain.heightTwips = *base.size * 20;
+  plain.color = {uint8_t(*base.color >> 16), uint8_t(*base.color >> 8), uint8_t(*base.color), 255};
+  plain.bold = *base.bold;
+  plain.italic = *base.italic;
+  plain.underline = *base.underline;
+  size_t i = 0;
+  for (const TTextRun& run : ParseHtmlText(f.field.edit.text, plain)) {
+    TTextFormat format = base;
+    format.font = run.face;
+    format.size = run.heightTwips / 20;
+    format.color = uint32_t(Rgb(run.color));
+    format.bold = run.bold;
+    format.italic = run.italic;
+    format.underline = run.underline;
+    for (size_t n = 0; n < run.text.size() && i < link.formats.size(); ++n) link.formats[i++] = format;
+  }
+  return link.formats;
+}
+
+// The characters that index arguments name: none for all, one index for one character, two for
+// the range from the first up to the second.
+std::pair<size_t, size_t> FormatRange(TAvm1& m, size_t length, std::span<const TAvmValue> indexes) {
+  if (indexes.empty()) return {0, length};
+  auto index = [&](const TAvmValue& v) { return size_t(std::clamp(ScriptInt(m.ToNumber(v)), 0, int(length))); };
+  size_t begin = index(indexes[0]);
+  size_t end = indexes.size() > 1 ? index(indexes[1]) : std::min(begin + 1, length);
+  return {begin, std::max(begin, end)};
+}
+
+// getTextFormat([begin[, end]]): the settings all characters of the range share.
+TAvmValue GetTextFormat(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  auto f = FieldOf(self);
+  if (!f) return TAvmValue();
+  std::vector<TTextFormat>& formats = FormatsOf(*f);
+  auto [begin, end] = FormatRange(m, formats.size(), args.first(std::min<size_t>(args.size(), 2)));
+  TTextFormat shared;
+  if (begin < end) {
+    shared = formats[begin];
+    for (size_t i = begin + 1; i < end; ++i) KeepCommon(shared, formats[i]);
+  }
+  return NewTextFormat(m, shared);
+}
+
+// What a format set on all the text changes in how the field is drawn.
+void ShowFormat(TEditText& edit, const TTextFormat& format) {
+  if (format.size) edit.height = uint16_t(std::clamp(*format.size, 1, 1000) * 20);
+  if (format.color) edit.color = {uint8_t(*format.color >> 16), uint8_t(*format.color >> 8), uint8_t(*format.color), 255};
+  for (uint8_t i = 0; i < std::size(kAlignNames); ++i)
+    if (format.align == kAlignNames[i]) edit.align = i;
+  auto twips = [](int32_t pixels) { return std::clamp(pixels, -1000, 1000) * 20; };
+  if (format.leftMargin) edit.leftMargin = twips(*format.leftMargin);
+  if (format.rightMargin) edit.rightMargin = twips(*format.rightMargin);
+  if (format.indent) edit.indent = twips(*format.indent);
+  if (format.leading) edit.leading = twips(*format.leading);
+}
+
+// setTextFormat([begin[, end],] format)
+TAvmValue SetTextFormat(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  auto f = FieldOf(self);
+  const TTextFormat* given = args.empty() ? nullptr : TextFormatOf(args.back());
+  if (!f || !given) return TAvmValue();
+  std::vector<TTextFormat>& formats = FormatsOf(*f);
+  auto [begin, end] = FormatRange(m, formats.size(), args.first(std::min<size_t>(args.size() - 1, 2)));
+  for (size_t i = begin; i < end; ++i) ApplyFormat(formats[i], *given);
+  if (begin == 0 && end == formats.size() && end > 0) {
+    ShowFormat(f->field.edit, *given);
+    Relayout(m, *f);
+  }
+  return TAvmValue();
+}
+
+TAvmValue GetNewTextFormat(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  auto f = FieldOf(self);
+  return f ? TAvmValue(NewTextFormat(m, f->link.newFormat)) : TAvmValue();
+}
+
+TAvmValue SetNewTextFormat(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  auto f = FieldOf(self);
+  const TTextFormat* given = args.empty() ? nullptr : TextFormatOf(args[0]);
+  if (f && given) ApplyFormat(f->link.newFormat, *given);
+  return TAvmValue();
+}
+
 constexpr size_t SettingIndex(std::string_view name) {
   for (size_t i = 0; i < std::size(kSettings); ++i)
     if (name == kSettings[i].name) return i;
@@ -470,12 +599,13 @@ void TAvm1::InstallTextField() {
     p.setter = NewNative(set);
   }
   std::vector<std::pair<const char*, TAvmNative>> methods = {
-      {"replaceSel", ReplaceSel},          {"getTextFormat", Nothing},    {"setTextFormat", Nothing},
-      {"removeTextField", RemoveTextField}, {"getNewTextFormat", Nothing}, {"setNewTextFormat", Nothing},
+      {"replaceSel", ReplaceSel},          {"getTextFormat", GetTextFormat},       {"setTextFormat", SetTextFormat},
+      {"removeTextField", RemoveTextField}, {"getNewTextFormat", GetNewTextFormat}, {"setNewTextFormat", SetNewTextFormat},
       {"getDepth", GetDepth},              {"toString", FieldToString},
   };
   if (version_ >= 7) methods.push_back({"replaceText", ReplaceText});
   for (auto& [name, native] : methods) Define(prototype, name, native);
   Define(clipProto, "createTextField", CreateTextField);
   InstallSelection(*this);
+  InstallTextSnapshot(*this);
 }

@@ -85,11 +85,24 @@ class TMovieDecoder {
 public:
   explicit TMovieDecoder(TSwfMovie& movie) : movie_(movie) {}
   void DecodeTimeline(TSwfReader list, TTimeline& timeline, int nesting);
+  void DecodeTexts();
 private:
   void DefineCharacter(const TSwfTag& tag, int nesting);
   TSwfMovie& movie_;
   std::shared_ptr<const std::vector<uint8_t>> jpegTables_;
+  std::vector<TSwfTag> texts_;  // static texts, read once every font is known
 };
+
+// A static text may come before the font it uses: texts are read after the whole movie.
+void TMovieDecoder::DecodeTexts() {
+  for (const TSwfTag& tag : texts_) {
+    TSwfReader r = tag.body;
+    TCharacter& character = movie_.dictionary[r.U16()];
+    std::u16string characters;
+    character.shape = std::make_shared<TShape>(DecodeText(tag.code, r, movie_.fonts, characters));
+    character.text = std::move(characters);
+  }
+}
 
 void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
   TSwfReader r = tag.body;
@@ -152,7 +165,8 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
       break;
     default: {
       if (IsTextTag(tag.code)) {
-        character.shape = std::make_shared<TShape>(DecodeText(tag.code, r, movie_.fonts));
+        character.shape = std::make_shared<TShape>();
+        texts_.push_back(tag);
         break;
       }
       if (!IsBitmapTag(tag.code)) return;
@@ -266,7 +280,9 @@ TSwfMovie DecodeMovie(const TSwfData& data) {
   TSwfMovie movie;
   movie.header = data.header;
   TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
-  TMovieDecoder(movie).DecodeTimeline(list, movie.root, 0);
+  TMovieDecoder decoder(movie);
+  decoder.DecodeTimeline(list, movie.root, 0);
+  decoder.DecodeTexts();
   movie.sounds = std::make_shared<const TMovieSounds>(DecodeMovieSounds(data));
   return movie;
 }

@@ -64,6 +64,7 @@ struct TCharacter {
   std::shared_ptr<const TMorphShape> morph;
   std::shared_ptr<const TEditText> editText;  // text fields; `shape` shows the initial text
   std::shared_ptr<const TButton> button;  // `timeline` is its up state
+  std::u16string text;  // static text: its characters, '\n' between its lines
 };
 
 // A movie as read from its file: header, dictionary and the main timeline.

@@ -55,7 +55,7 @@ void AppendGlyph(TShape& text, const TShape& glyph, const TSwfMatrix& m, TRgba c
 
 // Text records carry font, colour, position and height forward; each glyph advances the pen.
 // Glyphs drawn before any colour is set are transparent, as in the players that define it.
-TShape DecodeText(uint16_t tagCode, TSwfReader& r, const TFontTable& fonts) {
+TShape DecodeText(uint16_t tagCode, TSwfReader& r, const TFontTable& fonts, std::u16string& characters) {
   TShape text;
   text.bounds = r.Rect();
   TSwfMatrix textMatrix = r.Matrix();
@@ -73,12 +73,17 @@ TShape DecodeText(uint16_t tagCode, TSwfReader& r, const TFontTable& fonts) {
     }
     if (flags & 0x04) color = tagCode == kTagDefineText2 ? r.Rgba() : r.Rgb();
     if (flags & 0x01) x = r.S16();
-    if (flags & 0x02) y = r.S16();
+    if (flags & 0x02) {
+      double line = r.S16();
+      if (!characters.empty() && line != y) characters += u'\n';
+      y = line;
+    }
     if (flags & 0x08) height = r.U16();
     int count = r.U8();
     for (int i = 0; i < count && !r.Overrun(); ++i) {
       uint32_t index = r.UB(glyphBits);
       int32_t advance = r.SB(advanceBits);
+      if (font && index < font->codes.size() && characters.size() < kMaxGlyphsPerText) characters += char16_t(font->codes[index]);
       if (font && index < font->glyphs.size() && color.a > 0 && ++drawn <= kMaxGlyphsPerText) {
         double scale = height / font->emSquare;
         TSwfMatrix place{scale, 0, 0, scale, x, y};

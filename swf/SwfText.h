@@ -6,5 +6,9 @@
 #include <cstdint>
 
 bool IsTextTag(uint16_t tagCode);
-TShape DecodeText(uint16_t tagCode, TSwfReader& body, const TFontTable& fonts);
+#include <string>
+
+// A static text's outlines; `characters` receives its characters, '\n' where a record starts a
+// new line.
+TShape DecodeText(uint16_t tagCode, TSwfReader& body, const TFontTable& fonts, std::u16string& characters);
 void AppendGlyph(TShape& text, const TShape& glyph, const TSwfMatrix& toText, TRgba color);
