@@ -270,10 +270,12 @@ TAvmValue AddProperty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue
 }
 
 TAvmValue RegisterClass(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
-  std::string name = m.ToString(Arg(args, 0));
-  TAvmValue ctor = Arg(args, 1);
-  if (name.empty()) return false;
-  m.Player().RegisterClass(name, ctor.IsObject() ? ctor.object : nullptr);
+  // A function registers, null or undefined unregisters; anything else, or a missing argument, is refused.
+  if (args.size() < 2) return false;
+  const TAvmValue& ctor = args[1];
+  bool function = ctor.IsObject() && ctor.object->function;
+  if (!function && !ctor.IsNullish()) return false;
+  m.Player().RegisterClass(m.ToString(args[0]), function ? ctor.object : nullptr);
   return true;
 }
 

@@ -101,11 +101,7 @@ TAvmValue ClipGotoAndStop(TAvm1& m, const TAvmValue& self, std::span<const TAvmV
   return TAvmValue();
 }
 
-void CopyInit(TAvm1& m, TMovieClip* clip, const TAvmValue& init) {
-  if (!clip || !init.IsObject()) return;
-  TAvmObject* o = m.ClipObject(*clip);
-  for (auto& name : m.EnumerableNames(init.object)) m.Set(o, name, m.Get(init.object, name));
-}
+TAvmObject* InitObject(const TAvmValue& init) { return init.IsObject() ? init.object : nullptr; }
 
 TAvmValue ClipObjectOrUndefined(TAvm1& m, TMovieClip* clip) { return clip ? TAvmValue(m.ClipObject(*clip)) : TAvmValue(); }
 
@@ -113,8 +109,7 @@ TAvmValue ClipDuplicate(TAvm1& m, const TAvmValue& self, std::span<const TAvmVal
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 1));
   if (!c || !c->parent || !std::isfinite(depth)) return TAvmValue();
-  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), ScriptInt(depth), nullptr);
-  CopyInit(m, copy, Arg(args, 2));
+  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), ScriptInt(depth), InitObject(Arg(args, 2)));
   return ClipObjectOrUndefined(m, copy);
 }
 TAvmValue ClipRemove(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
@@ -125,8 +120,8 @@ TAvmValue ClipAttach(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 2));
   if (!c || args.size() < 3 || !std::isfinite(depth)) return TAvmValue();
-  TMovieClip* clip = m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), ScriptInt(depth));
-  CopyInit(m, clip, Arg(args, 3));
+  TMovieClip* clip =
+      m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), ScriptInt(depth), InitObject(Arg(args, 3)));
   return ClipObjectOrUndefined(m, clip);
 }
 TAvmValue ClipCreateEmpty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {

@@ -421,25 +421,7 @@ void TInterpreter::CallMethodAction() {
   TAvmValue object = Pop();
   std::vector<TAvmValue> args = PopArgs();
   std::string method = name.IsUndefined() ? "" : m_.ToString(name);
-  if (object.IsObject() && object.object->superOf) {
-    TAvmObject* super = object.object;
-    TAvmValue self = super->primitive;
-    if (method.empty()) {
-      TAvmValue ctor = m_.Get(super->superOf, "__constructor__");
-      if (!ctor.IsObject() || !ctor.object->function) return Push(TAvmValue());
-      TAvmObject* above = super->superOf->proto;
-      if (ctor.object->function->native) return Push(m_.Call(ctor, self, args));
-      return Push(m_.CallScript(ctor.object, self, args, above));
-    }
-    TAvmObject* start = super->superOf->proto;
-    if (!start) return Push(TAvmValue());
-    TAvmValue f = m_.Get(start, method, &self);
-    TAvmObject* holder = start;
-    for (int d = 0; holder && d < 256 && !holder->FindOwn(method); ++d) holder = holder->proto;
-    if (!f.IsObject() || !f.object->function) return Push(TAvmValue());
-    if (f.object->function->native) return Push(m_.Call(f, self, args));
-    return Push(m_.CallScript(f.object, self, args, holder ? holder->proto : nullptr));
-  }
+  if (object.IsObject() && object.object->superOf) return Push(m_.CallSuper(object.object, method, args));
   Push(m_.CallMethod(object, method, args));
 }
 
@@ -695,6 +677,10 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         std::string name = m_.ToString(Pop());
         std::vector<TAvmValue> args = PopArgs();
         TAvmValue f = GetVariable(name);
+        if (f.IsObject() && f.object->superOf) {  // super(...) runs the constructor above
+          Push(m_.CallSuper(f.object, "", args));
+          break;
+        }
         TAvmObject* self = TargetObject();
         Push(m_.Call(f, self ? TAvmValue(self) : TAvmValue(), args));
         break;
@@ -716,8 +702,12 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       case 0x42: Push(m_.NewArray(PopArgs())); break;
       case 0x43: {
         double n = m_.ToNumber(Pop());
+        if (n * 2 > double(stack_.size())) {  // more pairs than the stack holds: no object, nothing taken
+          Push(TAvmValue());
+          break;
+        }
         TAvmObject* o = m_.NewObject(m_.objectProto);
-        size_t count = std::isfinite(n) && n > 0 ? size_t(std::min(n, double(stack_.size()))) : 0;
+        size_t count = n > 0 ? size_t(n) : 0;
         for (size_t i = 0; i < count; ++i) {
           TAvmValue v = Pop();
           m_.Set(o, m_.ToString(Pop()), std::move(v));

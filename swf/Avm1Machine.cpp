@@ -268,6 +268,24 @@ TAvmValue TAvm1::CallMethod(const TAvmValue& target, const std::string& name, st
   return CallScript(f.object, target, args, holder);
 }
 
+TAvmValue TAvm1::CallSuper(TAvmObject* super, const std::string& method, std::span<const TAvmValue> args) {
+  TAvmValue self = super->primitive;
+  if (method.empty()) {
+    TAvmValue ctor = Get(super->superOf, "__constructor__");
+    if (!ctor.IsObject() || !ctor.object->function) return TAvmValue();
+    if (ctor.object->function->native) return Call(ctor, self, args);
+    return CallScript(ctor.object, self, args, super->superOf->proto);
+  }
+  TAvmObject* start = super->superOf->proto;
+  if (!start) return TAvmValue();
+  TAvmValue f = Get(start, method, &self);
+  TAvmObject* holder = start;
+  for (int d = 0; holder && d < 256 && !holder->FindOwn(method); ++d) holder = holder->proto;
+  if (!f.IsObject() || !f.object->function) return TAvmValue();
+  if (f.object->function->native) return Call(f, self, args);
+  return CallScript(f.object, self, args, holder ? holder->proto : nullptr);
+}
+
 TAvmValue TAvm1::Construct(const TAvmValue& constructor, std::span<const TAvmValue> args) {
   if (!constructor.IsObject() || !constructor.object->function) return TAvmValue();
   TAvmObject* ctor = constructor.object;
@@ -294,6 +312,10 @@ TAvmValue TAvm1::ToPrimitive(const TAvmValue& v, bool preferString) {
     return clip ? ClipPath(*clip) : std::string();
   }
   const char* first = preferString || v.object->kind == TAvmClass::Date ? "toString" : "valueOf";
+  if (v.object->superOf) {  // `super` converts through the methods above it
+    TAvmValue result = CallSuper(v.object, first, {});
+    return result.IsObject() || result.IsUndefined() ? TAvmValue("[type Object]") : result;
+  }
   TAvmValue result = CallMethod(v, first, {});
   if (!result.IsObject()) {
     if (result.IsUndefined() && !Get(v.object, first).IsObject()) {
@@ -544,6 +566,8 @@ void TAvm1::CollectGarbage() {
     for (auto& a : t.args) Mark(a);
   }
   player_.ForEachClip([this](TMovieClip& clip) { MarkClips(clip); });
+  for (auto& [name, constructor] : player_.Classes())
+    if (constructor) Mark(constructor);
   std::erase_if(heap_, [](const std::unique_ptr<TAvmObject>& o) { return !o->marked; });
 }
 
@@ -652,6 +676,22 @@ void TAvm1::RunFrameScript(TMovieClip& clip, const TAvmScript& script) {
     } restore{*this, previous};
     RunScriptBody(*this, a);
   });
+}
+
+void TAvm1::ConstructClip(TMovieClip& clip, TAvmObject* constructor) {
+  RunTopLevel(clip, [&] {
+    TAvmObject* self = ClipObject(clip);
+    if (TAvmValue prototype = Get(constructor, "prototype"); prototype.IsObject()) self->proto = prototype.object;
+    self->SetOwn("__constructor__", constructor, kDontEnum);
+    if (version_ < 6) self->SetOwn("constructor", constructor, kDontEnum);
+    if (constructor->function->native) Call(constructor, self, {});
+    else CallScript(constructor, self, {}, self->proto);
+  });
+}
+
+void TAvm1::CopyProperties(TMovieClip& clip, TAvmObject* from) {
+  TAvmObject* self = ClipObject(clip);
+  for (auto& name : EnumerableNames(from)) Set(self, name, Get(from, name));
 }
 
 namespace {

@@ -66,6 +66,9 @@ public:
   void RunFrameScript(TMovieClip& clip, const TAvmScript& script);
   void RunClipEvent(TMovieClip& clip, TClipEvent event, const TAvmScript* script);
   void RunTimers(double nowMs);
+  // A class's constructor run on the script object of a clip that exists already.
+  void ConstructClip(TMovieClip& clip, TAvmObject* constructor);
+  void CopyProperties(TMovieClip& clip, TAvmObject* from);  // the enumerable properties of `from`
   // Calls broadcastMessage(message) of a global broadcaster such as Mouse or Key.
   void Broadcast(const char* broadcaster, const char* message);
   bool HandlesButtonEvents(TMovieClip& clip);  // has onPress, onRelease, ... methods
@@ -106,6 +109,8 @@ public:
   TAvmValue Call(const TAvmValue& function, const TAvmValue& self, std::span<const TAvmValue> args);
   TAvmValue CallMethod(const TAvmValue& target, const std::string& name, std::span<const TAvmValue> args);
   TAvmValue Construct(const TAvmValue& constructor, std::span<const TAvmValue> args);
+  // A method of `super` (the constructor above for an empty name), called on the object it stands for.
+  TAvmValue CallSuper(TAvmObject* super, const std::string& method, std::span<const TAvmValue> args);
 
   // Conversions.
   TAvmValue ToPrimitive(const TAvmValue& v, bool preferString = false);

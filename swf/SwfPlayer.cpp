@@ -40,6 +40,12 @@ void ApplyToScratch(std::map<uint16_t, TPlaceObject>& scratch, const TControlTag
   if (p.hasRatio) s.ratio = p.ratio;
 }
 
+bool OnStage(const TMovieClip& clip) {
+  const TMovieClip* c = &clip;
+  while (c->parent) c = c->parent;
+  return c->nesting == 0;
+}
+
 bool AnyClipPlaying(const TMovieClip& clip) {
   if (clip.playing && clip.FrameCount() > 1) return true;
   for (const auto& [depth, object] : clip.displayList)
@@ -73,9 +79,13 @@ std::shared_ptr<TMovieClip> TSwfPlayer::NewClip(std::shared_ptr<const TTimeline>
   return clip;
 }
 
-// Applies the control tags of one frame in file order; actions are queued, not run.
+// Runs the frame's initialisation actions not run before, in file order, then applies its other
+// control tags in file order; their actions are queued, not run.
 void TSwfPlayer::RunFrame(TMovieClip& clip, int frame, bool withActions) {
   auto timeline = clip.timeline;  // keeps the tags alive whatever the frame does to the clip
+  for (const TControlTag& tag : timeline->frames[size_t(frame)])
+    if (tag.kind == TControlKind::InitActions && tag.actions && initActionsRun_.insert(tag.actions.get()).second)
+      avm_->RunFrameScript(clip, TAvmScript{tag.actions, 0, tag.actions->size(), nullptr});
   for (const TControlTag& tag : timeline->frames[size_t(frame)]) {
     switch (tag.kind) {
       case TControlKind::Place:
@@ -91,11 +101,9 @@ void TSwfPlayer::RunFrame(TMovieClip& clip, int frame, bool withActions) {
         if (!background_) background_ = tag.background;
         break;
       case TControlKind::Actions:
-        if (withActions && tag.actions && !tag.actions->empty()) queue_.push_back({clip.weak_from_this(), nullptr, tag.actions});
+        if (withActions && tag.actions && !tag.actions->empty()) Queue({clip.weak_from_this(), nullptr, tag.actions});
         break;
       case TControlKind::InitActions:
-        if (tag.actions && initActionsRun_.insert(tag.actions.get()).second)
-          avm_->RunFrameScript(clip, TAvmScript{tag.actions, 0, tag.actions->size(), nullptr});
         break;
     }
   }
@@ -103,7 +111,8 @@ void TSwfPlayer::RunFrame(TMovieClip& clip, int frame, bool withActions) {
 
 // Gives an object its character. Sprites and buttons get a fresh instance that shows its first
 // frame at once; past the nesting or instance caps they stay empty.
-void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId, int32_t depth) {
+void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId, int32_t depth,
+                              bool byScript, TAvmObject* init) {
   auto it = movie_->dictionary.find(characterId);
   object.characterId = characterId;
   object.shape.reset();
@@ -125,19 +134,39 @@ void TSwfPlayer::SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t
   object.clip->depth = depth;
   object.clip->clipActions = object.clipActions;
   if (character.kind == TCharacterKind::Button) object.clip->playing = false;
-  TMovieClip& child = *object.clip;
-  for (auto& [name, id] : movie_->exports) {
-    auto registered = classes_.find(name);
-    if (id != characterId || registered == classes_.end() || !registered->second) continue;
+  StartClip(*object.clip, characterId, byScript, init);
+}
+
+TAvmObject* TSwfPlayer::RegisteredClass(uint16_t characterId) const {
+  for (auto& [name, id] : movie_->exports)
+    if (id == characterId)
+      if (auto registered = classes_.find(name); registered != classes_.end() && registered->second) return registered->second;
+  return nullptr;
+}
+
+// A new clip's first frame, with its class. Placed by a timeline, its initialize and construct
+// handlers and its class's constructor are queued ahead of the frame scripts. Made by a script,
+// it takes the properties of `init`, and the constructor runs at once, after the first frame.
+void TSwfPlayer::StartClip(TMovieClip& child, uint16_t characterId, bool byScript, TAvmObject* init) {
+  TAvmObject* constructor = characterId ? RegisteredClass(characterId) : nullptr;
+  auto startFrame = [&] {
+    RunFrame(child, 0, true);
+    QueueEvent(child, TClipEvent::Load);
+    child.loaded = true;
+  };
+  if (constructor && byScript) {
     TAvmObject* self = avm_->ClipObject(child);
-    TAvmValue prototype = avm_->Get(registered->second, "prototype");
-    if (prototype.IsObject()) self->proto = prototype.object;
-    queue_.push_back({child.weak_from_this(), nullptr, nullptr, int(TClipEvent::Construct)});
-    break;
+    if (TAvmValue prototype = avm_->Get(constructor, "prototype"); prototype.IsObject()) self->proto = prototype.object;
+    startFrame();
+    if (init) avm_->CopyProperties(child, init);
+    avm_->ConstructClip(child, constructor);
+    return;
   }
-  RunFrame(child, 0, true);
-  QueueEvent(child, TClipEvent::Load);
-  child.loaded = true;
+  if (init) avm_->CopyProperties(child, init);
+  QueueEvent(child, TClipEvent::Initialize, false, false, kInitializing);
+  QueueEvent(child, TClipEvent::Construct, false, false, kConstructing);
+  if (constructor) Queue({child.weak_from_this(), nullptr, nullptr, int(TClipEvent::Construct), constructor}, kConstructing);
+  startFrame();
 }
 
 // Place, modify or replace, with the rules real players follow: a new object never displaces
@@ -211,7 +240,7 @@ void TSwfPlayer::Rewind(TMovieClip& clip, int frame) {
   clip.currentFrame = frame;
   for (const TControlTag& tag : timeline->frames[size_t(frame)]) {
     if (tag.kind == TControlKind::Actions && tag.actions && !tag.actions->empty())
-      queue_.push_back({clip.weak_from_this(), nullptr, tag.actions});
+      Queue({clip.weak_from_this(), nullptr, tag.actions});
     if (tag.kind == TControlKind::Background && !background_) background_ = tag.background;
   }
 }
@@ -261,14 +290,19 @@ void TSwfPlayer::GotoFrame(int frame) {
   RunActions();
 }
 
-// Runs queued scripts in order; jumps and new clips queue theirs behind them.
+// Runs queued scripts, the first of the highest priority each time; jumps and new clips queue
+// theirs behind them.
 void TSwfPlayer::RunActions() {
-  int budget = kMaxActionsPerTick;
-  for (size_t i = 0; i < queue_.size() && budget > 0; ++i, --budget) {
-    TQueued item = queue_[i];
+  for (int budget = kMaxActionsPerTick; budget > 0; --budget) {
+    auto pending = std::find_if(std::rbegin(queues_), std::rend(queues_), [](auto& queue) { return !queue.empty(); });
+    if (pending == std::rend(queues_)) break;
+    TQueued item = std::move(pending->front());
+    pending->pop_front();
     auto clip = item.keep ? item.keep : item.clip.lock();
-    if (!clip) continue;
-    if (item.event < 0) {
+    if (!clip || (!item.keep && !OnStage(*clip))) continue;  // only unload handlers outlive the stage
+    if (item.constructor) {
+      avm_->ConstructClip(*clip, item.constructor);
+    } else if (item.event < 0) {
       avm_->RunFrameScript(*clip, TAvmScript{item.code, 0, item.code->size(), nullptr});
     } else if (item.code) {
       TAvmScript script{item.code, 0, item.code->size(), nullptr};
@@ -277,18 +311,18 @@ void TSwfPlayer::RunActions() {
       avm_->RunClipEvent(*clip, TClipEvent(item.event), nullptr);
     }
   }
-  queue_.clear();
+  for (auto& queue : queues_) queue.clear();
 }
 
 // Queues a clip's handlers for an event: its clip actions, then its on... method.
-void TSwfPlayer::QueueEvent(TMovieClip& clip, TClipEvent event, bool keep, bool methods) {
+void TSwfPlayer::QueueEvent(TMovieClip& clip, TClipEvent event, bool keep, bool methods, TPriority priority) {
   uint32_t bit = 1u << unsigned(event);
   auto weak = clip.weak_from_this();
   auto hold = keep ? clip.shared_from_this() : nullptr;
   if (clip.clipActions)
     for (const TClipAction& action : *clip.clipActions)
-      if ((action.events & bit) && action.code) queue_.push_back({weak, hold, action.code, int(event)});
-  if (methods && clip.object) queue_.push_back({weak, hold, nullptr, int(event)});
+      if ((action.events & bit) && action.code) Queue({weak, hold, action.code, int(event)}, priority);
+  if (methods && clip.object) Queue({weak, hold, nullptr, int(event)}, priority);
 }
 
 void TSwfPlayer::Unloaded(TDisplayObject& object) {
@@ -355,7 +389,8 @@ void TSwfPlayer::CallFrame(TMovieClip& clip, const std::string& frameText) {
 }
 
 TMovieClip* TSwfPlayer::AddScriptClip(TMovieClip& parent, int32_t depth, const std::string& name, uint16_t characterId,
-                                      std::shared_ptr<const TTimeline> timeline) {
+                                      std::shared_ptr<const TTimeline> timeline, TAvmObject* init,
+                                      std::shared_ptr<const std::vector<TClipAction>> clipActions) {
   if (parent.nesting + 1 >= kMaxClipNesting || *liveClips_ >= kMaxLiveClips) return nullptr;
   if (auto it = parent.displayList.find(depth); it != parent.displayList.end()) {
     Unloaded(it->second);
@@ -363,16 +398,17 @@ TMovieClip* TSwfPlayer::AddScriptClip(TMovieClip& parent, int32_t depth, const s
   }
   TDisplayObject& object = parent.displayList[depth];
   object.name = name;
+  object.clipActions = std::move(clipActions);
   if (timeline) {
     object.kind = TCharacterKind::Sprite;
     object.characterId = 0;
     object.clip = NewClip(std::move(timeline), &parent);
     object.clip->name = name;
     object.clip->depth = depth;
-    RunFrame(*object.clip, 0, true);
-    object.clip->loaded = true;
+    object.clip->clipActions = object.clipActions;
+    StartClip(*object.clip, 0, true, init);
   } else {
-    SetCharacter(parent, object, characterId, depth);
+    SetCharacter(parent, object, characterId, depth, true, init);
   }
   if (!object.clip) {
     parent.displayList.erase(depth);
@@ -381,31 +417,30 @@ TMovieClip* TSwfPlayer::AddScriptClip(TMovieClip& parent, int32_t depth, const s
   return object.clip.get();
 }
 
-TMovieClip* TSwfPlayer::DuplicateClip(TMovieClip& clip, const std::string& name, int depth, const TAvmObject*) {
+TMovieClip* TSwfPlayer::DuplicateClip(TMovieClip& clip, const std::string& name, int depth, TAvmObject* init) {
   if (!clip.parent || depth < -16384 || depth > 1048575) return nullptr;
   TDisplayObject source = DisplayOf(clip);
   TMovieClip& parent = *clip.parent;
   int32_t at = depth + kScriptDepthOffset;
   if (at == clip.depth) return nullptr;
-  TMovieClip* copy = source.characterId ? AddScriptClip(parent, at, name, source.characterId, nullptr)
-                                        : AddScriptClip(parent, at, name, 0, clip.timeline);
+  TMovieClip* copy = AddScriptClip(parent, at, name, source.characterId, source.characterId ? nullptr : clip.timeline,
+                                   init, clip.clipActions);
   if (!copy) return nullptr;
   TDisplayObject& object = parent.displayList[at];
   object.matrix = source.matrix;
   object.colorTransform = source.colorTransform;
   object.visible = source.visible;
-  object.clipActions = clip.clipActions;
-  copy->clipActions = clip.clipActions;
   if (clip.drawing) copy->drawing = std::make_shared<TClipDrawing>(*clip.drawing);
   return copy;
 }
 
-TMovieClip* TSwfPlayer::AttachClip(TMovieClip& parent, const std::string& exportName, const std::string& name, int depth) {
+TMovieClip* TSwfPlayer::AttachClip(TMovieClip& parent, const std::string& exportName, const std::string& name, int depth,
+                                   TAvmObject* init) {
   auto it = movie_->exports.find(LowerAscii(exportName));
   if (it == movie_->exports.end() || depth < -16384 || depth > 1048575) return nullptr;
   auto character = movie_->dictionary.find(it->second);
   if (character == movie_->dictionary.end() || !character->second.timeline) return nullptr;
-  return AddScriptClip(parent, depth + kScriptDepthOffset, name, it->second, nullptr);
+  return AddScriptClip(parent, depth + kScriptDepthOffset, name, it->second, nullptr, init);
 }
 
 TMovieClip* TSwfPlayer::CreateEmptyClip(TMovieClip& parent, const std::string& name, int depth) {
@@ -413,7 +448,7 @@ TMovieClip* TSwfPlayer::CreateEmptyClip(TMovieClip& parent, const std::string& n
   auto timeline = std::make_shared<TTimeline>();
   timeline->frames.emplace_back();
   timeline->hasEnd = true;
-  return AddScriptClip(parent, depth + kScriptDepthOffset, name, 0, timeline);
+  return AddScriptClip(parent, depth + kScriptDepthOffset, name, 0, timeline, nullptr);
 }
 
 // Only clips at script depths can be removed by script.

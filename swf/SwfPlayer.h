@@ -2,6 +2,7 @@
 #include "SwfMovie.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -108,8 +109,11 @@ public:
   void ForEachClip(const std::function<void(TMovieClip&)>& visit) { visit(*root_); }
   TDisplayObject& DisplayOf(TMovieClip& clip);
   TSwfMatrix WorldMatrix(TMovieClip& clip);
-  TMovieClip* DuplicateClip(TMovieClip& clip, const std::string& name, int depth, const TAvmObject* init);
-  TMovieClip* AttachClip(TMovieClip& parent, const std::string& exportName, const std::string& name, int depth);
+  // Clips made by scripts: a registered class's constructor runs before these return, after the
+  // properties of `init` are copied onto the clip.
+  TMovieClip* DuplicateClip(TMovieClip& clip, const std::string& name, int depth, TAvmObject* init);
+  TMovieClip* AttachClip(TMovieClip& parent, const std::string& exportName, const std::string& name, int depth,
+                         TAvmObject* init);
   TMovieClip* CreateEmptyClip(TMovieClip& parent, const std::string& name, int depth);
   void RemoveScriptClip(TMovieClip& clip);
   void SwapDepths(TMovieClip& clip, int32_t depth);
@@ -138,14 +142,24 @@ private:
     std::shared_ptr<TMovieClip> keep;  // unload handlers run after their clip is gone
     TActionCode code;
     int event = -1;  // -1: frame actions, else a TClipEvent
+    TAvmObject* constructor = nullptr;  // a registered class to construct the clip with
   };
-  void QueueEvent(TMovieClip& clip, TClipEvent event, bool keep = false, bool methods = true);
+  // Queued scripts run by priority, each level in order: initialize handlers first, then construct
+  // handlers and class constructors, then frame scripts and the other events.
+  enum TPriority { kNormal, kConstructing, kInitializing, kPriorities };
+  void Queue(TQueued item, TPriority priority = kNormal) { queues_[priority].push_back(std::move(item)); }
+  void QueueEvent(TMovieClip& clip, TClipEvent event, bool keep = false, bool methods = true,
+                  TPriority priority = kNormal);
   void Unloaded(TDisplayObject& object);
   TMovieClip* AddScriptClip(TMovieClip& parent, int32_t depth, const std::string& name, uint16_t characterId,
-                            std::shared_ptr<const TTimeline> timeline);
+                            std::shared_ptr<const TTimeline> timeline, TAvmObject* init,
+                            std::shared_ptr<const std::vector<TClipAction>> clipActions = {});
   void RunFrame(TMovieClip& clip, int frame, bool withActions);
   void Place(TMovieClip& clip, const TPlaceObject& place);
-  void SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId, int32_t depth);
+  void SetCharacter(TMovieClip& clip, TDisplayObject& object, uint16_t characterId, int32_t depth,
+                    bool byScript = false, TAvmObject* init = nullptr);
+  void StartClip(TMovieClip& child, uint16_t characterId, bool byScript, TAvmObject* init);
+  TAvmObject* RegisteredClass(uint16_t characterId) const;
   void Goto(TMovieClip& clip, int frame);
   void Rewind(TMovieClip& clip, int frame);
   void Advance(TMovieClip& clip);
@@ -162,7 +176,7 @@ private:
   std::shared_ptr<const TSwfMovie> movie_;
   std::shared_ptr<TMovieClip> root_;
   std::function<void(const std::string&)> onTrace_;  // receives the lines scripts print
-  std::vector<TQueued> queue_;
+  std::deque<TQueued> queues_[kPriorities];
   std::unique_ptr<TAvm1> avm_;
   std::set<const void*> initActionsRun_;
   std::map<std::string, TAvmObject*> classes_;  // lower-case export name to registered class

@@ -130,7 +130,7 @@ void TSwfPlayer::ButtonTransition(TMovieClip& target, uint16_t transition) {
     }
     for (const TButtonAction& action : button.actions)
       if ((action.conditions & transition) && action.code && !action.code->empty())
-        queue_.push_back({target.parent->weak_from_this(), nullptr, action.code});
+        Queue({target.parent->weak_from_this(), nullptr, action.code});
     if (effect->sound >= 0) buttonSounds_.push_back({object.characterId, uint8_t(effect->sound)});
   } else if (auto label = target.timeline->labels.find(kStateLabels[size_t(effect->state)]); label != target.timeline->labels.end()) {
     GotoFrame(target, label->second, false);
@@ -218,11 +218,11 @@ void TSwfPlayer::KeyDown(int keyCode, int ascii) {
     if (object.button)
       for (const TButtonAction& action : object.button->actions)
         if (buttonKey && action.keyCode == buttonKey && action.code && !action.code->empty())
-          queue_.push_back({clip->parent->weak_from_this(), nullptr, action.code});
+          Queue({clip->parent->weak_from_this(), nullptr, action.code});
     if (clip->clipActions)
       for (const TClipAction& action : *clip->clipActions)
         if ((action.events & (1u << unsigned(TClipEvent::KeyPress))) && buttonKey && action.keyCode == buttonKey && action.code)
-          queue_.push_back({clip->weak_from_this(), nullptr, action.code, int(TClipEvent::KeyPress)});
+          Queue({clip->weak_from_this(), nullptr, action.code, int(TClipEvent::KeyPress)});
   }
   QueueForAll(TClipEvent::KeyDown, false);
   RunActions();
