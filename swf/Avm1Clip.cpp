@@ -80,17 +80,28 @@ TAvmValue ClipPrevFrame(TAvm1& m, const TAvmValue& self, std::span<const TAvmVal
   return TAvmValue();
 }
 
+// A whole number is a frame, wrapping as a 32-bit integer; frames before the first are ignored.
+// Any other value is text: a frame number or label, on another clip after "path:".
 void GotoFromScript(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args, bool play) {
   TMovieClip* c = SelfClip(m, self);
   if (!c || args.empty()) return;
   const TAvmValue& frame = args[0];
-  if (frame.IsString()) {
-    if (auto n = ParseInteger(frame.text)) m.Player().GotoFrame(*c, int(*n) - 1, play);
-    else m.Player().GotoLabel(*c, frame.text, play);
+  if (frame.IsNumber() && std::trunc(frame.number) == frame.number) {
+    int32_t index = int32_t(uint32_t(ToInt32(frame.number)) - 1u);
+    if (index >= 0) m.Player().GotoFrame(*c, index, play);
     return;
   }
-  double n = m.ToNumber(frame);
-  if (std::isfinite(n)) m.Player().GotoFrame(*c, ScriptInt(n) - 1, play);
+  std::string text = m.ToString(frame);
+  if (size_t colon = text.rfind(':'); colon != std::string::npos) {
+    c = m.ResolveTarget(c, text.substr(0, colon));
+    text = text.substr(colon + 1);
+    if (!c) return;
+  }
+  if (auto n = ParseInteger(text)) {
+    if (*n >= 1) m.Player().GotoFrame(*c, ScriptInt(double(*n)) - 1, play);
+  } else {
+    m.Player().GotoLabel(*c, text, play);
+  }
 }
 TAvmValue ClipGotoAndPlay(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   GotoFromScript(m, self, args, true);
@@ -109,7 +120,7 @@ TAvmValue ClipDuplicate(TAvm1& m, const TAvmValue& self, std::span<const TAvmVal
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 1));
   if (!c || !c->parent || !std::isfinite(depth)) return TAvmValue();
-  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), ScriptInt(depth), InitObject(Arg(args, 2)));
+  TMovieClip* copy = m.Player().DuplicateClip(*c, m.ToString(Arg(args, 0)), ToInt32(depth), InitObject(Arg(args, 2)));
   return ClipObjectOrUndefined(m, copy);
 }
 TAvmValue ClipRemove(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
@@ -121,14 +132,14 @@ TAvmValue ClipAttach(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>
   double depth = m.ToNumber(Arg(args, 2));
   if (!c || args.size() < 3 || !std::isfinite(depth)) return TAvmValue();
   TMovieClip* clip =
-      m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), ScriptInt(depth), InitObject(Arg(args, 3)));
+      m.Player().AttachClip(*c, m.ToString(args[0]), m.ToString(args[1]), ToInt32(depth), InitObject(Arg(args, 3)));
   return ClipObjectOrUndefined(m, clip);
 }
 TAvmValue ClipCreateEmpty(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   TMovieClip* c = SelfClip(m, self);
   double depth = m.ToNumber(Arg(args, 1));
   if (!c || args.size() < 2 || !std::isfinite(depth)) return TAvmValue();
-  return ClipObjectOrUndefined(m, m.Player().CreateEmptyClip(*c, m.ToString(args[0]), ScriptInt(depth)));
+  return ClipObjectOrUndefined(m, m.Player().CreateEmptyClip(*c, m.ToString(args[0]), ToInt32(depth)));
 }
 TAvmValue ClipGetDepth(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
   TMovieClip* c = SelfClip(m, self);
@@ -466,6 +477,7 @@ void TAvm1::InstallClipMethods() {
     {"getBytesTotal", ClipBytes}, {"startDrag", Nothing}, {"stopDrag", Nothing},
   };
   for (auto& [name, native] : methods) Define(clipProto, name, native);
+  clipProto->SetOwn("useHandCursor", true, kDontEnum);
   InstallDrawing();
 
   TAvmObject* key = NewObject(objectProto);

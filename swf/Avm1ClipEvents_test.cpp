@@ -9,9 +9,8 @@ namespace {
 // Byte code pieces: a function (named, or pushed when the name is empty), a method call that
 // drops its result, a trace of text and a trace of `this` member.
 std::vector<uint8_t> Function(const std::string& name, const std::vector<uint8_t>& body) {
-  std::vector<uint8_t> head = Str(name);
-  head.erase(head.begin());  // a plain string, not a pushed value
-  head.insert(head.end(), {0, 0, uint8_t(body.size()), uint8_t(body.size() >> 8)});
+  std::vector<uint8_t> head(name.begin(), name.end());
+  head.insert(head.end(), {0, 0, 0, uint8_t(body.size()), uint8_t(body.size() >> 8)});
   return Join({Long(0x9B, head), body});
 }
 std::vector<uint8_t> CallMethod(const std::string& object, const std::string& method, std::vector<uint8_t> argsReversed,
@@ -117,6 +116,59 @@ TEST(Avm1ClipEvents, SuperCalledAsAFunctionRunsTheConstructorAbove) {
 TEST(Avm1ClipEvents, InitObjectWithMorePairsThanTheStackPushesUndefined) {
   auto code = Join({Push({Str("a"), Str("b"), Str("c"), Num(4294967297.0)}), Op(0x43), kTrace, kTrace, kTrace, kTrace});
   EXPECT_EQ(TraceMovie(Join({DoAction(code), ShowFrame()})), "undefined\nc\nb\na\n");
+}
+
+TEST(Avm1ClipEvents, ClipGotosTakeWholeNumbersOrFrameText) {
+  // A three-frame sprite "clip" (frame 2 labelled "two"); each row sends it to frame 3 first, then
+  // calls clip.gotoAndStop(value) and traces its frame.
+  const auto sprite = DefineSprite(1, 3, Join({ShowFrame(), FrameLabel("two"), ShowFrame(), ShowFrame()}));
+  const auto gotoStop = [](const std::vector<uint8_t>& value) {
+    return Join({value, Push({Num(1), Str("clip")}), kGetVariable, Push({Str("gotoAndStop")}), Op(0x52), Op(0x17)});
+  };
+  const auto toStringTwo = Join({Push({Str("toString")}), Function("", Join({Push({Str("two")}), Op(0x3E)})), Push({Num(1)}), Op(0x43)});
+  const struct {
+    const char* what;
+    std::vector<uint8_t> value;
+    const char* expected;
+  } cases[] = {
+    {"a frame number", Push({Num(1)}), "1"},
+    {"past the end: the last frame", Push({Num(999)}), "3"},
+    {"0 and below: ignored", Push({Num(0)}), "3"},
+    {"wrapping as a 32-bit integer", Push({Num(4294967298.0)}), "2"},
+    {"-2^31 wraps past the end", Push({Num(-2147483648.0)}), "3"},
+    {"a label, in any case", Push({Str("TWO")}), "2"},
+    {"frame text", Push({Str("1")}), "1"},
+    {"an unknown label: ignored", Push({Str("none")}), "3"},
+    {"a fraction is text, and no label", Push({Num(1.5)}), "3"},
+    {"an object by its text", toStringTwo, "2"},
+    {"a path before the frame", Push({Str("/clip:1")}), "1"},
+  };
+  for (auto& c : cases) {
+    auto script = Join({gotoStop(Push({Num(3)})), gotoStop(c.value), Push({Str("clip")}), kGetVariable,
+                        Push({Str("_currentframe")}), Op(0x4E), kTrace});
+    EXPECT_EQ(TraceMovie(Join({sprite, PlaceObject2(Named(1, 1, "clip")), DoAction(script), ShowFrame()})),
+              std::string(c.expected) + "\n")
+        << c.what;
+  }
+}
+
+TEST(Avm1ClipEvents, ScriptDepthsWrapAndReachTheReferenceLimit) {
+  const auto create = [](const char* name, double depth) {
+    return Join({Push({Num(depth), Str(name), Num(2), Str("this")}), kGetVariable, Push({Str("createEmptyMovieClip")}),
+                 Op(0x52), kTrace});
+  };
+  EXPECT_EQ(TraceMovie(Join({DoAction(Join({create("a", 2130690044), create("b", 2130690045), create("c", 0),
+                                            create("d", 4294967296.0), Push({Str("c")}), kGetVariable, kTrace})),
+                             ShowFrame()})),
+            "_level0.a\nundefined\n_level0.c\n_level0.d\nundefined\n");  // d took c's depth
+}
+
+TEST(Avm1ClipEvents, ClipsShowTheHandAndTheGlobalObjectInheritsNothing) {
+  const auto member = [](const char* object, const char* name) {
+    return Join({Push({Str(object)}), kGetVariable, Push({Str(name)}), Op(0x4E), kTrace});
+  };
+  EXPECT_EQ(TraceMovie(Join({DoAction(Join({member("this", "useHandCursor"), member("_global", "toString")})), ShowFrame()})),
+            "true\nundefined\n");
 }
 
 }  // namespace

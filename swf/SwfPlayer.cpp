@@ -40,6 +40,9 @@ void ApplyToScratch(std::map<uint16_t, TPlaceObject>& scratch, const TControlTag
   if (p.hasRatio) s.ratio = p.ratio;
 }
 
+// The highest depth scripts may give a new clip.
+constexpr int32_t kMaxScriptDepth = 2130690044;
+
 bool OnStage(const TMovieClip& clip) {
   const TMovieClip* c = &clip;
   while (c->parent) c = c->parent;
@@ -418,7 +421,7 @@ TMovieClip* TSwfPlayer::AddScriptClip(TMovieClip& parent, int32_t depth, const s
 }
 
 TMovieClip* TSwfPlayer::DuplicateClip(TMovieClip& clip, const std::string& name, int depth, TAvmObject* init) {
-  if (!clip.parent || depth < -16384 || depth > 1048575) return nullptr;
+  if (!clip.parent || depth < -kScriptDepthOffset || depth > kMaxScriptDepth) return nullptr;
   TDisplayObject source = DisplayOf(clip);
   TMovieClip& parent = *clip.parent;
   int32_t at = depth + kScriptDepthOffset;
@@ -437,14 +440,14 @@ TMovieClip* TSwfPlayer::DuplicateClip(TMovieClip& clip, const std::string& name,
 TMovieClip* TSwfPlayer::AttachClip(TMovieClip& parent, const std::string& exportName, const std::string& name, int depth,
                                    TAvmObject* init) {
   auto it = movie_->exports.find(LowerAscii(exportName));
-  if (it == movie_->exports.end() || depth < -16384 || depth > 1048575) return nullptr;
+  if (it == movie_->exports.end() || depth < -kScriptDepthOffset || depth > kMaxScriptDepth) return nullptr;
   auto character = movie_->dictionary.find(it->second);
   if (character == movie_->dictionary.end() || !character->second.timeline) return nullptr;
   return AddScriptClip(parent, depth + kScriptDepthOffset, name, it->second, nullptr, init);
 }
 
 TMovieClip* TSwfPlayer::CreateEmptyClip(TMovieClip& parent, const std::string& name, int depth) {
-  if (depth < -16384 || depth > 1048575) return nullptr;
+  if (depth < -kScriptDepthOffset || depth > kMaxScriptDepth) return nullptr;
   auto timeline = std::make_shared<TTimeline>();
   timeline->frames.emplace_back();
   timeline->hasEnd = true;
