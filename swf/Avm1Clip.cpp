@@ -2,6 +2,8 @@
 #include "Avm1Machine.h"
 #include "Avm1Selection.h"
 
+#include "Avm1Case.h"
+
 #include "ClipDrawing.h"
 #include "SwfPlayer.h"
 #include "TextUtil.h"
@@ -21,14 +23,15 @@ const char* const kPropertyNames[] = {
   "_focusrect", "_soundbuftime", "_quality", "_xmouse", "_ymouse",
 };
 
-int PropertyIndex(const std::string& name) {
+// The names of clips beyond the properties by index; from version 7 on they are case-sensitive.
+const char* const kClipNames[] = {"_parent", "_root", "_level0", "_lockroot"};
+
+int PropertyIndex(const std::string& name, int version) {
   if (name.empty() || name[0] != '_') return -1;
   for (size_t i = 0; i < std::size(kPropertyNames); ++i)
     if (SameText(name, kPropertyNames[i])) return int(i);
-  if (SameText(name, "_parent")) return 100;
-  if (SameText(name, "_root")) return 101;
-  if (SameText(name, "_level0")) return 102;
-  if (SameText(name, "_lockroot")) return 103;
+  for (size_t i = 0; i < std::size(kClipNames); ++i)
+    if (version < 7 ? SameText(name, kClipNames[i]) : name == kClipNames[i]) return 100 + int(i);
   return -1;
 }
 
@@ -291,7 +294,7 @@ std::shared_ptr<TMovieClip> TAvm1::LiveClip(TAvmObject* object) {
 // A named shape has no object of its own: its name stands for the clip that holds it.
 TMovieClip* TAvm1::ChildNamed(TMovieClip& parent, const std::string& name) {
   for (auto& [depth, object] : parent.displayList)
-    if (!object.name.empty() && (version_ < 7 ? SameText(object.name, name) : object.name == name)) {
+    if (!object.name.empty() && (version_ < 7 ? CaselessEqual(object.name, name) : object.name == name)) {
       if (object.clip) return object.clip.get();
       if ((object.shape || object.morph) && !object.field) return &parent;
     }
@@ -361,7 +364,7 @@ bool TAvm1::GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue
     out = field;
     return true;
   }
-  int index = PropertyIndex(name);
+  int index = PropertyIndex(name, Version());
   if (index < 0) return false;
   switch (index) {
     case 100: out = clip.parent ? TAvmValue(ClipObject(*clip.parent)) : TAvmValue(); return true;
@@ -410,7 +413,7 @@ TAvmValue TAvm1::GetPropertyByIndex(TMovieClip& clip, int index) {
 }
 
 bool TAvm1::SetClipProperty(TMovieClip& clip, const std::string& name, const TAvmValue& value) {
-  int index = PropertyIndex(name);
+  int index = PropertyIndex(name, Version());
   if (index < 0 || index >= 100) return false;
   SetPropertyByIndex(clip, index, value);
   return true;

@@ -514,13 +514,13 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       case 0x13: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(Boolean(a == b)); break; }
       case 0x29: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(Boolean(a < b)); break; }
       case 0x68: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(Boolean(a > b)); break; }
-      case 0x14: case 0x31: Push(double(m_.ToString(Pop()).size())); break;
+      // The text actions count bytes before SWF 6 and UTF-16 units from it on; multibyte forms alike.
+      case 0x14: case 0x31: Push(double(m_.TextLength(m_.ToString(Pop())))); break;
       case 0x15: case 0x35: {
-        double count = m_.ToNumber(Pop()), index = m_.ToNumber(Pop());
-        std::string s = m_.ToString(Pop());
-        double start = std::isfinite(index) ? std::max(0.0, std::trunc(index) - 1) : 0;
-        if (start >= double(s.size()) || !(count > 0)) Push("");
-        else Push(s.substr(size_t(start), size_t(std::min(count, double(s.size())))));
+        int32_t count = ToInt32(m_.ToNumber(Pop())), index = ToInt32(m_.ToNumber(Pop()));
+        std::u16string s = Wide(m_.ToString(Pop()), m_.Version());
+        size_t start = std::min(size_t(std::max(index, 1) - 1), s.size());
+        Push(Narrow(s.substr(start, count < 0 ? std::u16string::npos : size_t(count)), m_.Version()));
         break;
       }
       case 0x21: { TAvmValue y = Pop(), x = Pop(); std::string a = m_.ToString(x), b = m_.ToString(y); Push(a + b); break; }
@@ -530,13 +530,14 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         break;
       }
       case 0x32: case 0x36: {
-        std::string s = m_.ToString(Pop());
-        Push(s.empty() ? 0.0 : double(uint8_t(s[0])));
+        std::u16string s = Wide(m_.ToString(Pop()), m_.Version());
+        char16_t c = s.empty() ? 0 : s[0];
+        Push(double(c >= 0xD800 && c < 0xE000 ? 0xFFFD : c));  // half of a pair is no character
         break;
       }
       case 0x33: case 0x37: {
-        uint32_t c = ToUint32(m_.ToNumber(Pop())) & 0xFF;
-        Push(c ? std::string(1, char(c)) : std::string());
+        char16_t c = char16_t(ToUint32(m_.ToNumber(Pop())) & (m_.Version() < 6 ? 0xFF : 0xFFFF));
+        Push(c ? Narrow(std::u16string(1, c), m_.Version()) : std::string());
         break;
       }
       case 0x30: {
@@ -774,8 +775,12 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         TAvmValue object = Pop();
         size_t blockEnd = std::min(code_.size(), next + size);
         TAvmObject* o = object.IsObject() ? object.object : m_.ToObject(object);
+        if (!o) {  // with(undefined) and with(null) skip their block
+          pc = blockEnd;
+          break;
+        }
         size_t p = next;
-        TFlow flow = o ? With(o, next, blockEnd, p) : Run(next, blockEnd, p);
+        TFlow flow = With(o, next, blockEnd, p);
         if (flow == TFlow::Return) return flow;
         pc = flow == TFlow::Leave ? p : blockEnd;
         if (flow == TFlow::End && p < blockEnd) return TFlow::End;

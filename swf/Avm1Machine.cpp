@@ -1,5 +1,6 @@
 #include "Avm1Machine.h"
 
+#include "Avm1Case.h"
 #include "SwfPlayer.h"
 
 #include <algorithm>
@@ -13,11 +14,10 @@ TAvm1::TAvm1(TSwfPlayer& player, int version) : player_(player), version_(versio
 
 TAvm1::~TAvm1() = default;
 
-std::string TAvm1::Lower(std::string_view text) const {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
+std::string TAvm1::Lower(std::string_view text) const { return CaselessKey(text); }
+
+void TAvm1::Trace(const std::string& line) {
+  if (output) output(version_ < 6 ? CodePageToUtf8(line) : line);
 }
 
 // Length in UTF-16 units from SWF 6 on, in bytes before.
@@ -343,14 +343,14 @@ TAvmValue TAvm1::ValueOf(const TAvmValue& v) {
 double TAvm1::ToNumber(const TAvmValue& v) {
   switch (v.type) {
     case TAvmType::Undefined:
-    case TAvmType::Null: return version_ >= 7 ? NAN : 0;
+    case TAvmType::Null: return Version() >= 7 ? NAN : 0;
     case TAvmType::Boolean: return v.boolean ? 1 : 0;
     case TAvmType::Number: return v.number;
-    case TAvmType::String: return TextToNumber(v.text, version_);
+    case TAvmType::String: return TextToNumber(v.text, Version());
     case TAvmType::Object: {
       TAvmValue p = ValueOf(v);
       if (!p.IsObject()) return ToNumber(p);
-      return version_ < 5 ? TextToNumber(ToString(v), version_) : NAN;
+      return Version() < 5 ? TextToNumber(ToString(v), Version()) : NAN;
     }
   }
   return NAN;
@@ -358,10 +358,10 @@ double TAvm1::ToNumber(const TAvmValue& v) {
 
 std::string TAvm1::ToString(const TAvmValue& v) {
   switch (v.type) {
-    case TAvmType::Undefined: return version_ >= 7 ? "undefined" : "";
+    case TAvmType::Undefined: return Version() >= 7 ? "undefined" : "";
     case TAvmType::Null: return "null";
     case TAvmType::Boolean:
-      if (version_ < 5) return v.boolean ? "1" : "0";
+      if (Version() < 5) return v.boolean ? "1" : "0";
       return v.boolean ? "true" : "false";
     case TAvmType::Number: return NumberToText(v.number);
     case TAvmType::String: return v.text;
@@ -384,8 +384,8 @@ bool TAvm1::ToBoolean(const TAvmValue& v) {
     case TAvmType::Boolean: return v.boolean;
     case TAvmType::Number: return v.number != 0 && !std::isnan(v.number);
     case TAvmType::String: {
-      if (version_ >= 7) return !v.text.empty();
-      double n = TextToNumber(v.text, version_);
+      if (Version() >= 7) return !v.text.empty();
+      double n = TextToNumber(v.text, Version());
       return n != 0 && !std::isnan(n);
     }
     case TAvmType::Object: return true;
@@ -453,7 +453,7 @@ bool TAvm1::StrictEquals(const TAvmValue& a, const TAvmValue& b) {
     case TAvmType::Undefined:
     case TAvmType::Null: return true;
     case TAvmType::Boolean: return a.boolean == b.boolean;
-    case TAvmType::Number: return a.number == b.number || (version_ < 7 && std::isnan(a.number) && std::isnan(b.number));
+    case TAvmType::Number: return a.number == b.number || (Version() < 7 && std::isnan(a.number) && std::isnan(b.number));
     case TAvmType::String: return a.text == b.text;
     case TAvmType::Object: return a.object == b.object;
   }
@@ -463,21 +463,21 @@ bool TAvm1::StrictEquals(const TAvmValue& a, const TAvmValue& b) {
 // Objects meet primitives through valueOf; in version 5 two objects, or an object and undefined,
 // compare by what valueOf gives too.
 bool TAvm1::LooseEquals(const TAvmValue& a, const TAvmValue& b) {
-  if (a.type == b.type && !(version_ < 6 && a.IsObject() && a.object != b.object)) return StrictEquals(a, b);
+  if (a.type == b.type && !(Version() < 6 && a.IsObject() && a.object != b.object)) return StrictEquals(a, b);
   if (a.IsNullish() && b.IsNullish()) return true;
   if (a.IsObject() && b.IsObject()) {
     TAvmValue x = ValueOf(a), y = ValueOf(b);
     return !x.IsObject() && !y.IsObject() ? LooseEquals(x, y) : x.object == y.object;
   }
-  if (version_ < 6 && (a.IsNullish() || b.IsNullish())) {
+  if (Version() < 6 && (a.IsNullish() || b.IsNullish())) {
     TAvmValue x = a.IsObject() ? ValueOf(a) : a, y = b.IsObject() ? ValueOf(b) : b;
     return x.IsNullish() && y.IsNullish();
   }
   if (a.IsNullish() || b.IsNullish()) return false;
   if (a.type == TAvmType::Boolean) return LooseEquals(a.boolean ? 1.0 : 0.0, b);
   if (b.type == TAvmType::Boolean) return LooseEquals(a, b.boolean ? 1.0 : 0.0);
-  if (a.IsNumber() && b.IsString()) return LooseEquals(a, TextToNumber(b.text, version_));
-  if (a.IsString() && b.IsNumber()) return LooseEquals(TextToNumber(a.text, version_), b);
+  if (a.IsNumber() && b.IsString()) return LooseEquals(a, TextToNumber(b.text, Version()));
+  if (a.IsString() && b.IsNumber()) return LooseEquals(TextToNumber(a.text, Version()), b);
   if (a.IsObject()) {
     TAvmValue p = ValueOf(a);
     return !p.IsObject() && LooseEquals(p, b);
@@ -578,7 +578,7 @@ TAvmValue TAvm1::CallScript(TAvmObject* f, const TAvmValue& self, std::span<cons
   const TAvmFunction& fn = *f->function;
   TAvmActivation a;
   a.script = fn.body;
-  a.version = fn.swfVersion;
+  a.version = std::max(fn.swfVersion, 5);  // functions of SWF 4 movies run by SWF 5 rules
   a.scope = fn.scope.empty() ? std::vector<TAvmObject*>{global} : fn.scope;
   a.targetScope = a.scope.size() > 1 ? 1 : 0;
   a.locals = NewObject(nullptr);

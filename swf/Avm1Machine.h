@@ -58,8 +58,8 @@ public:
   TAvm1(const TAvm1&) = delete;
   TAvm1& operator=(const TAvm1&) = delete;
 
-  std::function<void(const std::string&)> output;  // receives each trace() line
-  int Version() const { return version_; }
+  std::function<void(const std::string&)> output;  // receives each trace() line, in UTF-8
+  int Version() const { return current_ ? current_->version : version_; }  // of the code running
   TSwfPlayer& Player() { return player_; }
 
   // Entry points for the player.
@@ -148,7 +148,7 @@ public:
   TAvmObject *errorProto = nullptr, *arrayCtor = nullptr, *objectCtor = nullptr;
   TAvmObject* xmlNodeProto = nullptr;
 
-  void Trace(const std::string& line) { if (output) output(line); }
+  void Trace(const std::string& line);
   void AddInterval(TAvmObject* target, TAvmValue function, std::string method, double delay,
                    std::vector<TAvmValue> args, bool once, int id);
   int NextIntervalId() { return ++intervalIds_; }

@@ -1,14 +1,10 @@
 #include "Avm1Object.h"
 
+#include "Avm1Case.h"
+
 #include <algorithm>
 
-std::string TAvmObject::Key(std::string_view name) const {
-  std::string key(name);
-  if (caseless)
-    for (char& c : key)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return key;
-}
+std::string TAvmObject::Key(std::string_view name) const { return caseless ? CaselessKey(name) : std::string(name); }
 
 TAvmProperty* TAvmObject::FindOwn(std::string_view name) {
   auto it = index.find(Key(name));

@@ -1,6 +1,8 @@
 // The String class and the Math object.
 #include "Avm1Machine.h"
 
+#include "Avm1Case.h"
+
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -53,6 +55,8 @@ std::string Narrow(const std::u16string& w, int version) {
     }
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < w.size() && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000)
       c = 0x10000 + ((c - 0xD800) << 10) + (w[++i] - 0xDC00);
+    else if (c >= 0xD800 && c < 0xE000)
+      c = 0xFFFD;  // half a pair has no UTF-8 form
     AppendUtf8(out, c);
   }
   return out;
@@ -67,13 +71,17 @@ std::u16string SelfText(TAvm1& m, const TAvmValue& self) {
 
 TAvmValue Text(TAvm1& m, const std::u16string& w) { return Narrow(w, m.Version()); }
 
-// An integer argument clamped to 0..limit; `fallback` when it is missing.
-size_t Position(TAvm1& m, const TAvmValue& v, size_t limit, size_t fallback) {
-  if (v.IsUndefined()) return fallback;
-  double n = m.ToNumber(v);
-  if (std::isnan(n) || n < 0) return 0;
-  return size_t(std::min(std::trunc(n), double(limit)));
+// An index argument as the reference reads it: a 32-bit integer (wrapping), undefined as 0.
+int32_t Index(TAvm1& m, const TAvmValue& v) { return ToInt32(m.ToNumber(v)); }
+
+// An index clamped to 0..size; `fallback` when it is missing or undefined.
+size_t Clamped(TAvm1& m, std::span<const TAvmValue> args, size_t i, size_t size, size_t fallback) {
+  if (Arg(args, i).IsUndefined()) return fallback;
+  return size_t(std::clamp<int64_t>(Index(m, args[i]), 0, int64_t(size)));
 }
+
+// An index counted from the end when negative, clamped to 0..size.
+size_t FromEnd(int64_t i, size_t size) { return size_t(std::clamp<int64_t>(i < 0 ? int64_t(size) + i : i, 0, int64_t(size))); }
 
 TAvmValue StringCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   return args.empty() ? std::string() : m.ToString(args[0]);
@@ -87,80 +95,77 @@ TAvmValue StringToString(TAvm1& m, const TAvmValue& self, std::span<const TAvmVa
 }
 TAvmValue CharAt(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   std::u16string s = SelfText(m, self);
-  double i = m.ToNumber(Arg(args, 0));
-  if (std::isnan(i)) i = 0;
-  i = std::trunc(i);
-  return i >= 0 && i < double(s.size()) ? Text(m, s.substr(size_t(i), 1)) : TAvmValue(std::string());
+  int32_t i = Index(m, Arg(args, 0));
+  return i >= 0 && size_t(i) < s.size() ? Text(m, s.substr(size_t(i), 1)) : TAvmValue(std::string());
 }
 TAvmValue CharCodeAt(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   std::u16string s = SelfText(m, self);
-  double i = m.ToNumber(Arg(args, 0));
-  if (std::isnan(i)) i = 0;
-  i = std::trunc(i);
-  return i >= 0 && i < double(s.size()) ? double(s[size_t(i)]) : NAN;
+  int32_t i = Index(m, Arg(args, 0));
+  if (i >= 0 && size_t(i) >= s.size() && m.Version() < 6) return 0.0;  // past the end
+  return i >= 0 && size_t(i) < s.size() ? double(s[size_t(i)]) : NAN;
 }
 TAvmValue Concat(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   std::string s = Narrow(SelfText(m, self), m.Version());
   for (auto& a : args) s += m.ToString(a);
   return s;
 }
+// indexOf and lastIndexOf without an argument give undefined; an undefined one is searched as text.
 TAvmValue IndexOf(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  std::u16string s = SelfText(m, self), what = Wide(m.ToString(Arg(args, 0)), m.Version());
-  size_t from = Position(m, Arg(args, 1), s.size(), 0);
-  size_t at = s.find(what, from);
+  if (args.empty()) return TAvmValue();
+  std::u16string s = SelfText(m, self), what = Wide(m.ToString(args[0]), m.Version());
+  size_t from = Clamped(m, args, 1, INT32_MAX, 0);
+  size_t at = from > s.size() ? std::u16string::npos : s.find(what, from);
   return at == std::u16string::npos ? -1.0 : double(at);
 }
+// The match may start at the given index at most.
 TAvmValue LastIndexOf(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
-  std::u16string s = SelfText(m, self), what = Wide(m.ToString(Arg(args, 0)), m.Version());
+  if (args.empty()) return TAvmValue();
+  std::u16string s = SelfText(m, self), what = Wide(m.ToString(args[0]), m.Version());
   size_t from = std::u16string::npos;
-  if (args.size() > 1) {
-    double n = m.ToNumber(args[1]);
-    if (n < 0) return -1.0;
-    if (!std::isnan(n)) from = size_t(std::min(n, double(s.size())));
+  if (!Arg(args, 1).IsUndefined()) {
+    int32_t i = Index(m, args[1]);
+    if (i < 0) return -1.0;
+    from = size_t(i);
   }
   size_t at = s.rfind(what, from);
   return at == std::u16string::npos ? -1.0 : double(at);
 }
 TAvmValue Slice(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (args.empty()) return TAvmValue();
   std::u16string s = SelfText(m, self);
-  auto relative = [&](const TAvmValue& v, size_t fallback) -> size_t {
-    if (v.IsUndefined()) return fallback;
-    double n = m.ToNumber(v);
-    if (std::isnan(n)) return 0;
-    n = std::trunc(n);
-    if (n < 0) n = std::max(0.0, double(s.size()) + n);
-    return size_t(std::min(n, double(s.size())));
-  };
-  size_t start = relative(Arg(args, 0), 0), end = relative(Arg(args, 1), s.size());
+  size_t start = FromEnd(Index(m, args[0]), s.size());
+  size_t end = Arg(args, 1).IsUndefined() ? s.size() : FromEnd(Index(m, args[1]), s.size());
   return start < end ? Text(m, s.substr(start, end - start)) : TAvmValue(std::string());
 }
 TAvmValue Substring(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (args.empty()) return TAvmValue();
   std::u16string s = SelfText(m, self);
-  size_t start = Position(m, Arg(args, 0), s.size(), 0), end = Position(m, Arg(args, 1), s.size(), s.size());
+  size_t start = Clamped(m, args, 0, s.size(), 0), end = Clamped(m, args, 1, s.size(), s.size());
   if (start > end) std::swap(start, end);
   return Text(m, s.substr(start, end - start));
 }
 TAvmValue Substr(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (args.empty()) return TAvmValue();
   std::u16string s = SelfText(m, self);
-  double start = m.ToNumber(Arg(args, 0));
-  if (std::isnan(start)) start = 0;
-  start = std::trunc(start);
-  if (start < 0) start = std::max(0.0, double(s.size()) + start);
-  start = std::min(start, double(s.size()));
-  double count = args.size() > 1 && !args[1].IsUndefined() ? m.ToNumber(args[1]) : double(s.size());
-  if (std::isnan(count) || count <= 0) return std::string();
-  return Text(m, s.substr(size_t(start), size_t(std::min(std::trunc(count), double(s.size())))));
+  size_t start = FromEnd(Index(m, args[0]), s.size());
+  int64_t count = Arg(args, 1).IsUndefined() ? int64_t(s.size()) : Index(m, args[1]);
+  size_t end = FromEnd(int64_t(start) + count, s.size());
+  return start < end ? Text(m, s.substr(start, end - start)) : TAvmValue(std::string());
 }
 TAvmValue Split(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
   std::u16string s = SelfText(m, self);
   std::vector<TAvmValue> parts;
-  if (Arg(args, 0).IsUndefined()) {
+  bool before6 = m.Version() < 6;
+  if (Arg(args, 0).IsUndefined() && !before6) {
     parts.push_back(Text(m, s));
     return m.NewArray(std::move(parts));
   }
-  std::u16string separator = Wide(m.ToString(args[0]), m.Version());
-  size_t limit = args.size() > 1 && !args[1].IsUndefined() ? Position(m, args[1], kMaxArrayElements, 0) : kMaxArrayElements;
-  if (separator.empty()) {
+  // SWF 5 splits at commas when no separator is given, and not at all at an empty one.
+  std::u16string separator = Arg(args, 0).IsUndefined() ? u"," : Wide(m.ToString(args[0]), m.Version());
+  size_t limit = Clamped(m, args, 1, kMaxArrayElements, kMaxArrayElements);
+  if (separator.empty() && before6) {
+    if (limit > 0) parts.push_back(Text(m, s));
+  } else if (separator.empty()) {
     for (size_t i = 0; i < s.size() && parts.size() < limit; ++i) parts.push_back(Text(m, s.substr(i, 1)));
   } else if (!s.empty()) {
     size_t pos = 0;
@@ -178,16 +183,12 @@ TAvmValue Split(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args
 }
 TAvmValue ToLower(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
   std::u16string s = SelfText(m, self);
-  for (char16_t& c : s)
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = char16_t(c + 32);
-    else if (c >= 0x410 && c <= 0x42F) c = char16_t(c + 32);
+  for (char16_t& c : s) c = LowerUnit(c);
   return Text(m, s);
 }
 TAvmValue ToUpper(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
   std::u16string s = SelfText(m, self);
-  for (char16_t& c : s)
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = char16_t(c - 32);
-    else if (c >= 0x430 && c <= 0x44F) c = char16_t(c - 32);
+  for (char16_t& c : s) c = UpperUnit(c);
   return Text(m, s);
 }
 TAvmValue FromCharCode(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {

@@ -43,6 +43,8 @@ std::u16string Wide(const std::string& text, int version);
 std::string Narrow(const std::u16string& text, int version);
 // Appends the UTF-8 bytes of one code point.
 void AppendUtf8(std::string& out, uint32_t code);
+// Text of movies before SWF 6 is in the Western code page (Windows-1252); this gives its UTF-8.
+std::string CodePageToUtf8(std::string_view text);
 // ECMA ToInt32 / ToUint32 on a number.
 int32_t ToInt32(double n);
 uint32_t ToUint32(double n);

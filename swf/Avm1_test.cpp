@@ -1,3 +1,4 @@
+#include "Avm1Case.h"
 #include "Avm1Object.h"
 #include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
@@ -92,6 +93,78 @@ TEST(Avm1Machine, RunawayScriptsEndAndTheMovieGoesOn) {
   // A frame whose script calls its own frame is cut off the same way.
   std::vector<uint8_t> callItself = Join({Push({Str("1")}), Long(0x9E, {})});
   EXPECT_EQ(TraceOf({callItself, Join({Push({Str("frame 2")}), kTrace})}, 1), "frame 2\n");
+}
+
+TEST(Avm1Machine, WithOnNothingSkipsItsBlock) {
+  auto block = Join({Push({Str("inside")}), kTrace});
+  for (uint8_t nothing : {2, 3}) {  // null, undefined
+    auto with = Join({Push({{nothing}}), Long(0x94, {uint8_t(block.size()), 0}), block, Push({Str("after")}), kTrace});
+    EXPECT_EQ(TraceOf({with}), "after\n");
+  }
+  auto object = Join({Push({Num(0)}), Op(0x43), Long(0x94, {uint8_t(block.size()), 0}), block});
+  EXPECT_EQ(TraceOf({object}), "inside\n");
+}
+
+TEST(Avm1Case, LettersMapByTheReferencePlayersTable) {
+  const struct { char16_t unit, lower, upper; } cases[] = {
+    {u'A', u'a', u'A'}, {u'z', u'z', u'Z'}, {u'1', u'1', u'1'},
+    {0x00C4, 0x00E4, 0x00C4}, {0x00FF, 0x00FF, 0x0178}, {0x00D7, 0x00D7, 0x00D7},  // Ä, ÿ, ×
+    {0x01F1, 0x01F3, 0x01F1}, {0x01F2, 0x01F3, 0x01F1}, {0x01F3, 0x01F3, 0x01F1},  // Ǳ ǲ ǳ
+    {0x0130, u'i', 0x0130}, {0x017F, 0x017F, u'S'},  // İ, ſ
+    {0x03C2, 0x03C2, 0x03A2},  // ς goes to an unassigned unit, as the reference does
+    {0x03F7, 0x03F7, 0x03F7}, {0x023A, 0x023A, 0x023A}, {0x2C65, 0x2C65, 0x2C65},  // newer letters: no case
+    {0xFF21, 0xFF41, 0xFF21}, {0xD83D, 0xD83D, 0xD83D},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(LowerUnit(c.unit), c.lower) << int(c.unit);
+    EXPECT_EQ(UpperUnit(c.unit), c.upper) << int(c.unit);
+  }
+}
+
+TEST(Avm1Case, NamesMatchWithoutCaseByTheSameTable) {
+  const struct { const char* a; const char* b; bool same; } cases[] = {
+    {"FoO", "foo", true}, {"clip\xC3\x84\xC7\xB2", "clip\xC3\xA4\xC7\xB1", true},  // clipÄǲ, clipäǱ
+    {"\xC8\xBA", "\xE2\xB1\xA5", false},  // Ⱥ and ⱥ have no case there
+    {"\xC4x", "\xC4X", true}, {"\xC4", "\xE4", false},  // bytes that are not UTF-8 stay as they are
+    {"ab", "abc", false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(CaselessEqual(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(CaselessKey(c.a) == CaselessKey(c.b), c.same) << c.a << " / " << c.b;
+  }
+}
+
+TEST(Avm1Value, OlderMoviesTextIsInTheWesternCodePage) {
+  EXPECT_EQ(CodePageToUtf8("test\xC5test"), "test\xC3\x85test");  // Å
+  EXPECT_EQ(CodePageToUtf8("\x80\x9F\x81"), "\xE2\x82\xAC\xC5\xB8\xC2\x81");  // €, Ÿ, an unassigned byte
+  EXPECT_EQ(CodePageToUtf8("plain"), "plain");
+}
+
+TEST(Avm1Machine, StringMethodsReadIndicesAsThirtyTwoBitIntegers) {
+  struct TCall {
+    const char* method;
+    std::vector<std::vector<uint8_t>> args;  // first argument first
+    const char* result;
+  };
+  const std::vector<uint8_t> undefined = {3}, null = {2};
+  const TCall cases[] = {
+    {"charAt", {Num(4294967297.0)}, "e"}, {"charAt", {Num(-1)}, ""}, {"charCodeAt", {Num(9)}, "NaN"},
+    {"indexOf", {}, "undefined"}, {"indexOf", {Str("l"), Num(-1)}, "2"}, {"indexOf", {Str(""), Num(5)}, "5"},
+    {"indexOf", {Str(""), Num(6)}, "-1"}, {"indexOf", {null}, "-1"},
+    {"lastIndexOf", {Str("l"), Num(2)}, "2"}, {"lastIndexOf", {Str("l"), Num(-1)}, "-1"},
+    {"lastIndexOf", {Str("l"), undefined}, "3"}, {"lastIndexOf", {Str(""), Num(100)}, "5"},
+    {"slice", {}, "undefined"}, {"slice", {Num(4294967296.0), Num(4294967298.0)}, "He"}, {"slice", {Num(-3), Num(-1)}, "ll"},
+    {"slice", {undefined, undefined}, "Hello"}, {"slice", {null, null}, ""},
+    {"substr", {Num(4294967296.0), Num(-4294967294.0)}, "He"}, {"substr", {Num(-2)}, "lo"}, {"substr", {Num(1), null}, ""},
+    {"substr", {Num(1), undefined}, "ello"}, {"substring", {Num(3), Num(1)}, "el"}, {"substring", {Num(3), null}, "Hel"},
+    {"substring", {Num(-5)}, "Hello"}, {"substring", {}, "undefined"},
+  };
+  for (auto& c : cases) {
+    std::vector<uint8_t> code;
+    for (auto it = c.args.rbegin(); it != c.args.rend(); ++it) code = Join({code, Push({*it})});
+    code = Join({code, Push({Num(double(c.args.size())), Str("Hello"), Str(c.method)}), Op(0x52), kTrace});
+    EXPECT_EQ(TraceOf({code}), std::string(c.result) + "\n") << c.method << " with " << c.args.size() << " arguments";
+  }
 }
 
 }  // namespace
