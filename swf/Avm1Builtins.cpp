@@ -333,7 +333,9 @@ TAvmValue Primitive(const TAvmValue& self) {
   return self;
 }
 
-TAvmValue BooleanCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) { return m.ToBoolean(Arg(args, 0)); }
+TAvmValue BooleanCall(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  return args.empty() ? TAvmValue() : TAvmValue(m.ToBoolean(args[0]));
+}
 TAvmValue BooleanConstruct(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   return m.ToObject(m.ToBoolean(Arg(args, 0)));
 }

@@ -647,7 +647,12 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       }
       case 0x48: case 0x67: {
         TAvmValue y = Pop(), x = Pop();
-        TAvmValue a = m_.ValueOf(x), b = m_.ValueOf(y);
+        // An object whose valueOf gives no primitive (a plain {}) is less and greater than nothing.
+        auto unordered = [](const TAvmValue& v) { return v.IsObject() && v.object->kind != TAvmClass::Clip; };
+        TAvmValue a = m_.ValueOf(x);
+        if (unordered(a)) { Push(false); break; }
+        TAvmValue b = m_.ValueOf(y);
+        if (unordered(b)) { Push(false); break; }
         if (code == 0x67) std::swap(a, b);
         if (a.IsString() && b.IsString()) {
           Push(a.text < b.text);

@@ -476,8 +476,10 @@ bool TAvm1::LooseEquals(const TAvmValue& a, const TAvmValue& b) {
   if (a.IsNullish() || b.IsNullish()) return false;
   if (a.type == TAvmType::Boolean) return LooseEquals(a.boolean ? 1.0 : 0.0, b);
   if (b.type == TAvmType::Boolean) return LooseEquals(a, b.boolean ? 1.0 : 0.0);
-  if (a.IsNumber() && b.IsString()) return LooseEquals(a, TextToNumber(b.text, Version()));
-  if (a.IsString() && b.IsNumber()) return LooseEquals(TextToNumber(a.text, Version()), b);
+  // Text that reads as no number equals nothing, not even NaN.
+  auto number = [this](const std::string& text) { double n = TextToNumber(text, Version()); return std::isnan(n) ? TAvmValue() : TAvmValue(n); };
+  if (a.IsNumber() && b.IsString()) return LooseEquals(a, number(b.text));
+  if (a.IsString() && b.IsNumber()) return LooseEquals(number(a.text), b);
   if (a.IsObject()) {
     TAvmValue p = ValueOf(a);
     return !p.IsObject() && LooseEquals(p, b);

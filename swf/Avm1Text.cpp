@@ -205,27 +205,37 @@ TAvmValue FromCharCode(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> ar
 
 double Num(TAvm1& m, std::span<const TAvmValue> args, size_t i) { return i < args.size() ? m.ToNumber(args[i]) : NAN; }
 
+// Every Math function converts its first two arguments given, in order, whether it uses them or
+// not (random too), and never reads more.
+void ConvertTwo(TAvm1& m, std::span<const TAvmValue> args, size_t from) {
+  for (size_t i = from; i < std::min<size_t>(2, args.size()); ++i) m.ToNumber(args[i]);
+}
+
 template <double (*F)(double)>
-TAvmValue Unary(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) { return F(Num(m, args, 0)); }
+TAvmValue Unary(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  double x = Num(m, args, 0);
+  ConvertTwo(m, args, 1);
+  return F(x);
+}
 
 double Round(double x) { return std::floor(x + 0.5); }
 double Abs(double x) { return std::fabs(x); }
 
-TAvmValue Atan2(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) { return std::atan2(Num(m, args, 0), Num(m, args, 1)); }
-TAvmValue Pow(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) { return std::pow(Num(m, args, 0), Num(m, args, 1)); }
-// Math.max and Math.min compare their first two arguments (a missing one is NaN) and any more.
+template <double (*F)(double, double)>
+TAvmValue Binary(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  double x = Num(m, args, 0), y = Num(m, args, 1);  // in this order: conversions may run scripts
+  return F(x, y);
+}
+// Math.max and Math.min compare their first two arguments (a missing one is NaN); more are not read.
 template <bool Largest>
 TAvmValue Extreme(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   if (args.empty()) return Largest ? -INFINITY : INFINITY;
-  double r = Largest ? -INFINITY : INFINITY;
-  for (size_t i = 0; i < std::max<size_t>(2, args.size()); ++i) {
-    double v = Num(m, args, i);
-    if (std::isnan(v)) return NAN;
-    r = Largest ? std::max(r, v) : std::min(r, v);
-  }
-  return r;
+  double a = Num(m, args, 0), b = Num(m, args, 1);
+  if (std::isnan(a) || std::isnan(b)) return NAN;
+  return Largest ? std::max(a, b) : std::min(a, b);
 }
-TAvmValue Random(TAvm1&, const TAvmValue&, std::span<const TAvmValue>) {
+TAvmValue Random(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  ConvertTwo(m, args, 0);
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return std::uniform_real_distribution<double>(0.0, 1.0)(random);
 }
@@ -251,7 +261,7 @@ void TAvm1::InstallTextAndMath() {
     {"abs", Unary<Abs>}, {"acos", Unary<std::acos>}, {"asin", Unary<std::asin>}, {"atan", Unary<std::atan>},
     {"ceil", Unary<std::ceil>}, {"cos", Unary<std::cos>}, {"exp", Unary<std::exp>}, {"floor", Unary<std::floor>},
     {"log", Unary<std::log>}, {"round", Unary<Round>}, {"sin", Unary<std::sin>}, {"sqrt", Unary<std::sqrt>},
-    {"tan", Unary<std::tan>}, {"atan2", Atan2}, {"pow", Pow}, {"max", Extreme<true>}, {"min", Extreme<false>}, {"random", Random},
+    {"tan", Unary<std::tan>}, {"atan2", Binary<std::atan2>}, {"pow", Binary<std::pow>}, {"max", Extreme<true>}, {"min", Extreme<false>}, {"random", Random},
   };
   for (auto& [name, native] : functions) Define(math, name, native);
   const std::pair<const char*, double> constants[] = {

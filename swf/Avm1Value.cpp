@@ -43,15 +43,18 @@ std::string NumberToText(double n) {
 
 std::string NumberToRadix(double n, int radix) {
   if (radix == 10 || radix < 2 || radix > 36) return NumberToText(n);
-  if (!std::isfinite(n)) return NumberToText(n);
-  int32_t v = ToInt32(n);
+  if (std::isinf(n)) return NumberToText(n);
+  // NaN becomes the lowest integer, which stays negative when negated: its digits come out below
+  // '0' (the reference's own digit table read backwards).
+  int32_t v = std::isnan(n) ? INT32_MIN : ToInt32(n);
   bool negative = v < 0;
-  uint32_t u = negative ? uint32_t(-int64_t(v)) : uint32_t(v);
+  if (negative) v = int32_t(0u - uint32_t(v));
   std::string out;
   do {
-    out.insert(out.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[u % uint32_t(radix)]);
-    u /= uint32_t(radix);
-  } while (u);
+    int d = v % radix;
+    out.insert(out.begin(), d >= 0 ? "0123456789abcdefghijklmnopqrstuvwxyz"[d] : char('0' + d));
+    v /= radix;
+  } while (v);
   return negative ? "-" + out : out;
 }
 
@@ -94,33 +97,40 @@ double TextToNumber(std::string_view text, int version) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   size_t start = 0;
   while (start < text.size() && IsBlank(text[start])) ++start;
-  text.remove_prefix(start);
   if (version < 5) {
     size_t used = 0;
-    double n = LeadingDecimal(text, used);
+    double n = LeadingDecimal(text.substr(start), used);
     return used ? n : 0;
   }
-  if (text.empty()) return kNaN;
-  bool negative = false;
-  std::string_view body = text;
-  if (body[0] == '-' || body[0] == '+') {
-    negative = body[0] == '-';
-    body.remove_prefix(1);
-  }
-  if (version >= 6 && body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-    double v = 0;
-    for (char c : body.substr(2)) {
-      int d = std::isdigit(uint8_t(c)) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (d < 0) return kNaN;
-      v = v * 16 + d;
+  if (start == text.size()) return kNaN;
+  // From version 6 on, text without leading blanks may be hexadecimal ("0x1F", also "0x-1F") or
+  // octal ("017"); both wrap to 32 bits, then take their sign.
+  if (version >= 6 && start == 0) {
+    std::string_view body = text;
+    bool negative = body[0] == '-';
+    if (body[0] == '-' || body[0] == '+') body.remove_prefix(1);
+    bool hex = body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X');
+    bool octal = !hex && body.size() > 1 && body[0] == '0' && body.find_first_not_of("01234567") == std::string_view::npos;
+    if (hex) {
+      body.remove_prefix(2);
+      if (body[0] == '-' || body[0] == '+') {
+        negative = negative != (body[0] == '-');
+        body.remove_prefix(1);
+      }
+      if (body.empty()) return kNaN;
     }
-    return negative ? -v : v;
+    if (hex || octal) {
+      uint32_t v = 0;
+      for (char c : body) {
+        int d = std::isdigit(uint8_t(c)) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        if (d < 0) return kNaN;
+        v = v * (hex ? 16 : 8) + uint32_t(d);
+      }
+      double n = double(int32_t(v));
+      return negative ? -n : n;
+    }
   }
-  if (version >= 6 && body.size() > 1 && body[0] == '0' && body.find_first_not_of("01234567") == std::string_view::npos) {
-    double v = 0;
-    for (char c : body) v = v * 8 + (c - '0');
-    return negative ? -v : v;
-  }
+  text.remove_prefix(start);
   size_t used = 0;
   double n = LeadingDecimal(text, used);
   return used == text.size() ? n : kNaN;

@@ -19,6 +19,9 @@ TEST(Avm1Value, NumbersPrintAsTheReferencePlayerWritesThem) {
   for (auto& [n, text] : cases) EXPECT_EQ(NumberToText(n), text) << n;
   EXPECT_EQ(NumberToRadix(255, 16), "ff");
   EXPECT_EQ(NumberToRadix(-5, 2), "-101");
+  // NaN is the lowest integer there, whose digits fall below '0' in the digit table.
+  EXPECT_EQ(NumberToRadix(NAN, 16), "-(0000000");
+  EXPECT_EQ(NumberToRadix(NAN, 2), "-/" + std::string(31, '0'));
 }
 
 TEST(Avm1Value, TextToNumberFollowsTheVersionRules) {
@@ -31,6 +34,14 @@ TEST(Avm1Value, TextToNumberFollowsTheVersionRules) {
   EXPECT_EQ(TextToNumber("010", 5), 10);
   EXPECT_EQ(TextToNumber("12a", 4), 12);  // SWF 4 takes the leading number
   EXPECT_EQ(TextToNumber("", 4), 0);
+  // Hexadecimal and octal wrap to 32 bits and then take their sign; blanks before them make decimal.
+  const std::pair<const char*, double> wrapped[] = {
+    {"037777777777", -1}, {"-037777777777", 1}, {"0x1999999981ffffff", -2113929217}, {"0x-10", -16},
+    {"-0x10", -16}, {" 010", 10}, {" -010", -10}, {"+010", 8},
+  };
+  for (auto& [text, n] : wrapped) EXPECT_EQ(TextToNumber(text, 6), n) << text;
+  EXPECT_TRUE(std::isnan(TextToNumber("0x", 6)));
+  EXPECT_TRUE(std::isnan(TextToNumber(" 0x10", 6)));
   EXPECT_EQ(ToInt32(4294967297.0), 1);
   EXPECT_EQ(ToInt32(-1), -1);
 }
@@ -57,6 +68,14 @@ TEST(Avm1Machine, OperatorsConvertAndTraceValues) {
   auto array = Join({Push({Str("b"), Str("a"), Num(2)}), Op(0x42)});
   EXPECT_EQ(TraceOf({Join({array, Op(0x44), kTrace})}), "object\n");
   EXPECT_EQ(TraceOf({Join({Push({Num(0)}), array, Push({Str("sort")}), Op(0x52), kTrace})}), "a,b\n");
+}
+
+TEST(Avm1Machine, AnObjectWithoutPrimitiveValueIsNeitherLessNorGreater) {
+  auto object = Join({Push({Num(0)}), Op(0x43)});  // {}: its valueOf gives itself
+  EXPECT_EQ(TraceOf({Join({object, Push({Num(0)}), Op(0x48), kTrace})}), "false\n");
+  EXPECT_EQ(TraceOf({Join({Push({Num(0)}), object, Op(0x67), kTrace})}), "false\n");
+  EXPECT_EQ(TraceOf({Join({Push({Str("a"), Num(0)}), Op(0x48), kTrace})}), "undefined\n");  // NaN against a number
+  EXPECT_EQ(TraceOf({Join({Push({Num(1), Num(2)}), Op(0x48), kTrace})}), "true\n");
 }
 
 TEST(Avm1Machine, VariablesFunctionsAndExceptions) {
