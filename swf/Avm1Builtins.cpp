@@ -453,6 +453,7 @@ void TAvm1::InstallGlobals() {
   InstallSound();
   InstallXml();
   InstallOffline();
+  InstallGeom();
   InstallTextField();
   InstallTextFormat();
   InstallClipMethods();

@@ -1,5 +1,5 @@
 // Built-in classes beyond the language core: XML (parsing, status codes, writing back, tree edits,
-// offline loading), text fields made by script, TextFormat and the keyboard focus.
+// offline loading), text fields made by script, TextFormat, the keyboard focus and the geometry classes.
 #include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
 #include "SwfTestRender_p.h"
@@ -300,6 +300,92 @@ TEST(Avm1Selection, FocusChangesAreHeardInOrderAndARemovedFieldLosesTheFocus) {
   });
   EXPECT_EQ(TraceOf({script}), "heard _level0.a\ntrue\n4\nx\na lost to _level0.b\nb took from _level0.a\n"
                                "heard _level0.b\n_level0.b\nheard null\nnull\n-1\n");
+}
+
+// new flash.geom.NAME(args...)
+TCode NewGeom(const std::string& name, std::vector<TCode> args = {}) {
+  TCode out;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) out = Join({out, *it});
+  return Join({out, Push({Num(double(args.size()))}), Member(Var("flash"), "geom"), Push({Str(name)}), Op(0x53)});
+}
+TCode N(double n) { return Push({Num(n)}); }
+TCode Undefined() { return Push({{3}}); }
+
+TEST(Avm1Geom, PointsRectanglesAndMatricesComputeAsTheReferenceDoes) {
+  const std::pair<TCode, const char*> cases[] = {
+      {NewGeom("Point", {N(1)}), "(x=1, y=undefined)"},
+      {Member(NewGeom("Point", {N(3), N(4)}), "length"), "5"},
+      {Call(Member(Member(Var("flash"), "geom"), "Point"), "distance",
+            {NewGeom("Point", {N(-100), N(200)}), NewGeom("Point", {N(100), N(200)})}),
+       "200"},
+      {Call(Member(Member(Var("flash"), "geom"), "Point"), "interpolate",
+            {NewGeom("Point", {N(-100), N(-200)}), NewGeom("Point", {N(100), N(200)}), N(0.25)}),
+       "(x=50, y=100)"},
+      {Call(NewGeom("Point", {Text("1"), N(2)}), "add", {NewGeom("Point", {N(1), N(2)})}), "(x=11, y=4)"},
+      {Call(NewGeom("Point", {Text("1"), Text("2")}), "equals", {NewGeom("Point", {N(1), N(2)})}), "true"},
+      {Call(NewGeom("Rectangle", {N(1), N(3), N(5), N(7)}), "contains", {N(1), N(3)}), "true"},
+      {Call(NewGeom("Rectangle", {N(1), N(3), N(5), N(7)}), "contains", {N(6), N(3)}), "false"},
+      // `&&` gives the comparison's own value: undefined for a missing coordinate.
+      {Call(NewGeom("Rectangle", {N(1), N(3), N(5), N(7)}), "contains", {Undefined(), N(5)}), "undefined"},
+      {Call(NewGeom("Rectangle", {N(0), N(0), N(10), N(10)}), "intersection",
+            {NewGeom("Rectangle", {N(5), N(5), N(10), N(10)})}),
+       "(x=5, y=5, w=5, h=5)"},
+      {Call(NewGeom("Rectangle", {N(0), N(0), N(10), N(10)}), "intersection",
+            {NewGeom("Rectangle", {N(20), N(20), N(1), N(1)})}),
+       "(x=0, y=0, w=0, h=0)"},
+      {Call(NewGeom("Rectangle", {N(0), N(0), N(10), N(10)}), "union", {NewGeom("Rectangle", {N(-5), N(5), N(1), N(1)})}),
+       "(x=-5, y=0, w=15, h=10)"},
+      {Member(NewGeom("Rectangle", {N(1), N(2), N(3), N(4)}), "bottomRight"), "(x=4, y=6)"},
+      {Member(NewGeom("Rectangle", {NewGeom("Point"), N(2), N(3), N(4)}), "right"), "NaN"},  // an object adds as NaN
+      {NewGeom("Matrix"), "(a=1, b=0, c=0, d=1, tx=0, ty=0)"},
+      {Call(NewGeom("Matrix", {N(2), N(3), N(5), N(7), N(11), N(13)}), "transformPoint", {NewGeom("Point", {N(1), N(1)})}),
+       "(x=18, y=23)"},
+      {Call(NewGeom("Matrix", {N(2), N(3), N(5), N(7), N(11), N(13)}), "deltaTransformPoint",
+            {NewGeom("Point", {N(1), N(1)})}),
+       "(x=7, y=10)"},
+  };
+  for (auto& [expression, expected] : cases)
+    EXPECT_EQ(TraceOf({Trace(expression)}), std::string(expected) + "\n") << expected;
+}
+
+TEST(Avm1Geom, MatrixMethodsChangeTheMatrixInPlace) {
+  const std::pair<TCode, const char*> cases[] = {
+      {Call(Var("m"), "invert"), "(a=0.5, b=0, c=0, d=0.25, tx=-2.5, ty=-1.5)"},
+      {Call(Var("m"), "scale", {N(3), N(0.5)}), "(a=6, b=0, c=0, d=2, tx=15, ty=3)"},
+      {Call(Var("m"), "translate", {N(1), N(-6)}), "(a=2, b=0, c=0, d=4, tx=6, ty=0)"},
+      {Call(Var("m"), "concat", {NewGeom("Matrix", {N(1), N(1), N(0), N(1), N(0), N(0)})}),
+       "(a=2, b=2, c=0, d=4, tx=5, ty=11)"},
+      {Call(Var("m"), "createBox", {N(2), N(3), N(0), N(7)}), "(a=2, b=0, c=0, d=3, tx=7, ty=0)"},
+      // A matrix that cannot be inverted becomes the identity.
+      {Join({SetVar("m", NewGeom("Matrix", {N(1), N(2), N(2), N(4), N(5), N(6)})), Call(Var("m"), "invert")}),
+       "(a=1, b=0, c=0, d=1, tx=0, ty=0)"},
+  };
+  for (auto& [change, expected] : cases) {
+    TCode script = Join({SetVar("m", NewGeom("Matrix", {N(2), N(0), N(0), N(4), N(5), N(6)})), change, Op(0x17),
+                         Trace(Var("m"))});
+    EXPECT_EQ(TraceOf({script}), std::string(expected) + "\n") << expected;
+  }
+}
+
+TEST(Avm1Geom, AColorTransformPacksItsOffsetsAsRgbAndConcatenates) {
+  TCode script = Join({
+      SetVar("c", NewGeom("ColorTransform", {N(1), N(1), N(1), N(1), N(255), N(25), N(0), N(0)})),
+      Trace(Member(Var("c"), "rgb")),
+      Join({Var("c"), Push({Str("rgb"), Num(0x102030)}), Op(0x4F)}),  // sets the offsets, clears the colour multipliers
+      Trace(Var("c")),
+      SetVar("d", NewGeom("ColorTransform", {N(0.5), N(0.5), N(0.5), N(0.5), N(10), N(20), N(30), N(40)})),
+      Call(Var("d"), "concat", {NewGeom("ColorTransform", {N(0.5), N(1), N(2), N(4), N(2), N(2), N(2), N(2)})}), Op(0x17),
+      Trace(Var("d")),
+      Join({Var("d"), Push({Str("redMultiplier"), Str("x")}), Op(0x4F)}),
+      Trace(Member(Var("d"), "redMultiplier")),
+  });
+  EXPECT_EQ(TraceOf({script}),
+            "16718080\n"
+            "(redMultiplier=0, greenMultiplier=0, blueMultiplier=0, alphaMultiplier=1, redOffset=16, greenOffset=32, "
+            "blueOffset=48, alphaOffset=0)\n"
+            "(redMultiplier=0.25, greenMultiplier=0.5, blueMultiplier=1, alphaMultiplier=2, redOffset=11, greenOffset=21, "
+            "blueOffset=31, alphaOffset=41)\n"
+            "NaN\n");
 }
 
 }  // namespace

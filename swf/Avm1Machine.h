@@ -161,6 +161,7 @@ public:
   TAvmValue CallScript(TAvmObject* function, const TAvmValue& self, std::span<const TAvmValue> args,
                        TAvmObject* holder);
   TAvmObject* NewClass(const char* name, TAvmNative ctor, TAvmNative construct, TAvmObject* prototype);
+  TAvmObject* Package(const char* name);  // _global.flash.NAME, made on first use
 
 private:
   void InstallGlobals();
@@ -171,6 +172,7 @@ private:
   void InstallSound();
   void InstallXml();
   void InstallOffline();
+  void InstallGeom();
   void InstallTextField();
   void InstallTextFormat();
   void InstallDrawing();
