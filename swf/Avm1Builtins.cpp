@@ -419,12 +419,7 @@ TAvmValue BroadcasterInitialize(TAvm1& m, const TAvmValue&, std::span<const TAvm
   return TAvmValue();
 }
 
-struct TNamedNative {
-  const char* name;
-  TAvmNative native;
-};
-
-void DefineAll(TAvm1& m, TAvmObject* o, std::initializer_list<TNamedNative> list) {
+void DefineAll(TAvm1& m, TAvmObject* o, std::initializer_list<TAvm1::TNamedNative> list) {
   for (auto& n : list) m.Define(o, n.name, n.native);
 }
 
@@ -434,6 +429,15 @@ TAvmObject* TAvm1::NewClass(const char* name, TAvmNative ctor, TAvmNative constr
   TAvmObject* f = NewNative(ctor, construct, prototype);
   if (name) global->SetOwn(name, f, kDontEnum);
   return f;
+}
+
+TAvmObject* TAvm1::NewClassIn(TAvmObject* package, const char* name, TAvmNative construct,
+                              std::initializer_list<TNamedNative> methods, uint16_t methodFlags) {
+  TAvmObject* prototype = NewObject(objectProto);
+  TAvmObject* ctor = NewNative(construct, nullptr, prototype);
+  package->SetOwn(name, ctor, kDontEnum);
+  for (auto& method : methods) Define(prototype, method.name, method.native, methodFlags);
+  return ctor;
 }
 
 void TAvm1::InstallGlobals() {
@@ -454,6 +458,8 @@ void TAvm1::InstallGlobals() {
   InstallXml();
   InstallOffline();
   InstallGeom();
+  InstallNetwork();
+  InstallBitmapData();
   InstallTextField();
   InstallTextFormat();
   InstallClipMethods();

@@ -1,5 +1,6 @@
 // Built-in classes beyond the language core: XML (parsing, status codes, writing back, tree edits,
-// offline loading), text fields made by script, TextFormat, the keyboard focus and the geometry classes.
+// offline loading), text fields made by script, TextFormat, the keyboard focus, the geometry classes,
+// BitmapData and the classes that load or connect (which never reach outside the movie).
 #include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
 #include "SwfTestRender_p.h"
@@ -386,6 +387,124 @@ TEST(Avm1Geom, AColorTransformPacksItsOffsetsAsRgbAndConcatenates) {
             "(redMultiplier=0.25, greenMultiplier=0.5, blueMultiplier=1, alphaMultiplier=2, redOffset=11, greenOffset=21, "
             "blueOffset=31, alphaOffset=41)\n"
             "NaN\n");
+}
+
+// new flash.PACKAGE.NAME(args...)
+TCode NewIn(const std::string& package, const std::string& name, std::vector<TCode> args = {}) {
+  TCode out;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) out = Join({out, *it});
+  return Join({out, Push({Num(double(args.size()))}), Member(Var("flash"), package), Push({Str(name)}), Op(0x53)});
+}
+// function (a) { trace(TEXT + a); }
+TCode Tracer(const std::string& text) { return Function({"a"}, Trace(Join({Text(text), Var("a"), kAdd2}))); }
+
+TEST(Avm1BitmapData, SizeLimitsPixelsFillsAndTests) {
+  const std::pair<TCode, const char*> cases[] = {
+      {Member(NewIn("display", "BitmapData", {N(1), N(8191)}), "height"), "8191"},
+      {NewIn("display", "BitmapData", {N(8192), N(1)}), "undefined"},
+      {NewIn("display", "BitmapData", {N(4096), N(4096)}), "undefined"},  // one pixel too many
+      {NewIn("display", "BitmapData", {N(0), N(5)}), "undefined"},
+      {Call(NewIn("display", "BitmapData", {N(2), N(2)}), "getPixel32", {N(1), N(1)}), "-1"},  // opaque white
+      {Call(NewIn("display", "BitmapData", {N(2), N(2), Push({{5, 0}}), N(0x80123456)}), "getPixel32", {N(0), N(0)}),
+       "-15584170"},  // not transparent: alpha is 0xFF
+      {Call(Var("b"), "getPixel32", {N(1), N(2)}), "-2147418368"},
+      {Call(Var("b"), "getPixel", {N(1), N(2)}), "65280"},
+      {Call(Var("b"), "getPixel", {N(9), N(9)}), "0"},
+      {Call(Var("b"), "getPixel", {N(2), N(3)}), "255"},
+      {Call(Var("b"), "hitTest", {NewGeom("Point"), N(0), NewGeom("Point", {N(0), N(0)})}), "false"},
+      {Call(Var("b"), "hitTest", {NewGeom("Point"), N(0x7F), NewGeom("Point", {N(1), N(2)})}), "true"},
+      {Call(Var("b"), "hitTest", {NewGeom("Point"), N(0x81), NewGeom("Point", {N(1), N(2)})}), "false"},
+      {Call(Var("b"), "hitTest", {NewGeom("Point", {N(1), N(1)}), N(1), NewGeom("Rectangle", {N(2), N(3), N(5), N(5)})}),
+       "true"},
+      {Member(Var("b"), "rectangle"), "(x=0, y=0, w=4, h=4)"},
+  };
+  // b: 4 x 4 transparent, (1, 2) half-transparent green, the lower right quarter opaque blue.
+  TCode setup = Join({SetVar("b", NewIn("display", "BitmapData", {N(4), N(4), Push({{5, 1}}), N(0)})),
+                      Call(Var("b"), "setPixel32", {N(1), N(2), N(0x8000FF00)}), Op(0x17),
+                      Call(Var("b"), "fillRect", {NewGeom("Rectangle", {N(2), N(2), N(9), N(9)}), N(0xFF0000FF)}), Op(0x17)});
+  for (auto& [expression, expected] : cases)
+    EXPECT_EQ(TraceOf({Join({setup, Trace(expression)})}), std::string(expected) + "\n") << expected;
+}
+
+TEST(Avm1BitmapData, ThresholdMarksPassingPixelsAndCountsThem) {
+  struct TCase {
+    const char* op;
+    double threshold, mask;
+    bool copy;
+    const char* expected;  // count, then the pixels (0, 0) and (1, 0) of the destination
+  };
+  // Source: (0, 0) 0xFF102030, (1, 0) 0xFF405060; destination starts 0x00000000.
+  const TCase cases[] = {
+      {"==", 0xFF102030, 0xFFFFFFFF, false, "1 -65536 0"},
+      {"!=", 0xFF102030, 0xFFFFFFFF, true, "1 -15720400 -65536"},
+      {"<", 0x00300000, 0x00FF0000, false, "1 -65536 0"},
+      {">=", 0x00100000, 0x00FF0000, false, "2 -65536 -65536"},
+      {"~", 0, 0xFFFFFFFF, true, "0 0 0"},  // not an operation: nothing changes
+  };
+  for (auto& c : cases) {
+    TCode script = Join({
+        SetVar("s", NewIn("display", "BitmapData", {N(2), N(1), Push({{5, 1}}), N(0xFF102030)})),
+        Call(Var("s"), "setPixel32", {N(1), N(0), N(0xFF405060)}), Op(0x17),
+        SetVar("d", NewIn("display", "BitmapData", {N(2), N(1), Push({{5, 1}}), N(0)})),
+        SetVar("n", Call(Var("d"), "threshold", {Var("s"), Member(Var("s"), "rectangle"), NewGeom("Point"), Text(c.op),
+                                                N(c.threshold), N(0xFFFF0000), N(c.mask), Push({{5, uint8_t(c.copy)}})})),
+        Trace(Join({Var("n"), Text(" "), kAdd2, Call(Var("d"), "getPixel32", {N(0), N(0)}), kAdd2, Text(" "), kAdd2,
+                    Call(Var("d"), "getPixel32", {N(1), N(0)}), kAdd2})),
+    });
+    EXPECT_EQ(TraceOf({script}), std::string(c.expected) + "\n") << c.op;
+  }
+}
+
+TEST(Avm1Network, AClipLoadFailsAfterTheFrameAndNothingIsRead) {
+  TCode script = Join({
+      SetVar("l", New("MovieClipLoader")),
+      SetMember(Var("l"), "onLoadError", Function({"t", "why"}, Trace(Join({Var("t"), Text(" "), kAdd2, Var("why"), kAdd2})))),
+      Trace(Call(Var("l"), "loadClip", {Text("/etc/passwd"), Var("_root")})),
+      Trace(Call(Var("l"), "loadClip", {Text("x.swf")})),  // no target: refused at once
+      Trace(Text("end of frame")),
+  });
+  EXPECT_EQ(TraceOf({script}), "true\nfalse\nend of frame\n_level0 URLNotFound\n");
+}
+
+TEST(Avm1Network, ANetConnectionReachesOnlyTheLocalConnection) {
+  TCode script = Join({
+      SetVar("c", New("NetConnection")),
+      SetMember(Var("c"), "onStatus", Function({"e"}, Trace(Join({Text("status "), Member(Var("e"), "code"), kAdd2})))),
+      Call(Var("c"), "close"), Op(0x17),  // not connected: no status
+      Call(Var("c"), "connect", {Push({{2}})}), Op(0x17),
+      Trace(Member(Var("c"), "isConnected")),
+      Call(Var("c"), "connect", {Text("rtmp://example.org/app")}), Op(0x17),
+      Trace(Member(Var("c"), "isConnected")),
+      Call(Var("c"), "close"), Op(0x17),
+  });
+  EXPECT_EQ(TraceOf({script}),
+            "status NetConnection.Connect.Success\ntrue\nstatus NetConnection.Connect.Closed\nfalse\n"
+            "status NetConnection.Connect.Closed\nstatus undefined\n");
+}
+
+TEST(Avm1Network, AFileDialogIsCancelledAndBadFiltersAreRefused) {
+  TCode good = Join({SetVar("f", New("Object")), SetMember(Var("f"), "description", Text("Text")),
+                     SetMember(Var("f"), "extension", Text("*.txt"))});
+  TCode noExtension = Join({SetVar("f", New("Object")), SetMember(Var("f"), "description", Text("Text"))});
+  TCode emptyDescription = Join({good, SetMember(Var("f"), "description", Text(""))});
+  const std::pair<TCode, const char*> cases[] = {
+      {Join({good, Call(Var("list"), "browse", {New("Array", {Var("f")})})}), "true\ncancel\n"},
+      {Call(Var("list"), "browse"), "true\ncancel\n"},
+      {Call(Var("list"), "browse", {New("Array")}), "false\n"},
+      {Join({noExtension, Call(Var("list"), "browse", {New("Array", {Var("f")})})}), "false\n"},
+      {Join({emptyDescription, Call(Var("list"), "browse", {New("Array", {Var("f")})})}), "false\n"},
+      {Call(Var("list"), "browse", {Text("*.txt")}), "false\n"},
+  };
+  for (auto& [browse, expected] : cases) {
+    TCode script = Join({
+        SetVar("list", NewIn("net", "FileReferenceList")),
+        SetVar("listener", New("Object")),
+        SetMember(Var("listener"), "onCancel", Function({}, Trace(Text("cancel")))),
+        Call(Var("list"), "addListener", {Var("listener")}), Op(0x17),
+        Trace(browse),
+    });
+    EXPECT_EQ(TraceOf({script}), expected) << expected;
+  }
 }
 
 }  // namespace

@@ -609,20 +609,6 @@ void DefineAccessor(TAvm1& m, TAvmObject* object, const char* name, TAccessor ac
   p.setter = m.NewNative(accessor.second);
 }
 
-struct TMethod {
-  const char* name;
-  TAvmNative native;
-};
-
-TAvmObject* DefineClass(TAvm1& m, TAvmObject* package, const char* name, TAvmNative construct,
-                        std::initializer_list<TMethod> methods) {
-  TAvmObject* prototype = m.NewObject(m.objectProto);
-  TAvmObject* ctor = m.NewNative(construct, nullptr, prototype);
-  package->SetOwn(name, ctor);
-  for (auto& method : methods) m.Define(prototype, method.name, method.native, 0);
-  return ctor;
-}
-
 }  // namespace
 
 const char* const kColorTransformFields[8] = {"redMultiplier", "greenMultiplier", "blueMultiplier", "alphaMultiplier",
@@ -657,22 +643,22 @@ TAvmObject* TAvm1::Package(const char* name) {
 
 void TAvm1::InstallGeom() {
   TAvmObject* geom = Package("geom");
-  TAvmObject* point = DefineClass(
-      *this, geom, "Point", PointConstruct,
+  TAvmObject* point = NewClassIn(
+      geom, "Point", PointConstruct,
       {{"clone", PointClone}, {"offset", PointOffset}, {"equals", PointEquals}, {"subtract", PointSubtract},
-       {"add", PointAdd}, {"normalize", PointNormalize}, {"toString", PointToString}});
+       {"add", PointAdd}, {"normalize", PointNormalize}, {"toString", PointToString}}, 0);
   DefineAccessor(*this, Get(point, "prototype").object, "length", {PointLength, Ignore}, 0);
-  for (auto& [name, native] : {TMethod{"distance", PointDistance}, TMethod{"polar", PointPolar},
-                               TMethod{"interpolate", PointInterpolate}})
+  for (auto& [name, native] : {TNamedNative{"distance", PointDistance}, TNamedNative{"polar", PointPolar},
+                                TNamedNative{"interpolate", PointInterpolate}})
     Define(point, name, native, 0);
 
-  TAvmObject* rectangle = DefineClass(
-      *this, geom, "Rectangle", RectConstruct,
+  TAvmObject* rectangle = NewClassIn(
+      geom, "Rectangle", RectConstruct,
       {{"clone", RectClone}, {"setEmpty", RectSetEmpty}, {"isEmpty", RectIsEmpty}, {"inflate", RectInflate},
        {"inflatePoint", RectInflatePoint}, {"offset", RectOffset}, {"offsetPoint", RectOffsetPoint},
        {"contains", RectContains}, {"containsPoint", RectContainsPoint},
        {"containsRectangle", RectContainsRectangle}, {"intersection", RectIntersection},
-       {"intersects", RectIntersects}, {"union", RectUnion}, {"equals", RectEquals}, {"toString", RectToString}});
+       {"intersects", RectIntersects}, {"union", RectUnion}, {"equals", RectEquals}, {"toString", RectToString}}, 0);
   TAvmObject* rectProto = Get(rectangle, "prototype").object;
   const std::pair<const char*, TAccessor> rectAccessors[] = {
       {"left", {RectLeft, RectSetLeft}},       {"right", {RectRight, RectSetRight}},
@@ -681,12 +667,12 @@ void TAvm1::InstallGeom() {
       {"size", {RectSize, RectSetSize}}};
   for (auto& [name, accessor] : rectAccessors) DefineAccessor(*this, rectProto, name, accessor, 0);
 
-  DefineClass(*this, geom, "Matrix", MatrixConstruct,
+  NewClassIn(geom, "Matrix", MatrixConstruct,
               {{"concat", MatrixConcat}, {"invert", MatrixInvert}, {"createBox", MatrixCreateBox},
                {"createGradientBox", MatrixCreateGradientBox}, {"clone", MatrixClone}, {"identity", MatrixIdentity},
                {"rotate", MatrixRotate}, {"translate", MatrixTranslate}, {"scale", MatrixScale},
                {"deltaTransformPoint", MatrixDeltaTransformPoint}, {"transformPoint", MatrixTransformPoint},
-               {"toString", MatrixToString}});
+               {"toString", MatrixToString}}, 0);
 
   TAvmObject* colorProto = NewObject(objectProto);
   geom->SetOwn("ColorTransform", NewNative(ColorConstruct, nullptr, colorProto));

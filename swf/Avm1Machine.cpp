@@ -518,6 +518,21 @@ void TAvm1::RunTimers(double nowMs) {
   std::erase_if(intervals_, [](const TInterval& t) { return t.id == 0; });
 }
 
+void TAvm1::AfterFrame(TAvmObject* target, std::string method, std::vector<TAvmValue> args) {
+  TInterval call;
+  call.target = target;
+  call.method = std::move(method);
+  call.args = std::move(args);
+  afterFrame_.push_back(std::move(call));
+}
+
+void TAvm1::RunAfterFrame() {
+  std::vector<TInterval> calls;
+  calls.swap(afterFrame_);
+  for (auto& t : calls)
+    RunTopLevel(*player_.RootClip(), [&] { CallMethod(TAvmValue(t.target), t.method, t.args); });
+}
+
 void TAvm1::Mark(TAvmObject* object) {
   std::vector<TAvmObject*> work{object};
   auto push = [&](TAvmObject* o) { if (o && !o->marked) work.push_back(o); };
@@ -562,10 +577,13 @@ void TAvm1::CollectGarbage() {
                            dateProto, clipProto, errorProto, xmlNodeProto})
     if (root) Mark(root);
   for (auto& v : stack_) Mark(v);
+  for (auto* list : {&intervals_, &afterFrame_})
+    for (auto& t : *list) {
+      if (t.target) Mark(t.target);
+      for (auto& a : t.args) Mark(a);
+    }
   for (auto& t : intervals_) {
-    if (t.target) Mark(t.target);
     Mark(t.function);
-    for (auto& a : t.args) Mark(a);
   }
   player_.ForEachClip([this](TMovieClip& clip) { MarkClips(clip); });
   for (auto& [name, constructor] : player_.Classes())

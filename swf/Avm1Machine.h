@@ -153,6 +153,10 @@ public:
                    std::vector<TAvmValue> args, bool once, int id);
   int NextIntervalId() { return ++intervalIds_; }
   void ClearInterval(int id);
+  // A call that comes once the frame's scripts are done, as a request that fails at once answers:
+  // the player makes these calls at the end of each frame.
+  void AfterFrame(TAvmObject* target, std::string method, std::vector<TAvmValue> args);
+  void RunAfterFrame();
   void ClearTimers(TAvmObject* target, std::string_view method);  // every one calling that method
   TAvmActivation* Current() { return current_; }
   std::string Lower(std::string_view text) const;
@@ -161,7 +165,14 @@ public:
   TAvmValue CallScript(TAvmObject* function, const TAvmValue& self, std::span<const TAvmValue> args,
                        TAvmObject* holder);
   TAvmObject* NewClass(const char* name, TAvmNative ctor, TAvmNative construct, TAvmObject* prototype);
-  TAvmObject* Package(const char* name);  // _global.flash.NAME, made on first use
+  TAvmObject* Package(const char* name);
+  struct TNamedNative {
+    const char* name;
+    TAvmNative native;
+  };
+  // A class NAME of `package` whose prototype holds these methods; gives the constructor.
+  TAvmObject* NewClassIn(TAvmObject* package, const char* name, TAvmNative construct,
+                         std::initializer_list<TNamedNative> methods, uint16_t methodFlags = kDontEnum);  // _global.flash.NAME, made on first use
 
 private:
   void InstallGlobals();
@@ -173,6 +184,8 @@ private:
   void InstallXml();
   void InstallOffline();
   void InstallGeom();
+  void InstallNetwork();
+  void InstallBitmapData();
   void InstallTextField();
   void InstallTextFormat();
   void InstallDrawing();
@@ -201,6 +214,7 @@ private:
   long long actionsLeft_ = 0;
   std::chrono::steady_clock::time_point scriptStart_, movieStart_;
   std::vector<TInterval> intervals_;
+  std::vector<TInterval> afterFrame_;
   int intervalIds_ = 0;
   friend TAvmValue RunScriptBody(TAvm1& m, TAvmActivation& a);
   friend void CountAction(TAvm1& m);

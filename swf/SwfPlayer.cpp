@@ -67,6 +67,8 @@ TSwfPlayer::TSwfPlayer(std::shared_ptr<const TSwfMovie> movie, std::function<voi
   RunFrame(*root_, 0, true);
   avm_->UpdateBoundFields();
   RunActions();
+  avm_->RunAfterFrame();
+  RunActions();
 }
 
 TSwfPlayer::~TSwfPlayer() = default;
@@ -278,6 +280,8 @@ void TSwfPlayer::Tick() {
   double rate = movie_->header.frameRate;
   scriptTime_ += rate > 0 ? 1000 / rate : 10;
   avm_->RunTimers(scriptTime_);
+  RunActions();
+  avm_->RunAfterFrame();
   RunActions();
   avm_->UpdateBoundFields();
   avm_->CollectGarbage();
