@@ -95,6 +95,12 @@ bool TShockwaveFlash::HandleMessage(TMessage& m) {
   switch (m.msg) {
     case WM_MOUSEMOVE:
       PointerAt(m.lParam);
+      TrackPointerLeaving();
+      break;
+    case WM_MOUSELEAVE:
+      trackingLeave_ = false;
+      if (GetCapture() == Handle()) return true;  // a press in progress follows the pointer anywhere
+      player.MouseLeave();
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:  // a quick second press is a press for the movie
@@ -106,6 +112,7 @@ bool TShockwaveFlash::HandleMessage(TMessage& m) {
       PointerAt(m.lParam);
       player.MouseButton(false);
       if (GetCapture() == Handle()) ReleaseCapture();
+      TrackPointerLeaving();  // a release outside the window is heard leaving at once
       break;
     case WM_CAPTURECHANGED:
       player.MouseButton(false);  // the press ends when another window takes the mouse
@@ -145,6 +152,13 @@ void TShockwaveFlash::PointerAt(LPARAM position) {
   double x = GET_X_LPARAM(position), y = GET_Y_LPARAM(position);
   engine_->player->MouseMove(toStage.MapX(x, y), toStage.MapY(x, y));
   ShowPointerCursor();
+}
+
+// Asks once per stay in the window to hear the pointer leave it, so what it was over rolls out.
+void TShockwaveFlash::TrackPointerLeaving() {
+  if (trackingLeave_) return;
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+  trackingLeave_ = TrackMouseEvent(&track) != FALSE;
 }
 
 // The hand over the movie's buttons, the arrow elsewhere.

@@ -43,6 +43,7 @@ private:
   void UpdateClock();
   void ShowMenu(int x, int y);
   void PointerAt(LPARAM position);
+  void TrackPointerLeaving();
   void ShowPointerCursor();
   void MovieTookInput();
   std::unique_ptr<TEngine> engine_;
@@ -51,5 +52,6 @@ private:
   int scaleMode_ = 0, quality_ = 1;
   int32_t backgroundColor_ = -1;  // -1: the movie's own
   double zoom_ = 1;
+  bool trackingLeave_ = false;  // the window asked to hear the pointer leave
   bool redrawDue_ = false;  // input changed the movie since it was last drawn
 };

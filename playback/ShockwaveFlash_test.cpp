@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -193,7 +194,7 @@ TEST(ShockwaveFlash, TheMovieSeesThePointerAndTheKeys) {
     POINT pointer;
     DWORD button;
     COLORREF shown;
-    bool hand;
+    std::optional<bool> hand;  // none: the cursor is another window's business
   } steps[] = {
     {"beside the button", {5, 5}, 0, RGB(255, 0, 0), false},
     {"over it", {40, 40}, 0, RGB(0, 255, 0), true},
@@ -202,13 +203,17 @@ TEST(ShockwaveFlash, TheMovieSeesThePointerAndTheKeys) {
     {"pressed again", {40, 40}, MOUSEEVENTF_LEFTDOWN, RGB(0, 0, 255), true},
     {"dragged off", {90, 90}, 0, RGB(0, 255, 0), false},
     {"released off it", {90, 90}, MOUSEEVENTF_LEFTUP, RGB(255, 0, 0), false},
+    {"over it once more", {40, 40}, 0, RGB(0, 255, 0), true},
+    {"out of the window", {150, 150}, 0, RGB(255, 0, 0), std::nullopt},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.what);
     MoveMouseTo(control.Handle(), step.pointer);
     if (step.button) SendMouse(step.button);
     EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(control.Handle(), 40, 40) == step.shown; }, 5000));
-    EXPECT_TRUE(PumpUntil([&] { return ShowsHandCursor() == step.hand; }, 5000));
+    if (step.hand) {
+      EXPECT_TRUE(PumpUntil([&] { return ShowsHandCursor() == *step.hand; }, 5000));
+    }
   }
   EXPECT_EQ(ScreenPixel(control.Handle(), 5, 5), RGB(255, 255, 255));  // still the first frame
   SendKeys({'G'});

@@ -195,6 +195,33 @@ bool DeleteFolderTree(const std::string& path) {
   return SHFileOperationA(&op) == 0 && !op.fAnyOperationsAborted;
 }
 
+namespace {
+
+// The saver's private folder in the temporary folder, there while the saver runs and deleted
+// however the run ends (a preview whose host window goes while it starts ends by an error).
+// Without a temporary folder there is no safe place for it: none is made, so nothing relative
+// to the current folder is ever deleted.
+class TWorkingFolder {
+public:
+  TWorkingFolder() {
+    std::string tempFolder = GetTempFolder();
+    if (tempFolder.empty()) return;
+    path = WorkingFolderFor(tempFolder);
+    // Made with every missing parent; a failure is ignored, as nothing is written into it.
+    if (!FolderExists(path)) CreateFolderPath(path);
+  }
+  ~TWorkingFolder() {
+    if (!path.empty()) DeleteFolderTree(path.substr(0, path.size() - 1));
+  }
+  TWorkingFolder(const TWorkingFolder&) = delete;
+  TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+private:
+  std::string path;
+};
+
+}  // namespace
+
 int RunStub(const std::vector<std::string>& arguments) {
   std::string programPath = GetProgramPath();
   if (!IsPlayerModeFile(programPath)) return RunInstaller(programPath, arguments);
@@ -204,15 +231,7 @@ int RunStub(const std::vector<std::string>& arguments) {
   TSaverSwitch saverSwitch = ParseSaverSwitch(arguments);
   if (!saverSwitch.isSwitch) return 0;
 
-  // Without a temporary folder there is no safe place for a working folder: none is made,
-  // so nothing relative to the current folder is ever deleted.
-  std::string tempFolder = GetTempFolder();
-  std::string workingFolder = tempFolder.empty() ? std::string() : WorkingFolderFor(tempFolder);
-  // Made with every missing parent; a failure is ignored, as nothing is written into it.
-  if (!workingFolder.empty() && !FolderExists(workingFolder)) CreateFolderPath(workingFolder);
-
+  TWorkingFolder workingFolder;
   RunPlayerMode(programPath, saverSwitch);
-
-  if (!workingFolder.empty()) DeleteFolderTree(workingFolder.substr(0, workingFolder.size() - 1));
   return 0;
 }

@@ -92,6 +92,7 @@ public:
   // the mouse and key events. Keys are key codes (as Windows' virtual keys) and characters.
   void MouseMove(double x, double y);
   void MouseButton(bool down);
+  void MouseLeave();  // the pointer left the movie's window
   void KeyDown(int keyCode, int ascii);
   void KeyUp(int keyCode);
   bool PointerOnTarget() const { return !hovered_.expired(); }  // over a button or a clip acting as one
@@ -189,7 +190,7 @@ private:
   std::map<uint32_t, std::pair<int, int>> soundTransforms_;
   std::shared_ptr<int> liveClips_ = std::make_shared<int>(0);
   std::weak_ptr<TMovieClip> hovered_, pressed_;  // under the pointer; took the press
-  bool mouseDown_ = false, mouseSeen_ = false;
+  bool mouseDown_ = false, mouseSeen_ = false, pointerInside_ = false;
   double mouseX_ = 0, mouseY_ = 0;
   std::set<int> keysDown_;
   int lastKeyCode_ = 0, lastKeyAscii_ = 0;

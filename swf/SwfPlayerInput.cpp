@@ -147,7 +147,7 @@ bool TSwfPlayer::TracksAsMenu(TMovieClip& clip) {
 // main button is down, the object that took the press hears the pointer as a drag, and buttons
 // that track as a menu are pressed by the pointer coming over them.
 void TSwfPlayer::PointerChanged() {
-  TMovieClip* now = PointerTarget(*root_, TSwfMatrix(), 0);
+  TMovieClip* now = pointerInside_ ? PointerTarget(*root_, TSwfMatrix(), 0) : nullptr;
   std::shared_ptr<TMovieClip> before = hovered_.lock(), pressed = pressed_.lock();
   if (now == before.get()) return;
   hovered_ = now ? now->weak_from_this() : std::weak_ptr<TMovieClip>();
@@ -178,11 +178,18 @@ void TSwfPlayer::MouseMove(double x, double y) {
   mouseX_ = x;
   mouseY_ = y;
   mouseSeen_ = true;
+  pointerInside_ = true;
   PointerChanged();
   if (!moved) return;
   QueueForAll(TClipEvent::MouseMove, true);
   RunActions();
   avm_->Broadcast("Mouse", "onMouseMove");
+}
+
+// What the pointer was over hears it go; the pointer keeps its last place for scripts.
+void TSwfPlayer::MouseLeave() {
+  pointerInside_ = false;
+  PointerChanged();
 }
 
 void TSwfPlayer::MouseButton(bool down) {

@@ -303,7 +303,7 @@ TEST(StubDispatch, PreviewLivesInsideItsHostWindow) {
     }
     DestroyWindow(host);
     EXPECT_TRUE(saver.copy.WaitForExit()) << colonForm;
-    EXPECT_FALSE(FolderExists(saver.copy.WorkingFolder())) << colonForm;
+    EXPECT_FALSE(FolderExists(saver.copy.WorkingFolder())) << colonForm << " exit code " << std::hex << saver.copy.ExitCode();
   }
 }
 

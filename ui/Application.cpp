@@ -36,10 +36,12 @@ void TApplication::Initialize() {
   InitCommonControlsEx(&icc);
 }
 
+// The loop runs while the main form has its window: a window destroyed before the loop began
+// (a host window that takes its child with it while the form is being made) ends it too.
 void TApplication::Run(TForm& form) {
   mainForm = &form;
   form.Show();
-  while (!terminated && PumpOne(true)) {
+  while (!terminated && form.HandleAllocated() && PumpOne(true)) {
   }
   mainForm = nullptr;
 }

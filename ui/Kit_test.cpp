@@ -1044,6 +1044,24 @@ TEST_F(KitTest, TimersRunFromTheMessageLoop) {
   EXPECT_FALSE(timer.Enabled());
 }
 
+// A preview's host may destroy the form's window while the form is still being made: the
+// program's loop must not wait for a window that is already gone.
+TEST_F(KitTest, RunEndsAtOnceForAFormWhoseWindowIsGone) {
+  TTestForm form;
+  DestroyWindow(form.Handle());
+  bool hung = false;
+  TTimer guard;  // ends a hung loop so the failure is reported instead of waiting forever
+  guard.OnTimer = [&] {
+    hung = true;
+    Application().Terminate();
+  };
+  guard.SetInterval(5000);
+  guard.SetEnabled(true);
+  Application().Run(form);
+  EXPECT_FALSE(hung);
+  EXPECT_FALSE(Application().Terminated()) << "nothing else told the program to end";
+}
+
 TEST(Theme, FileValuesReplaceBuiltInsAndBadOnesAreIgnored) {
   std::string file = FreshTestFolder("kit_theme") + "\\theme-test.sui";
   std::ofstream(file, std::ios::binary) << "[Colors]\r\n"
