@@ -7,28 +7,29 @@
 
 void TSoundCueTracker::Collect(TSwfPlayer& player, std::vector<TSoundCue>& cues) {
   for (auto& [clip, seen] : seen_) seen.visited = false;
-  Visit(player.Root(), 0, cues);
+  Visit(player.Root(), 0, 0, cues);
   std::erase_if(seen_, [&](const auto& entry) {
     const TSeen& seen = entry.second;
-    if (!seen.visited) cues.push_back({seen.spriteId, seen.frame, false, seen.timeline, true});
+    if (!seen.visited) cues.push_back({seen.spriteId, seen.frame, false, seen.timeline, true, -1, seen.owner});
     return !seen.visited;
   });
   for (const TButtonSoundCue& button : player.TakeButtonSounds())
     cues.push_back({.spriteId = button.buttonId, .buttonSound = int8_t(button.transition)});
 }
 
-void TSoundCueTracker::Visit(const TMovieClip& clip, uint16_t spriteId, std::vector<TSoundCue>& cues) {
+void TSoundCueTracker::Visit(const TMovieClip& clip, uint16_t spriteId, uint32_t parentOwner, std::vector<TSoundCue>& cues) {
   TSeen& seen = seen_[&clip];
   bool known = seen.clip.lock().get() == &clip;
   if (!known) {
-    if (seen.timeline) cues.push_back({seen.spriteId, seen.frame, false, seen.timeline, true});
-    seen = {clip.weak_from_this(), -1, ++lastTimeline_, spriteId, false};
+    if (seen.timeline) cues.push_back({seen.spriteId, seen.frame, false, seen.timeline, true, -1, seen.owner});
+    seen = {clip.weak_from_this(), -1, uint32_t(clip.serial) + 1, spriteId, false, SoundOwner(clip)};
   }
-  if (seen.frame != clip.currentFrame) cues.push_back({spriteId, clip.currentFrame, clip.currentFrame != seen.frame + 1, seen.timeline});
+  if (seen.frame != clip.currentFrame)
+    cues.push_back({spriteId, clip.currentFrame, clip.currentFrame != seen.frame + 1, seen.timeline, false, -1, seen.owner, parentOwner});
   seen.frame = clip.currentFrame;
   seen.visited = true;
   for (const auto& [depth, object] : clip.displayList)
-    if (object.clip && object.kind == TCharacterKind::Sprite) Visit(*object.clip, object.characterId, cues);
+    if (object.clip && object.kind == TCharacterKind::Sprite) Visit(*object.clip, object.characterId, seen.owner, cues);
 }
 
 TMovieSound::TMovieSound(std::shared_ptr<const TMovieSounds> sounds) : sounds_(std::move(sounds)) {}
@@ -81,16 +82,18 @@ void TMovieSound::Enter(const TSoundCue& cue) {
   }
   if (cue.left) {
     mixer_.StopStream(cue.timeline);
+    mixer_.ForgetOwner(cue.owner);
     return;
   }
   if (cue.spriteId == 0) mainTimeline_ = cue.timeline;
-  for (const TSoundStart& start : sounds_->StartsOf(cue.spriteId, cue.frame)) StartSound(start.soundId, start.info);
+  mixer_.SetParent(cue.owner, cue.parent);
+  for (const TSoundStart& start : sounds_->StartsOf(cue.spriteId, cue.frame)) StartSound(start.soundId, start.info, cue.owner);
   const TSoundStream* stream = sounds_->StreamOf(cue.spriteId);
   if (!stream) return;
   if (cue.jumped) mixer_.StopStream(cue.timeline);
   if (!stream->blocks.count(cue.frame) || mixer_.StreamPlaying(cue.timeline)) return;
   const TDecodedStream& decoded = DecodedStream(cue.spriteId, *stream);
-  mixer_.StartStream(cue.timeline, decoded.pcm, decoded.frames.at(cue.frame));
+  mixer_.StartStream(cue.timeline, decoded.pcm, decoded.frames.at(cue.frame), cue.owner);
 }
 
 std::optional<double> TMovieSound::StreamSeconds(size_t outputFramesBack) const {
@@ -117,7 +120,7 @@ void TMovieSound::Apply(const TSoundRequest& request) {
       request.soundId ? mixer_.Stop(request.soundId) : mixer_.StopOwner(request.owner);
       break;
     case TSoundRequest::TKind::Transform:
-      mixer_.SetTransform(request.owner, request.volume, request.pan);
+      mixer_.SetTransform(request.owner, request.transform);
       break;
   }
 }

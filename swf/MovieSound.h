@@ -17,7 +17,8 @@ struct TSwfData;
 // A timeline that entered a frame: the main one (sprite id 0) or an instance of a sprite.
 // timeline tells instances apart (never 0, never reused); jumped: the frame does not follow the
 // one before (a goto, a loop, a new instance past frame 0); left: the instance has gone from the
-// display, and its stream with it. Or, with a buttonSound of 0..3, a button (spriteId is its id)
+// display, and its stream with it. owner and parent: the sound owners (see SoundOwner) of the
+// clip and of the clip it sits in. Or, with a buttonSound of 0..3, a button (spriteId is its id)
 // changed state (TButtonSoundCue).
 struct TSoundCue {
   uint16_t spriteId = 0;
@@ -26,6 +27,7 @@ struct TSoundCue {
   uint32_t timeline = 0;
   bool left = false;
   int8_t buttonSound = -1;
+  uint32_t owner = 0, parent = 0;
 };
 
 // Finds the timelines that entered a frame since the last look: the main one and every sprite
@@ -42,10 +44,10 @@ private:
     uint32_t timeline = 0;
     uint16_t spriteId = 0;
     bool visited = false;
+    uint32_t owner = 0;
   };
-  void Visit(const TMovieClip& clip, uint16_t spriteId, std::vector<TSoundCue>& cues);
+  void Visit(const TMovieClip& clip, uint16_t spriteId, uint32_t parentOwner, std::vector<TSoundCue>& cues);
   std::map<const TMovieClip*, TSeen> seen_;
-  uint32_t lastTimeline_ = 0;
 };
 
 class TMovieSound {

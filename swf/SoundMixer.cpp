@@ -50,29 +50,43 @@ void TSoundMixer::StopOwner(uint32_t owner) {
   std::erase_if(voices_, [&](const TVoice& v) { return !v.stream && (owner == 0 || v.owner == owner); });
 }
 
-void TSoundMixer::SetTransform(uint32_t owner, int volume, int pan) {
-  pan = std::clamp(pan, -100, 100);
-  float level = float(std::max(volume, 0)) / 100;
-  transforms_[owner] = {level * float(pan > 0 ? 100 - pan : 100) / 100, level * float(pan < 0 ? 100 + pan : 100) / 100};
+void TSoundMixer::SetTransform(uint32_t owner, const TSoundTransform& transform) {
+  float level = float(std::clamp(transform.volume, 0, 1000000)) / 100 / 100;
+  auto share = [&](int percent) { return level * float(std::clamp(percent, -1000000, 1000000)); };
+  transforms_[owner] = {share(transform.ll), share(transform.lr), share(transform.rl), share(transform.rr)};
+}
+
+void TSoundMixer::SetParent(uint32_t owner, uint32_t parent) {
+  if (owner && owner != parent) parents_[owner] = parent;
+}
+
+void TSoundMixer::ForgetOwner(uint32_t owner) {
+  if (!owner) return;
+  transforms_.erase(owner);
+  parents_.erase(owner);
 }
 
 TSoundMixer::TGains TSoundMixer::GainsOf(uint32_t owner) const {
   TGains gains;
-  for (uint32_t key : {uint32_t(0), owner}) {
-    auto transform = transforms_.find(key);
-    if (transform == transforms_.end()) continue;
-    gains.left *= transform->second.left;
-    gains.right *= transform->second.right;
-    if (key == owner) break;  // owner 0 counts once
+  // Clips nest only so deep; a longer chain is no chain.
+  for (int steps = 0; steps < 64; ++steps) {
+    if (auto transform = transforms_.find(owner); transform != transforms_.end()) {
+      const TGains& t = transform->second, g = gains;
+      gains = {t.ll * g.ll + t.rl * g.lr, t.lr * g.ll + t.rr * g.lr, t.ll * g.rl + t.rl * g.rr, t.lr * g.rl + t.rr * g.rr};
+    }
+    if (!owner) break;
+    auto parent = parents_.find(owner);
+    owner = parent == parents_.end() ? 0 : parent->second;
   }
   return gains;
 }
 
-void TSoundMixer::StartStream(uint32_t timeline, std::shared_ptr<const TPcm> pcm, size_t sourceFrame) {
+void TSoundMixer::StartStream(uint32_t timeline, std::shared_ptr<const TPcm> pcm, size_t sourceFrame, uint32_t owner) {
   StopStream(timeline);
   if (!timeline || !pcm || sourceFrame >= pcm->Frames()) return;
   TVoice voice;
   voice.stream = timeline;
+  voice.owner = owner;
   voice.pcm = std::move(pcm);
   voice.position = voice.start = double(sourceFrame);
   voice.end = double(voice.pcm->Frames());
@@ -112,8 +126,10 @@ bool TSoundMixer::Render(TVoice& voice, float& left, float& right) {
   };
   float levelLeft, levelRight;
   EnvelopeLevels(voice.info.envelope, voice.played, levelLeft, levelRight);
-  left += sample(0) * levelLeft * voice.gains.left;
-  right += sample(1) * levelRight * voice.gains.right;
+  const float sourceLeft = sample(0) * levelLeft, sourceRight = sample(1) * levelRight;
+  const TGains& g = voice.gains;
+  left += g.ll * sourceLeft + g.rl * sourceRight;
+  right += g.lr * sourceLeft + g.rr * sourceRight;
   voice.position += pcm.rate / kMixRate;
   ++voice.played;
   return true;

@@ -14,8 +14,9 @@
 constexpr int kMixRate = 44100;
 
 class TSoundMixer {
+  // The share of each source channel in each speaker (see TSoundTransform), volume included.
   struct TGains {
-    float left = 1, right = 1;
+    float ll = 1, lr = 0, rl = 0, rr = 1;
   };
 
 public:
@@ -25,12 +26,14 @@ public:
   void Start(uint16_t id, std::shared_ptr<const TPcm> pcm, const TSoundInfo& info, uint32_t owner = 0);
   void Stop(uint16_t id);
   void StopOwner(uint32_t owner);  // every event sound of the owner; of all for owner 0
-  // Volume in percent, pan from -100 (left only) to 100 (right only); owner 0's apply to every
-  // sound, on top of the owner's own.
-  void SetTransform(uint32_t owner, int volume, int pan);
-  // The stream sound of a timeline (any number but 0), from a frame of the source on; one at a
-  // time per timeline.
-  void StartStream(uint32_t timeline, std::shared_ptr<const TPcm> pcm, size_t sourceFrame);
+  // How an owner's sounds are turned. A sound plays through its owner's transform, then through
+  // those of the owner's parents, last through owner 0's, which every sound goes through.
+  void SetTransform(uint32_t owner, const TSoundTransform& transform);
+  void SetParent(uint32_t owner, uint32_t parent);
+  void ForgetOwner(uint32_t owner);  // its clip has gone: its transform and parent with it
+  // The stream sound of a timeline (any number but 0), from a frame of the source on, turned as
+  // the owner's sounds; one at a time per timeline.
+  void StartStream(uint32_t timeline, std::shared_ptr<const TPcm> pcm, size_t sourceFrame, uint32_t owner = 0);
   void StopStream(uint32_t timeline);
   bool StreamPlaying(uint32_t timeline) const;
   // Where a timeline's stream is in its source (frames), back by the given output frames but not
@@ -59,4 +62,5 @@ private:
   TGains GainsOf(uint32_t owner) const;
   std::vector<TVoice> voices_;
   std::map<uint32_t, TGains> transforms_;  // by owner; full volume, centred, when absent
+  std::map<uint32_t, uint32_t> parents_;  // by owner; owner 0 when absent
 };

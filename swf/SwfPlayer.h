@@ -59,6 +59,10 @@ public:
   int FrameCount() const { return int(timeline->frames.size()); }
 };
 
+// The owner (see TSoundRequest) of a clip's sounds: 0 for the main timeline's, whose turning is
+// every sound's.
+inline uint32_t SoundOwner(const TMovieClip& clip) { return clip.parent ? uint32_t(clip.serial) + 1 : 0; }
+
 constexpr int kMaxClipNesting = 32;
 constexpr int kMaxLiveClips = 20000;
 constexpr int kMaxActionsPerTick = 100000;
@@ -132,8 +136,8 @@ public:
     if (soundRequests_.size() < kMaxSoundRequests) soundRequests_.push_back(request);
   }
   std::vector<TSoundRequest> TakeSoundRequests() { return std::exchange(soundRequests_, {}); }
-  // The volume and pan scripts last gave an owner's sounds (see TSoundRequest).
-  std::pair<int, int>& SoundTransform(uint32_t owner) { return soundTransforms_.try_emplace(owner, 100, 0).first->second; }
+  // How scripts last turned an owner's sounds (see TSoundRequest).
+  TSoundTransform& SoundTransform(uint32_t owner) { return soundTransforms_[owner]; }
   std::optional<TRgba> Background() const { return background_; }
   const TMovieClip& Root() const { return *root_; }
   const TSwfMovie& Movie() const { return *movie_; }
@@ -187,7 +191,7 @@ private:
   int instanceNames_ = 0;  // unnamed clips are called instance1, instance2, ...
   std::optional<TRgba> background_;
   std::vector<TSoundRequest> soundRequests_;
-  std::map<uint32_t, std::pair<int, int>> soundTransforms_;
+  std::map<uint32_t, TSoundTransform> soundTransforms_;
   std::shared_ptr<int> liveClips_ = std::make_shared<int>(0);
   std::weak_ptr<TMovieClip> hovered_, pressed_;  // under the pointer; took the press
   bool mouseDown_ = false, mouseSeen_ = false, pointerInside_ = false;

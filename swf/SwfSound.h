@@ -61,16 +61,23 @@ struct TSoundStream {
   std::map<int, TSoundStreamBlock> blocks;  // by 0-based frame, one at most
 };
 
+// How an owner's sounds are turned, in percent: the volume, and how much of each source channel
+// goes to each speaker (ll: left to left, lr: left to right, rl: right to left, rr: right to right).
+struct TSoundTransform {
+  int volume = 100;
+  int ll = 100, lr = 0, rl = 0, rr = 100;
+};
+
 // What a script's sound object asks of the movie's sound. owner: the sounds it applies to: 0 for
-// all of them (an object of no clip or of the main timeline), else those started by the sound
-// objects of one clip.
+// all of them (an object of no clip or of the main timeline), else those of one clip (see
+// SoundOwner): the ones its sound objects start, its timeline's own, and through it its children's.
 struct TSoundRequest {
   enum class TKind : uint8_t { Start, Stop, Transform };
   TKind kind = TKind::Start;
   uint16_t soundId = 0;  // Start; Stop (0: every event sound of the owner)
   TSoundInfo info;  // Start
   uint32_t owner = 0;
-  int volume = 100, pan = 0;  // Transform: percent; -100 (left only) to 100 (right only)
+  TSoundTransform transform;  // Transform
 };
 
 struct TTimelineSounds {

@@ -431,17 +431,21 @@ std::vector<uint8_t> TraceCall(const std::string& object, const std::string& met
   return Join({CallOn(object, method, {}, true), Op(0x26)});
 }
 
+std::vector<uint8_t> ExportAssets(uint16_t id, const std::string& name) {
+  TBitWriter exports;
+  exports.U16(1);
+  exports.U16(id);
+  for (char c : name) exports.U8(uint8_t(c));
+  exports.U8(0);
+  return Tag(56, exports.bytes);
+}
+
 // Sound 1, exported as "Tone": 100 samples of 44.1 kHz mono rising by 10, then the script.
 std::vector<uint8_t> ToneMovie(const std::vector<uint8_t>& script, size_t samples = 100) {
   std::vector<int16_t> ramp(samples);
   for (size_t i = 0; i < samples; ++i) ramp[i] = int16_t(10 * (i % 100 + 1));
-  TBitWriter exports;
-  exports.U16(1);
-  exports.U16(1);
-  for (char c : std::string("Tone")) exports.U8(uint8_t(c));
-  exports.U8(0);
   return Movie(Join({DefineSound(1, Encoding(TSoundFormat::RawLittleEndian, 3, true, false), uint32_t(samples), Raw16(ramp)),
-                     Tag(56, exports.bytes), DoAction(script), ShowFrame(), End()}));
+                     ExportAssets(1, "Tone"), DoAction(script), ShowFrame(), End()}));
 }
 
 }  // namespace
@@ -497,4 +501,101 @@ TEST(SwfSound, ScriptsReadBackVolumePanDurationAndHearTheEnd) {
   EXPECT_EQ(out.find("done"), std::string::npos);
   player.Tick();
   EXPECT_NE(out.find("done"), std::string::npos);
+}
+
+namespace {
+
+TTestPlace Named(uint16_t depth, int32_t characterId, const std::string& name) {
+  TTestPlace p = Placed(depth, characterId);
+  p.name = name;
+  return p;
+}
+
+// variable = new Sound(target), the target given as text.
+std::vector<uint8_t> NewSoundOf(const std::string& variable, const std::string& target) {
+  return Join({Push({Str(variable), Str(target), Num(1), Str("Sound")}), Op(0x40), Op(0x1D)});
+}
+
+}  // namespace
+
+// "outer" holds "inner", whose frame starts a sound of 1000; "other" beside them is empty.
+TEST(SwfSound, AClipsSoundObjectsTurnItsOwnAndItsChildrensSounds) {
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> script;
+    std::pair<int16_t, int16_t> expected;  // left, right
+  };
+  auto volume = [](const std::string& target, double percent) {
+    return Join({NewSoundOf("s", target), CallOn("s", "setVolume", {Num(percent)})});
+  };
+  const TCase cases[] = {
+      {"nothing turned", {}, {1000, 1000}},
+      {"its own", volume("outer.inner", 50), {500, 500}},
+      {"its parent's", volume("outer", 50), {500, 500}},
+      {"both, one on the other", Join({volume("outer", 50), volume("outer.inner", 50)}), {250, 250}},
+      {"every sound's and its parent's", Join({volume("outer", 50), NewSound("g"), CallOn("g", "setVolume", {Num(20)})}), {100, 100}},
+      {"another clip's", volume("other", 0), {1000, 1000}},
+      {"a clip that is not there", volume("nowhere", 0), {1000, 1000}},
+      {"its parent's pan", Join({NewSoundOf("s", "outer"), CallOn("s", "setPan", {Num(-60)})}), {1000, 400}},
+      {"stopped by its own", Join({NewSoundOf("s", "outer.inner"), CallOn("s", "stop")}), {0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> movie = Movie(Join({
+        DefineSound(1, Encoding(TSoundFormat::RawLittleEndian, 3, true, false), 100, Raw16(Repeated(1000, 100))),
+        DefineSprite(11, 1, Join({StartSound(1), ShowFrame(), End()})),
+        DefineSprite(10, 1, Join({PlaceObject2(Named(1, 11, "inner")), ShowFrame(), End()})),
+        DefineSprite(12, 1, Join({ShowFrame(), End()})),
+        PlaceObject2(Named(1, 10, "outer")), PlaceObject2(Named(2, 12, "other")), DoAction(c.script), ShowFrame(), End()}));
+    std::vector<int16_t> out = MixMovie(ReadSwfBytes(movie), 1);
+    EXPECT_EQ(out[20], c.expected.first);
+    EXPECT_EQ(out[21], c.expected.second);
+  }
+}
+
+// setTransform sends each channel to each speaker by its shares; getTransform reads them back.
+TEST(SwfSound, TransformsShareTheChannelsBetweenTheSpeakers) {
+  // t = {ll: 0, lr: 50, rl: 0}; s.setTransform(t); trace each share of s.getTransform()
+  std::vector<uint8_t> shares = Join({Push({Str("t"), Str("ll"), Num(0), Str("lr"), Num(50), Str("rl"), Num(0), Num(3)}), Op(0x43), Op(0x1D)});
+  std::vector<uint8_t> readBack;
+  for (const char* share : {"ll", "lr", "rl", "rr"})
+    readBack = Join({readBack, CallOn("s", "getTransform", {}, true), Push({Str(share)}), Op(0x4E), Op(0x26)});
+  std::vector<uint8_t> script = Join({NewSound("s"), CallOn("s", "attachSound", {Str("Tone")}), shares,
+                                      Push({Str("t")}), Op(0x1C), Push({Num(1), Str("s")}), Op(0x1C), Push({Str("setTransform")}), Op(0x52), Op(0x17),
+                                      readBack, TraceCall("s", "getPan"), CallOn("s", "start")});
+  std::string traced;
+  TSwfPlayer player(MovieOf(ToneMovie(script)), [&](const std::string& line) { traced += line + "\n"; });
+  EXPECT_EQ(traced, "0\n50\n0\n100\n100\n") << "rr kept; the left turned fully down reads as pan 100";
+  std::vector<int16_t> out = MixMovie(ReadSwfBytes(ToneMovie(script)), 1);
+  EXPECT_EQ(out[2 * 9], 0) << "the left speaker hears nothing";
+  EXPECT_EQ(out[2 * 9 + 1], 150) << "the right one all of the right channel and half of the left";
+}
+
+// position follows the script clock through an offset, loops and a stop: started on frame 1 (0 ms),
+// traced on frames 3 and 4 (83 and 167 ms at 12 fps), of a tone of 100 ms.
+TEST(SwfSound, PositionFollowsTheSoundsPlay) {
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> onFrame1, onFrame3;
+    const char* expected;
+  };
+  const TCase cases[] = {
+      {"not started", {}, {}, "0\n0\n"},
+      {"played, then at its end", CallOn("s", "start"), {}, "83\n100\n"},
+      {"from 50 ms, three times", CallOn("s", "start", {Num(0.05), Num(3)}), {}, "83\n100\n"},  // 50 + 33 of the second time
+      {"stopped where it was", CallOn("s", "start"), CallOn("s", "stop"), "83\n83\n"},
+      {"started again", CallOn("s", "start"), CallOn("s", "start"), "0\n83\n"},
+  };
+  std::vector<uint8_t> trace = Join({Push({Str("s")}), Op(0x1C), Push({Str("position")}), Op(0x4E), Op(0x26)});
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> movie = Movie(Join({
+        DefineSound(1, Encoding(TSoundFormat::RawLittleEndian, 3, true, false), 4410, Raw16(Repeated(5, 4410))),
+        ExportAssets(1, "Tone"), DoAction(Join({NewSound("s"), CallOn("s", "attachSound", {Str("Tone")}), c.onFrame1})),
+        ShowFrame(), ShowFrame(), DoAction(Join({c.onFrame3, trace})), ShowFrame(), DoAction(trace), ShowFrame(), End()}));
+    std::string traced;
+    TSwfPlayer player(MovieOf(movie), [&](const std::string& line) { traced += line + "\n"; });
+    for (int tick = 0; tick < 3; ++tick) player.Tick();
+    EXPECT_EQ(traced, c.expected);
+  }
 }
