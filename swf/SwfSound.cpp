@@ -1,12 +1,14 @@
 #include "SwfSound.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 enum : uint16_t {
   kTagShowFrame = 1, kTagDefineSound = 14, kTagStartSound = 15, kTagDefineButtonSound = 17,
   kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19, kTagDefineSprite = 39, kTagSoundStreamHead2 = 45,
+  kTagExportAssets = 56, kTagSymbolClass = 76, kTagStartSound2 = 89,
   // The codes the muting step gives stream blocks and button sounds.
   kTagMutedStreamBlock = 555, kTagMutedButtonSound = 666,
 };
@@ -110,9 +112,30 @@ const TSoundStream* TMovieSounds::StreamOf(uint16_t spriteId) const {
 
 namespace {
 
+// StartSound2 names its sound by the class name a SymbolClass (or ExportAssets) tag gives it,
+// which may come later in the file: the names are looked up once the whole movie is read.
+struct TNamedStarts {
+  struct TStart {
+    uint16_t spriteId = 0;
+    int frame = 0;
+    std::string name;
+    TSoundInfo info;
+  };
+  std::vector<TStart> starts;
+  std::map<std::string, uint16_t> ids;  // the first id a name is given
+};
+
+void DecodeNames(TSwfReader r, TNamedStarts& named) {
+  for (int count = r.U16(); count > 0 && !r.Overrun(); --count) {
+    uint16_t id = r.U16();
+    std::string name = r.String();
+    if (!r.Overrun()) named.ids.emplace(std::move(name), id);
+  }
+}
+
 // Walks one timeline's tags. Tags the muting step renumbered (a stream block, a button's sounds)
 // are unknown codes here and play nothing; a muted StartSound only stops.
-void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& sounds, int nesting) {
+void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& sounds, TNamedStarts& named, int nesting) {
   auto& frames = sounds.timelines[spriteId].frames;
   TSoundStream& stream = sounds.timelines[spriteId].stream;
   frames.emplace_back();
@@ -134,6 +157,16 @@ void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& soun
         if (!r.Overrun()) frames[size_t(frame)].push_back(std::move(start));
         break;
       }
+      case kTagStartSound2: {
+        TNamedStarts::TStart start{spriteId, frame, r.String(), {}};
+        start.info = DecodeSoundInfo(r);
+        if (!r.Overrun()) named.starts.push_back(std::move(start));
+        break;
+      }
+      case kTagExportAssets:
+      case kTagSymbolClass:
+        DecodeNames(r, named);
+        break;
       case kTagSoundStreamHead:
       case kTagSoundStreamHead2:
         DecodeStreamHead(r, stream);
@@ -152,7 +185,7 @@ void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& soun
         uint16_t id = r.U16();
         r.U16();  // frame count
         if (r.Overrun() || id == 0 || nesting >= kMaxSpriteNesting || sounds.timelines.count(id)) break;
-        DecodeTimelineSounds(r.Rest(), id, sounds, nesting + 1);
+        DecodeTimelineSounds(r.Rest(), id, sounds, named, nesting + 1);
         break;
       }
       default:
@@ -167,8 +200,10 @@ TMovieSounds DecodeMovieSounds(const TSwfData& data) {
   TMovieSounds sounds;
   if (data.header.frameRate > 0) sounds.frameRate = data.header.frameRate;
   TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
-  DecodeTimelineSounds(list, 0, sounds, 0);
+  TNamedStarts named;
+  DecodeTimelineSounds(list, 0, sounds, named, 0);
   // Muting leaves every StartSound a stop; a movie of its own never starts a sound that way only.
+  // (Muting leaves StartSound2 as it is, so those are not looked at here.)
   bool starts = false, onlyStops = true;
   for (const auto& [id, timeline] : sounds.timelines)
     for (const auto& frame : timeline.frames)
@@ -177,5 +212,9 @@ TMovieSounds DecodeMovieSounds(const TSwfData& data) {
         onlyStops = onlyStops && start.info.syncStop;
       }
   sounds.muted = sounds.muted || (starts && onlyStops);
+  for (TNamedStarts::TStart& start : named.starts) {
+    auto id = named.ids.find(start.name);
+    if (id != named.ids.end()) sounds.timelines[start.spriteId].frames[size_t(start.frame)].push_back({id->second, std::move(start.info)});
+  }
   return sounds;
 }

@@ -431,14 +431,17 @@ std::vector<uint8_t> TraceCall(const std::string& object, const std::string& met
   return Join({CallOn(object, method, {}, true), Op(0x26)});
 }
 
-std::vector<uint8_t> ExportAssets(uint16_t id, const std::string& name) {
-  TBitWriter exports;
-  exports.U16(1);
-  exports.U16(id);
-  for (char c : name) exports.U8(uint8_t(c));
-  exports.U8(0);
-  return Tag(56, exports.bytes);
+// The body of ExportAssets and SymbolClass: one id and its name.
+std::vector<uint8_t> NamesOf(uint16_t id, const std::string& name) {
+  TBitWriter names;
+  names.U16(1);
+  names.U16(id);
+  for (char c : name) names.U8(uint8_t(c));
+  names.U8(0);
+  return names.bytes;
 }
+
+std::vector<uint8_t> ExportAssets(uint16_t id, const std::string& name) { return Tag(56, NamesOf(id, name)); }
 
 // Sound 1, exported as "Tone": 100 samples of 44.1 kHz mono rising by 10, then the script.
 std::vector<uint8_t> ToneMovie(const std::vector<uint8_t>& script, size_t samples = 100) {
@@ -597,5 +600,31 @@ TEST(SwfSound, PositionFollowsTheSoundsPlay) {
     TSwfPlayer player(MovieOf(movie), [&](const std::string& line) { traced += line + "\n"; });
     for (int tick = 0; tick < 3; ++tick) player.Tick();
     EXPECT_EQ(traced, c.expected);
+  }
+}
+
+// StartSound2 names its sound by a class name, given by SymbolClass or ExportAssets, also later.
+TEST(SwfSound, SoundsStartedByClassName) {
+  TBitWriter start;
+  for (char c : std::string("Chime")) start.U8(uint8_t(c));
+  start.U8(0);
+  start.Append(SoundInfo({}));
+  const std::vector<uint8_t> startChime = Tag(89, start.bytes);
+  struct TCase {
+    const char* what;
+    std::vector<uint8_t> names;
+    int16_t expected;
+  };
+  const TCase cases[] = {
+      {"by its class", Tag(76, NamesOf(1, "Chime")), 1000},
+      {"by its export name", Tag(56, NamesOf(1, "Chime")), 1000},
+      {"by a name no sound has", Tag(76, NamesOf(1, "Bell")), 0},
+      {"names are case-sensitive", Tag(76, NamesOf(1, "chime")), 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> movie = Movie(Join({DefineSound(1, Encoding(TSoundFormat::RawLittleEndian, 3, true, false), 100, Raw16(Repeated(1000, 100))),
+                                             startChime, c.names, ShowFrame(), End()}));
+    EXPECT_EQ(MixMovie(ReadSwfBytes(movie), 1)[0], c.expected);
   }
 }
