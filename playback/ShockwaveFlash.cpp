@@ -200,6 +200,8 @@ void TShockwaveFlash::SetMovie(const std::string& fileName) {
   UpdateClock();
 }
 
+int64_t TShockwaveFlash::SoundFramesPlayed() const { return engine_->audio ? engine_->audio->PlayedFrames() : 0; }
+
 void TShockwaveFlash::SetScaleMode(int mode) {
   scaleMode_ = std::clamp(mode, 0, 2);
   Render();

@@ -34,6 +34,9 @@ public:
   void Stop();
   void Rewind();
   void Zoom(int percent);
+  // Samples per channel of the movie's own sound the sound device has played; 0 while the movie
+  // has none to play (no sound, or a muted copy).
+  int64_t SoundFramesPlayed() const;
 private:
   struct TEngine;
   bool HandleMessage(TMessage& m) override;

@@ -1,5 +1,6 @@
 #include "ShockwaveFlash.h"
 
+#include "MovieProbe.h"
 #include "SwfTestBuilder_p.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
@@ -89,6 +90,19 @@ std::string ButtonMovie() {
                                     DefineButton2(10, {{0x01, 1, 1}, {0x02, 2, 1}, {0x04, 3, 1}, {0x08, 1, 2}}, {{keyG, toSecondFrame}}),
                                     PlaceObject2(button), DoAction(Op(0x07)), ShowFrame(), PlaceObject2(Placed(2, 4)), ShowFrame(), End()});
   return WriteMovie("button.swf", Movie(tags, 100, 100));
+}
+
+// A movie of two frames at 25 fps whose first frame starts a sound: a second of 44.1 kHz mono.
+std::vector<uint8_t> MovieWithSound() {
+  TBitWriter sound;
+  sound.U16(1);
+  sound.U8(0x3E);  // uncompressed little-endian, 44.1 kHz, 16-bit, mono
+  sound.U32(44100);
+  for (int i = 0; i < 44100; ++i) sound.U16(uint16_t(i % 200 * 40));
+  std::vector<uint8_t> movie = Movie(Join({Tag(14, sound.bytes, true), Tag(15, {1, 0, 0}), ShowFrame(), ShowFrame(), End()}));
+  movie[8 + 11] = 0;
+  movie[8 + 12] = 25;
+  return movie;
 }
 
 bool ShowsHandCursor() {
@@ -219,4 +233,27 @@ TEST(ShockwaveFlash, TheMovieSeesThePointerAndTheKeys) {
   SendKeys({'G'});
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(control.Handle(), 5, 5) == RGB(255, 255, 0); }, 5000));
   EXPECT_EQ(control.FrameNum(), 1);
+}
+
+// The control plays a movie's sound on the sound device (Wine's ALSA null device here) while its
+// frames go on; a muted copy of the same movie, or a movie without sound, plays none.
+TEST(ShockwaveFlash, PlaysTheMoviesSoundBesideItsFrames) {
+  TTestHost host(20, 20);
+  TShockwaveFlash control(host.window, 0, 0, 20, 20);
+  const std::vector<uint8_t> movie = MovieWithSound();
+  control.SetMovie(WriteMovie("with sound.swf", movie));
+  int framesSeen = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    framesSeen += control.FrameNum() == 1;
+    return control.SoundFramesPlayed() >= 4410 && framesSeen > 0;
+  }, 10000)) << "the device played " << control.SoundFramesPlayed() << " samples";
+  const std::string muted = WriteMovie("with sound, muted.swf", movie);
+  MuteMovie(muted);
+  for (const std::string& silent : {muted, ThreeFrameMovie()}) {
+    SCOPED_TRACE(silent);
+    control.SetMovie(silent);
+    int loops = 0;
+    ASSERT_TRUE(PumpUntil([&] { loops += control.FrameNum() == 1; return loops >= 3 && control.FrameNum() == 0; }, 10000));
+    EXPECT_EQ(control.SoundFramesPlayed(), 0);
+  }
 }

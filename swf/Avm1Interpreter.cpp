@@ -451,7 +451,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       case 0x06: if (TMovieClip* t = Target()) t->playing = true; break;
       case 0x07: if (TMovieClip* t = Target()) t->playing = false; break;
       case 0x08: break;
-      case 0x09: m_.Player().RequestSound({TSoundRequest::TKind::Stop}); break;
+      case 0x09: m_.Player().RequestSound({.kind = TSoundRequest::TKind::Stop}); break;
       case 0x81: if (TMovieClip* t = Target()) m_.Player().GotoFrame(*t, in.U16(), false); break;
       case 0x83: break;
       case 0x8A: in.U16(); in.U8(); break;
