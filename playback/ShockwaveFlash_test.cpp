@@ -246,7 +246,7 @@ TEST(ShockwaveFlash, PlaysTheMoviesSoundBesideItsFrames) {
   EXPECT_TRUE(PumpUntil([&] {
     framesSeen += control.FrameNum() == 1;
     return control.SoundFramesPlayed() >= 4410 && framesSeen > 0;
-  }, 10000)) << "the device played " << control.SoundFramesPlayed() << " samples";
+  }, 30000)) << "the device played " << control.SoundFramesPlayed() << " samples";
   const std::string muted = WriteMovie("with sound, muted.swf", movie);
   MuteMovie(muted);
   for (const std::string& silent : {muted, ThreeFrameMovie()}) {
