@@ -78,7 +78,7 @@ struct TAvmObject {
   std::unordered_map<std::string, uint32_t> index;
   size_t deleted = 0;
   int32_t length = 0;  // Array: may differ from its elements (holes, `new Array(-1)`)
-  TAvmValue primitive;  // String, Number, Boolean, Date; Sound: its owner and attached sound
+  TAvmValue primitive;  // String, Number, Boolean, Date
   std::unique_ptr<TAvmFunction> function;
   std::weak_ptr<TMovieClip> clip;
   std::string clipPath;  // where its clip was when it left the stage: a clip found there stands in for it
