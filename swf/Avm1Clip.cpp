@@ -24,7 +24,7 @@ const char* const kPropertyNames[] = {
 };
 
 // The names of clips beyond the properties by index; from version 7 on they are case-sensitive.
-const char* const kClipNames[] = {"_parent", "_root", "_level0", "_lockroot"};
+const char* const kClipNames[] = {"_parent", "_root", "_level0", "_lockroot", "_global"};
 
 int PropertyIndex(const std::string& name, int version) {
   if (name.empty() || name[0] != '_') return -1;
@@ -320,39 +320,43 @@ TAvmValue TAvm1::TargetPathOf(TMovieClip& clip) {
   return (parent == "/" ? "" : parent) + "/" + clip.name;
 }
 
-// Resolves "/a/b", "a/b", "a.b", "..", "_root", "_parent", "_levelN" and "" (the start clip).
 TMovieClip* TAvm1::ResolveTarget(TMovieClip* start, const std::string& path) {
-  TMovieClip* clip = start;
-  size_t pos = 0;
+  if (!start) return nullptr;
+  TAvmObject* object = WalkPath(ClipObject(*start), path, nullptr);
+  return object && object->kind == TAvmClass::Clip ? LiveClip(object).get() : nullptr;
+}
+
+// Names are split at ':', '/' and '.', but after a '/' a '.' belongs to the name. A clip's named
+// child comes before its properties; "_root", "_parent" and "_level0" are clip properties.
+TAvmObject* TAvm1::WalkPath(TAvmObject* start, std::string_view path, const TAvmValue* self) {
+  TAvmObject* object = start;
+  bool slash = false;
   if (!path.empty() && path[0] == '/') {
-    clip = player_.RootClip();
-    pos = 1;
+    object = ClipObject(*player_.RootClip());
+    path.remove_prefix(1);
+    slash = true;
   }
-  int steps = 0;
-  while (clip && pos < path.size() && ++steps < 1000) {
-    if (path.compare(pos, 2, "..") == 0) {
-      clip = clip->parent;
-      pos += 2;
+  for (bool first = true; object && !path.empty(); first = false) {
+    while (!path.empty() && path[0] == ':') path.remove_prefix(1);
+    auto clip = object->kind == TAvmClass::Clip ? LiveClip(object) : nullptr;
+    TAvmValue next;
+    if (path.starts_with("..") && (path.size() == 2 || path[2] == '/' || path[2] == ':')) {
+      slash = slash || (path.size() > 2 && path[2] == '/');
+      path.remove_prefix(std::min<size_t>(3, path.size()));
+      if (clip && clip->parent) next = ClipObject(*clip->parent);
     } else {
-      size_t end = path.find_first_of("/.:", pos);
-      if (end == std::string::npos) end = path.size();
-      std::string name = path.substr(pos, end - pos);
-      pos = end;
-      if (SameText(name, "_root") || SameText(name, "_level0")) {
-        clip = player_.RootClip();
-      } else if (SameText(name, "_parent")) {
-        clip = clip->parent;
-      } else if (SameText(name, "this")) {
-      } else if (!name.empty()) {
-        TMovieClip* found = ChildNamed(*clip, name);
-        if (!found && clip->object) found = ClipOf(Get(clip->object, name));
-        clip = found;
-      }
+      size_t end = 0;
+      while (end < path.size() && path[end] != ':' && path[end] != '/' && (slash || path[end] != '.')) ++end;
+      slash = slash || (end < path.size() && path[end] == '/');
+      std::string name(path.substr(0, end));
+      path.remove_prefix(std::min(end + 1, path.size()));
+      if (first && self && (version_ < 7 ? SameText(name, "this") : name == "this")) next = *self;
+      else if (TMovieClip* child = clip ? ChildNamed(*clip, name) : nullptr) next = ClipObject(*child);
+      else next = Get(object, name);
     }
-    if (pos < path.size() && (path[pos] == '/' || path[pos] == ':' || (path[pos] == '.' && path.compare(pos, 2, "..") != 0)))
-      ++pos;
+    object = next.IsObject() ? next.object : nullptr;
   }
-  return clip;
+  return object;
 }
 
 bool TAvm1::GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue& out) {
@@ -370,6 +374,7 @@ bool TAvm1::GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue
     case 100: out = clip.parent ? TAvmValue(ClipObject(*clip.parent)) : TAvmValue(); return true;
     case 101: case 102: out = ClipObject(*player_.RootClip()); return true;
     case 103: return false;
+    case 104: if (version_ < 6) return false; out = global; return true;
     default: out = GetPropertyByIndex(clip, index); return true;
   }
 }

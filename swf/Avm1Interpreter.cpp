@@ -77,7 +77,6 @@ private:
   void SetVariable(const std::string& name, TAvmValue value);
   bool FindVariable(const std::string& name, TAvmValue& out);
   void DefineLocal(const std::string& name, TAvmValue value);
-  bool ResolvePath(const std::string& path, TAvmValue& object);
   void SetTarget(TMovieClip* clip);
   void SetTargetPath(const std::string& path);
   void GotoValue(const TAvmValue& frame, bool play, int bias);
@@ -136,48 +135,6 @@ void TInterpreter::DoPush(TPayload& in) {
 
 // --- variables and paths ---------------------------------------------------------------------------
 
-// "a.b.c", "/a/b", "_root.a" and "_parent/x": the object such a path names, or false.
-bool TInterpreter::ResolvePath(const std::string& path, TAvmValue& object) {
-  TMovieClip* target = Target();
-  if (!path.empty() && path[0] == '/') {
-    TMovieClip* clip = m_.ResolveTarget(target, path);
-    if (!clip) return false;
-    object = m_.ClipObject(*clip);
-    return true;
-  }
-  size_t pos = 0;
-  TAvmValue current;
-  bool first = true;
-  while (pos <= path.size()) {
-    size_t end = path.find_first_of("./", pos);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(pos, end - pos);
-    if (part.empty() && end < path.size() && path.compare(end, 2, "..") == 0) part = "..";
-    if (part == "..") {
-      TMovieClip* clip = first ? target : m_.ClipOf(current);
-      if (!clip || !clip->parent) return false;
-      current = m_.ClipObject(*clip->parent);
-      end = end + (path.compare(end, 2, "..") == 0 ? 2 : 0);
-    } else if (first) {
-      if (!FindVariable(part, current)) {
-        if (!target) return false;
-        TMovieClip* clip = m_.ResolveTarget(target, part);
-        if (!clip) return false;
-        current = m_.ClipObject(*clip);
-      }
-    } else {
-      if (!current.IsObject()) return false;
-      current = m_.GetMember(current, part);
-    }
-    first = false;
-    if (end >= path.size()) break;
-    pos = end + 1;
-  }
-  if (!current.IsObject()) return false;
-  object = current;
-  return true;
-}
-
 // `this` can be assigned like a variable: in a function it becomes a local, at the top level a
 // variable of the timeline; until then it is the activation's own.
 bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
@@ -201,42 +158,39 @@ bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
   return false;
 }
 
+// A name with ':' or '.' is a path and a member: the first scope, from the innermost, where the
+// path names an object that has the member gives it. A path of '/' alone names an object.
 TAvmValue TInterpreter::GetVariable(const std::string& name) {
   TAvmValue out;
-  if (FindVariable(name, out)) return out;
-  size_t colon = name.rfind(':');
-  if (colon != std::string::npos) {
-    TMovieClip* clip = m_.ResolveTarget(Target(), name.substr(0, colon));
-    if (!clip) return TAvmValue();
-    return m_.Get(m_.ClipObject(*clip), name.substr(colon + 1));
+  size_t split = name.find_last_of(":.");
+  if (split == std::string::npos && name.find('/') == std::string::npos) {
+    FindVariable(name, out);
+    return out;
   }
-  if (name.find_first_of("./") != std::string::npos) {
-    size_t dot = name.rfind('.');
-    if (name.find('/') != std::string::npos || dot == std::string::npos || name.compare(dot - 1, 2, "..") == 0 ||
-        dot + 1 == name.size()) {
-      if (ResolvePath(name, out)) return out;
-      return TAvmValue();
+  TAvmValue self;
+  FindVariable("this", self);
+  for (size_t i = a_.scope.size(); i-- > 0;) {
+    if (split == std::string::npos) {
+      if (TAvmObject* object = m_.WalkPath(a_.scope[i], name, nullptr)) return object;
+      continue;
     }
-    TAvmValue object;
-    if (ResolvePath(name.substr(0, dot), object)) return m_.GetMember(object, name.substr(dot + 1));
+    std::string member = name.substr(split + 1);
+    TAvmObject* object = m_.WalkPath(a_.scope[i], std::string_view(name).substr(0, split), &self);
+    if (object && m_.Has(object, member)) return m_.Get(object, member);
   }
-  return TAvmValue();
+  return out;
 }
 
+// A path and a member are set on the first scope, from the innermost, where the path names an object.
 void TInterpreter::SetVariable(const std::string& name, TAvmValue value) {
-  size_t colon = name.rfind(':');
-  size_t dot = name.rfind('.');
-  if (colon != std::string::npos || (dot != std::string::npos && dot > 0)) {
-    size_t split = colon != std::string::npos ? colon : dot;
-    std::string path = name.substr(0, split), member = name.substr(split + 1);
-    TAvmValue object;
-    if (colon != std::string::npos) {
-      TMovieClip* clip = m_.ResolveTarget(Target(), path);
-      if (clip) object = m_.ClipObject(*clip);
-    } else {
-      ResolvePath(path, object);
-    }
-    if (object.IsObject()) m_.Set(object.object, member, std::move(value));
+  if (size_t split = name.find_last_of(":."); split != std::string::npos) {
+    TAvmValue self;
+    FindVariable("this", self);
+    for (size_t i = a_.scope.size(); i-- > 0;)
+      if (TAvmObject* object = m_.WalkPath(a_.scope[i], std::string_view(name).substr(0, split), &self)) {
+        m_.Set(object, name.substr(split + 1), std::move(value));
+        return;
+      }
     return;
   }
   if (a_.locals && NameIs(name, "this")) {
@@ -267,11 +221,7 @@ void TInterpreter::SetTarget(TMovieClip* clip) {
 
 void TInterpreter::SetTargetPath(const std::string& path) {
   if (path.empty()) return SetTarget(Base());
-  TMovieClip* clip = m_.ResolveTarget(Target() ? Target() : Base(), path);
-  if (!clip) {
-    TAvmValue object;
-    if (ResolvePath(path, object)) clip = m_.ClipOf(object);
-  }
+  TMovieClip* clip = m_.ResolveTarget(Base(), path);
   if (clip) SetTarget(clip);
   else a_.target.reset();
 }

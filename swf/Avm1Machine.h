@@ -125,14 +125,17 @@ public:
   bool StrictEquals(const TAvmValue& a, const TAvmValue& b);
 
   // Paths and clips.
+  // The clip a target path names from `start` ("a.b", "/a/b", "../a", "_root.a"), or null.
   TMovieClip* ResolveTarget(TMovieClip* start, const std::string& path);
+  // The object a path names from `start`, or null; `self` is what a leading "this" names.
+  TAvmObject* WalkPath(TAvmObject* start, std::string_view path, const TAvmValue* self);
   TAvmValue TargetPathOf(TMovieClip& clip);
   std::string ClipPath(TMovieClip& clip);
   TMovieClip* ClipOf(const TAvmValue& v);
   // The clip a clip object stands for: its own while on the stage, else the one now at its path.
   std::shared_ptr<TMovieClip> LiveClip(TAvmObject* object);
-  void ClipRemoved(TMovieClip& clip);
-  TMovieClip* ChildNamed(TMovieClip& parent, const std::string& name);  // the lowest depth of that name  // remembers the paths of the clips leaving the stage
+  void ClipRemoved(TMovieClip& clip);  // remembers the paths of the clips leaving the stage
+  TMovieClip* ChildNamed(TMovieClip& parent, const std::string& name);  // the lowest depth of that name
   void InstallClipMethods();
   TAvmObject* FieldNamed(TMovieClip& clip, const std::string& name);  // a text field of its display list
   void UpdateBoundFields();  // fields show their variables, and give their text to unset ones
