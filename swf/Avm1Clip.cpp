@@ -278,9 +278,15 @@ TMovieClip* TAvm1::ClipOf(const TAvmValue& v) {
   return LiveClip(v.object).get();
 }
 
+bool TAvm1::OnStage(TMovieClip& clip) {
+  TMovieClip* c = &clip;
+  for (int steps = 0; c->parent && steps <= kMaxClipNesting; ++steps) c = c->parent;
+  return c == player_.RootClip();
+}
+
 std::shared_ptr<TMovieClip> TAvm1::LiveClip(TAvmObject* object) {
   auto clip = object->clip.lock();
-  if (clip && (clip->parent || clip.get() == player_.RootClip())) return clip;
+  if (clip && OnStage(*clip)) return clip;
   if (object->clipPath.empty()) return clip;
   TMovieClip* found = player_.RootClip();
   for (size_t pos = 0; found && pos < object->clipPath.size();) {

@@ -58,7 +58,24 @@ private:
     return args;
   }
   TAvmValue Boolean(bool b) { return TAvmValue(b); }
-  TMovieClip* Target() { auto t = a_.target.lock(); return t.get(); }
+  // A target that left the stage gives way to the base clip, then to the root; after a tellTarget
+  // that found nothing there is none.
+  TMovieClip* Target() {
+    auto target = a_.target.lock();
+    if (target && m_.OnStage(*target)) return target.get();
+    if (!target && !a_.target.owner_before(std::weak_ptr<TMovieClip>()) &&
+        !std::weak_ptr<TMovieClip>().owner_before(a_.target))
+      return nullptr;
+    TMovieClip* base = Base();
+    return base && m_.OnStage(*base) ? base : m_.Player().RootClip();
+  }
+  // The timeline's entry of the scope chain follows the target when its clip has left the stage.
+  TAvmObject* ScopeAt(size_t i) {
+    TAvmObject* o = a_.scope[i];
+    if (i != a_.targetScope || o->kind != TAvmClass::Clip || m_.LiveClip(o)) return o;
+    TMovieClip* target = Target();
+    return m_.ClipObject(target ? *target : *m_.Player().RootClip());
+  }
   TMovieClip* Base() { auto t = a_.base.lock(); return t.get(); }
   TAvmObject* TargetObject() { TMovieClip* t = Target(); return t ? m_.ClipObject(*t) : nullptr; }
   bool Caseless() const { return m_.Version() < 7; }
@@ -139,7 +156,7 @@ void TInterpreter::DoPush(TPayload& in) {
 // variable of the timeline; until then it is the activation's own.
 bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
   if (NameIs(name, "this")) {
-    TAvmObject* holder = a_.locals ? a_.locals : a_.targetScope < a_.scope.size() ? a_.scope[a_.targetScope] : nullptr;
+    TAvmObject* holder = a_.locals ? a_.locals : a_.targetScope < a_.scope.size() ? ScopeAt(a_.targetScope) : nullptr;
     out = holder && holder->FindOwn(name) ? m_.Get(holder, name) : a_.thisValue;
     return true;
   }
@@ -148,7 +165,7 @@ bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
     return true;
   }
   for (size_t i = a_.scope.size(); i-- > 0;) {
-    TAvmObject* o = a_.scope[i];
+    TAvmObject* o = ScopeAt(i);
     if (o == m_.global && m_.Version() < 5) break;  // SWF 4 movies see no built-in globals
     if (m_.Has(o, name)) {
       out = m_.Get(o, name);
@@ -171,11 +188,11 @@ TAvmValue TInterpreter::GetVariable(const std::string& name) {
   FindVariable("this", self);
   for (size_t i = a_.scope.size(); i-- > 0;) {
     if (split == std::string::npos) {
-      if (TAvmObject* object = m_.WalkPath(a_.scope[i], name, nullptr)) return object;
+      if (TAvmObject* object = m_.WalkPath(ScopeAt(i), name, nullptr)) return object;
       continue;
     }
     std::string member = name.substr(split + 1);
-    TAvmObject* object = m_.WalkPath(a_.scope[i], std::string_view(name).substr(0, split), &self);
+    TAvmObject* object = m_.WalkPath(ScopeAt(i), std::string_view(name).substr(0, split), &self);
     if (object && m_.Has(object, member)) return m_.Get(object, member);
   }
   return out;
@@ -187,7 +204,7 @@ void TInterpreter::SetVariable(const std::string& name, TAvmValue value) {
     TAvmValue self;
     FindVariable("this", self);
     for (size_t i = a_.scope.size(); i-- > 0;)
-      if (TAvmObject* object = m_.WalkPath(a_.scope[i], std::string_view(name).substr(0, split), &self)) {
+      if (TAvmObject* object = m_.WalkPath(ScopeAt(i), std::string_view(name).substr(0, split), &self)) {
         m_.Set(object, name.substr(split + 1), std::move(value));
         return;
       }
@@ -198,7 +215,7 @@ void TInterpreter::SetVariable(const std::string& name, TAvmValue value) {
     return;
   }
   for (size_t i = a_.scope.size(); i-- > 0;) {
-    TAvmObject* o = a_.scope[i];
+    TAvmObject* o = ScopeAt(i);
     if (i == a_.targetScope || m_.Has(o, name) || i == 0) {
       m_.Set(o, name, std::move(value));
       return;
@@ -222,14 +239,14 @@ void TInterpreter::SetTarget(TMovieClip* clip) {
 void TInterpreter::SetTargetPath(const std::string& path) {
   if (path.empty()) return SetTarget(Base());
   TMovieClip* clip = m_.ResolveTarget(Base(), path);
-  if (clip) SetTarget(clip);
-  else a_.target.reset();
+  if (clip) return SetTarget(clip);
+  a_.target.reset();
+  if (a_.targetScope < a_.scope.size()) a_.scope[a_.targetScope] = m_.ClipObject(*m_.Player().RootClip());
 }
 
 // A 1-based frame number, a label, or "path:frame" for GotoFrame2.
 void TInterpreter::GotoValue(const TAvmValue& value, bool play, int bias) {
-  TMovieClip* clip = Target();
-  if (!clip) return;
+  TMovieClip* clip = Target() ? Target() : m_.Player().RootClip();
   if (value.IsNumber() || value.type == TAvmType::Boolean || value.IsNullish()) {
     double frame = m_.ToNumber(value);
     if (std::isfinite(frame)) m_.Player().GotoFrame(*clip, ScriptInt(frame) + bias - 1, play);
@@ -422,6 +439,7 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
       case 0x9E: {
         TAvmValue frame = Pop();
         if (TMovieClip* t = Target()) m_.Player().CallFrame(*t, m_.ToString(frame));
+        if (TMovieClip* base = Base(); !base || !m_.OnStage(*base)) return TFlow::End;  // its clip is gone
         break;
       }
       case 0x9A: in.U8(); Pop(); Pop(); break;
@@ -514,8 +532,8 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         std::string name = m_.ToString(Pop());
         if (a_.locals) {
           if (!a_.locals->FindOwn(name)) a_.locals->SetOwn(name, TAvmValue());
-        } else if (!m_.Has(a_.scope[a_.targetScope], name)) {
-          m_.Set(a_.scope[a_.targetScope], name, TAvmValue());
+        } else if (!m_.Has(ScopeAt(a_.targetScope), name)) {
+          m_.Set(ScopeAt(a_.targetScope), name, TAvmValue());
         }
         break;
       }
@@ -552,8 +570,8 @@ TFlow TInterpreter::Run(size_t begin, size_t end, size_t& pc) {
         std::string name = m_.ToString(Pop());
         bool done = false;
         for (size_t i = a_.scope.size(); i-- > 0 && !done;)
-          if (m_.Has(a_.scope[i], name)) {
-            done = m_.DeleteMember(a_.scope[i], name);
+          if (m_.Has(ScopeAt(i), name)) {
+            done = m_.DeleteMember(ScopeAt(i), name);
             break;
           }
         Push(done);

@@ -134,6 +134,7 @@ public:
   TMovieClip* ClipOf(const TAvmValue& v);
   // The clip a clip object stands for: its own while on the stage, else the one now at its path.
   std::shared_ptr<TMovieClip> LiveClip(TAvmObject* object);
+  bool OnStage(TMovieClip& clip);  // it or its holders are not removed
   void ClipRemoved(TMovieClip& clip);  // remembers the paths of the clips leaving the stage
   TMovieClip* ChildNamed(TMovieClip& parent, const std::string& name);  // the lowest depth of that name
   void InstallClipMethods();
