@@ -1,0 +1,68 @@
+#include "SwfPlayer.h"
+#include "SwfTestBuilder_p.h"
+#include "SwfTestRender_p.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An action's name payload: the bytes and a closing zero, without a push type.
+std::vector<uint8_t> Name(const std::string& s) {
+  std::vector<uint8_t> out(s.begin(), s.end());
+  out.push_back(0);
+  return out;
+}
+
+std::vector<uint8_t> SetVar(const std::string& name, const std::string& value) {
+  return Join({Push({Str(name), Str(value)}), kSetVariable});
+}
+std::vector<uint8_t> TraceVar(const std::string& name) { return Join({Push({Str(name)}), kGetVariable, kTrace}); }
+std::vector<uint8_t> SetTarget(const std::string& path) { return Long(0x8B, Name(path)); }
+
+// The root holds clip "a" (sprite 2, two frames, `spriteFrame2` on its second), which holds
+// clip "b"; the root's first frame runs `rootScript`. Traces over two frames.
+std::string RunNested(const std::vector<uint8_t>& rootScript, const std::vector<uint8_t>& spriteFrame2 = {}) {
+  TTestPlace b = Placed(1, 1), a = Placed(1, 2);
+  b.name = "b";
+  a.name = "a";
+  std::vector<uint8_t> spriteTags = Join({PlaceObject2(b), ShowFrame()});
+  if (!spriteFrame2.empty()) spriteTags = Join({spriteTags, DoAction(spriteFrame2)});
+  spriteTags = Join({spriteTags, ShowFrame(), End()});
+  auto tags = Join({DefineSprite(1, 1, Join({ShowFrame(), End()})), DefineSprite(2, 2, spriteTags),
+                    PlaceObject2(a), DoAction(rootScript), ShowFrame(), ShowFrame(), End()});
+  std::string out;
+  TSwfPlayer player(MovieOf(Movie(tags)), [&](const std::string& line) { out += line + "\n"; });
+  player.Tick();
+  return out;
+}
+
+TEST(Avm1Paths, PathsWalkClipsAndObjectsFromEachScope) {
+  // a.b.v = "deep"; /a:w = "slash"; o = {p: "object"}; _global.g = {h: "global"}
+  auto setup = Join({SetVar("a.b.v", "deep"), SetVar("/a:w", "slash"),
+                     Push({Str("o"), Str("p"), Str("object"), Num(1)}), Op(0x43), kSetVariable,
+                     Push({Str("_global")}), kGetVariable, Push({Str("g"), Str("h"), Str("global"), Num(1)}), Op(0x43),
+                     Op(0x4F)});
+  const std::pair<const char*, const char*> cases[] = {
+    {"a.b.v", "deep"},           {"/a/b:v", "deep"},          {"_root.a.b.v", "deep"},
+    {"a/b.v", "deep"},           {"a.b/v", "undefined"},      // after the last '.', "b/v" is one name
+    {"a/b._parent:w", "undefined"},  // after a '/', "b._parent" is one name
+    {"a:w", "slash"},            {"/a:w", "slash"},           {"a.b._parent.w", "slash"},
+    {"a/b/..:w", "slash"},       {"o.p", "object"},           {"g.h", "global"},  // a plain object, the global scope
+    {"a.b", "_level0.a.b"},      {"/a/b", "_level0.a.b"},     {"nothing.v", "undefined"},
+  };
+  for (auto& [path, expected] : cases)
+    EXPECT_EQ(RunNested(Join({setup, TraceVar(path)})), std::string(expected) + "\n") << path;
+}
+
+TEST(Avm1Paths, ARemovedOrMissingTargetLeavesTheTimelineOfItsHolder) {
+  // The root's x is "root", a's is "a"; a's second frame does the tellTarget.
+  auto rootScript = Join({SetVar("x", "root"), SetVar("a.x", "a")});
+  // tellTarget("nothing") finds no clip: the root's variables are in scope.
+  EXPECT_EQ(RunNested(rootScript, Join({SetTarget("nothing"), TraceVar("x"), SetTarget("")})), "root\n");
+  // tellTarget(copy) { copy removes itself }: its holder a is in scope again.
+  auto copyAndRemove = Join({Push({Str("b"), Str("copy"), Num(5)}), Op(0x24), SetTarget("copy"), SetVar("x", "copy"),
+                             TraceVar("x"), Push({Str("")}), Op(0x25), TraceVar("x"), SetTarget("")});
+  EXPECT_EQ(RunNested(rootScript, copyAndRemove), "copy\na\n");
+}
+
+}  // namespace
