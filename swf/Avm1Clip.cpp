@@ -30,8 +30,15 @@ int PropertyIndex(const std::string& name, int version) {
   if (name.empty() || name[0] != '_') return -1;
   for (size_t i = 0; i < std::size(kPropertyNames); ++i)
     if (SameText(name, kPropertyNames[i])) return int(i);
+  auto same = [version](const std::string& a, const char* b) { return version < 7 ? SameText(a, b) : a == b; };
   for (size_t i = 0; i < std::size(kClipNames); ++i)
-    if (version < 7 ? SameText(name, kClipNames[i]) : name == kClipNames[i]) return 100 + int(i);
+    if (same(name, kClipNames[i])) return 100 + int(i);
+  // "_level" and the digits that follow it, if any, name a level: only level 0 is there.
+  if (name.size() >= 6 && same(name.substr(0, 6), "_level")) {
+    size_t digits = name.find_first_not_of("0123456789", 6);
+    std::string_view number = std::string_view(name).substr(6, digits == std::string::npos ? digits : digits - 6);
+    if (number.find_first_not_of('0') == std::string_view::npos) return 102;
+  }
   return -1;
 }
 
@@ -269,6 +276,7 @@ TAvmObject* TAvm1::ClipObject(TMovieClip& clip) {
   if (!clip.object) {
     clip.object = NewObject(clipProto, TAvmClass::Clip);
     clip.object->clip = clip.weak_from_this();
+    if (clip.parent) clip.object->clipPath = ClipPath(clip).substr(std::string_view("_level0.").size());
   }
   return clip.object;
 }
@@ -309,7 +317,8 @@ TMovieClip* TAvm1::ChildNamed(TMovieClip& parent, const std::string& name) {
 
 void TAvm1::ClipRemoved(TMovieClip& clip) {
   FocusLeavesClip(*this, clip);
-  if (clip.object) clip.object->clipPath = ClipPath(clip).substr(std::string_view("_level0.").size());
+  if (clip.object && clip.object->clipPath.empty())
+    clip.object->clipPath = ClipPath(clip).substr(std::string_view("_level0.").size());
   if (clip.nesting < kMaxClipNesting)
     for (auto& [depth, object] : clip.displayList)
       if (object.clip) ClipRemoved(*object.clip);

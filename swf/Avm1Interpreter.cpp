@@ -155,7 +155,9 @@ void TInterpreter::DoPush(TPayload& in) {
 // `this` can be assigned like a variable: in a function it becomes a local, at the top level a
 // variable of the timeline; until then it is the activation's own.
 bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
-  if (NameIs(name, "this")) {
+  const TAvmFunction* fn = a_.callee ? a_.callee->function.get() : nullptr;
+  bool thisInRegister = fn && fn->version2 && (fn->flags & (kPreloadThisFlag | kSuppressThisFlag));
+  if (NameIs(name, "this") && !thisInRegister) {
     TAvmObject* holder = a_.locals ? a_.locals : a_.targetScope < a_.scope.size() ? ScopeAt(a_.targetScope) : nullptr;
     out = holder && holder->FindOwn(name) ? m_.Get(holder, name) : a_.thisValue;
     return true;
@@ -223,9 +225,13 @@ void TInterpreter::SetVariable(const std::string& name, TAvmValue value) {
   }
 }
 
+// A with block's object takes a local only when it has that name itself; else the function's
+// variables or the timeline do.
 void TInterpreter::DefineLocal(const std::string& name, TAvmValue value) {
+  for (size_t i = a_.scope.size(); i-- > a_.targetScope + 1 && a_.scope[i] != a_.locals;)
+    if (m_.FindVisible(a_.scope[i], name)) return m_.Set(a_.scope[i], name, std::move(value));
   if (a_.locals) a_.locals->SetOwn(name, std::move(value));
-  else SetVariable(name, std::move(value));
+  else m_.Set(ScopeAt(a_.targetScope), name, std::move(value));
 }
 
 void TInterpreter::SetTarget(TMovieClip* clip) {

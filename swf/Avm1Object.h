@@ -81,7 +81,7 @@ struct TAvmObject {
   TAvmValue primitive;  // String, Number, Boolean, Date
   std::unique_ptr<TAvmFunction> function;
   std::weak_ptr<TMovieClip> clip;
-  std::string clipPath;  // where its clip was when it left the stage: a clip found there stands in for it
+  std::string clipPath;  // where its clip was when the object was made: once that clip is gone, a clip found there stands in for it
   std::vector<TAvmObject*> interfaces;  // classes named by `implements`
   std::vector<TAvmWatch> watchers;
   TAvmObject* superOf = nullptr;  // `super`: the prototype whose parent it stands for; `this` in primitive
