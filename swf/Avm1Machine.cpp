@@ -600,12 +600,16 @@ TAvmValue TAvm1::CallScript(TAvmObject* f, const TAvmValue& self, std::span<cons
   a.script = fn.body;
   a.version = std::max(fn.swfVersion, 5);  // functions of SWF 4 movies run by SWF 5 rules
   a.scope = fn.scope.empty() ? std::vector<TAvmObject*>{global} : fn.scope;
+  a.base = a.target = fn.base;
+  if ((a.base.expired() || fn.swfVersion < 6) && current_) a.base = a.target = current_->target;
+  if (fn.swfVersion < 6) {  // no closures: the function runs on the timeline of `this`, else of its caller
+    if (TMovieClip* clip = ClipOf(self)) a.base = a.target = clip->weak_from_this();
+    if (auto timeline = a.target.lock()) a.scope = {global, ClipObject(*timeline)};
+  }
   a.targetScope = a.scope.size() > 1 ? 1 : 0;
   a.locals = NewObject(nullptr);
   a.scope.push_back(a.locals);
   a.thisValue = self;
-  a.base = a.target = fn.base;
-  if (a.base.expired() && current_) a.base = a.target = current_->target;
   a.callee = f;
   TAvmObject* arguments = NewArray(std::vector<TAvmValue>(args.begin(), args.end()));
   arguments->SetOwn("callee", f, kDontEnum);
