@@ -600,11 +600,14 @@ TAvmValue TAvm1::CallScript(TAvmObject* f, const TAvmValue& self, std::span<cons
   a.script = fn.body;
   a.version = std::max(fn.swfVersion, 5);  // functions of SWF 4 movies run by SWF 5 rules
   a.scope = fn.scope.empty() ? std::vector<TAvmObject*>{global} : fn.scope;
+  // A function runs on the timeline that made it. Before version 6 (no closures), or once that
+  // timeline is gone, it runs on the timeline of `this` when it is a clip, else of its caller.
   a.base = a.target = fn.base;
-  if ((a.base.expired() || fn.swfVersion < 6) && current_) a.base = a.target = current_->target;
-  if (fn.swfVersion < 6) {  // no closures: the function runs on the timeline of `this`, else of its caller
+  auto maker = fn.base.lock();
+  if (!maker || !OnStage(*maker) || fn.swfVersion < 6) {
     if (TMovieClip* clip = ClipOf(self)) a.base = a.target = clip->weak_from_this();
-    if (auto timeline = a.target.lock()) a.scope = {global, ClipObject(*timeline)};
+    else if (current_) a.base = a.target = current_->target;
+    if (auto timeline = a.target.lock(); timeline && fn.swfVersion < 6) a.scope = {global, ClipObject(*timeline)};
   }
   a.targetScope = a.scope.size() > 1 ? 1 : 0;
   a.locals = NewObject(nullptr);
