@@ -19,9 +19,16 @@ std::vector<uint8_t> SetVar(const std::string& name, const std::string& value) {
 std::vector<uint8_t> TraceVar(const std::string& name) { return Join({Push({Str(name)}), kGetVariable, kTrace}); }
 std::vector<uint8_t> SetTarget(const std::string& path) { return Long(0x8B, Name(path)); }
 
+// function name() { body }
+std::vector<uint8_t> Function(const std::string& name, const std::vector<uint8_t>& body) {
+  std::vector<uint8_t> header = Join({Name(name), {0, 0, uint8_t(body.size()), uint8_t(body.size() >> 8)}});
+  return Join({Long(0x9B, header), body});
+}
+
 // The root holds clip "a" (sprite 2, two frames, `spriteFrame2` on its second), which holds
 // clip "b"; the root's first frame runs `rootScript`. Traces over two frames.
-std::string RunNested(const std::vector<uint8_t>& rootScript, const std::vector<uint8_t>& spriteFrame2 = {}) {
+std::string RunNested(const std::vector<uint8_t>& rootScript, const std::vector<uint8_t>& spriteFrame2 = {},
+                      uint8_t version = 10) {
   TTestPlace b = Placed(1, 1), a = Placed(1, 2);
   b.name = "b";
   a.name = "a";
@@ -31,7 +38,9 @@ std::string RunNested(const std::vector<uint8_t>& rootScript, const std::vector<
   auto tags = Join({DefineSprite(1, 1, Join({ShowFrame(), End()})), DefineSprite(2, 2, spriteTags),
                     PlaceObject2(a), DoAction(rootScript), ShowFrame(), ShowFrame(), End()});
   std::string out;
-  TSwfPlayer player(MovieOf(Movie(tags)), [&](const std::string& line) { out += line + "\n"; });
+  std::vector<uint8_t> movie = Movie(tags);
+  movie[3] = version;
+  TSwfPlayer player(MovieOf(movie), [&](const std::string& line) { out += line + "\n"; });
   player.Tick();
   return out;
 }
@@ -63,6 +72,25 @@ TEST(Avm1Paths, ARemovedOrMissingTargetLeavesTheTimelineOfItsHolder) {
   auto copyAndRemove = Join({Push({Str("b"), Str("copy"), Num(5)}), Op(0x24), SetTarget("copy"), SetVar("x", "copy"),
                              TraceVar("x"), Push({Str("")}), Op(0x25), TraceVar("x"), SetTarget("")});
   EXPECT_EQ(RunNested(rootScript, copyAndRemove), "copy\na\n");
+}
+
+TEST(Avm1Paths, LocalsInWithBlocksAndTheTimelineOfFunctions) {
+  // o = {b: 1}; o.__proto__ = {d: 1}; with (o) { var b = 2; var c = 3; var d = 4; }: only b is o's own.
+  auto block = Join({Push({Str("b"), Num(2)}), Op(0x3C), Push({Str("c"), Num(3)}), Op(0x3C), Push({Str("d"), Num(4)}),
+                     Op(0x3C)});
+  auto with = Join({Push({Str("o"), Str("b"), Num(1), Num(1)}), Op(0x43), kSetVariable,
+                    Push({Str("o")}), kGetVariable, Push({Str("__proto__"), Str("d"), Num(1), Num(1)}), Op(0x43), Op(0x4F),
+                    Push({Str("o")}), kGetVariable, Long(0x94, {uint8_t(block.size()), 0}), block,
+                    TraceVar("o.b"), TraceVar("o.c"), TraceVar("o.d"), TraceVar("c"), TraceVar("d")});
+  EXPECT_EQ(RunNested(with), "2\nundefined\n1\n3\n4\n");
+
+  // function g() { trace(x) } x = "root"; a.x = "a"; a.g = g; a.g(): from version 6 g runs where it
+  // was made, before on the timeline of `this`.
+  auto callOnA = Join({Function("g", TraceVar("x")), SetVar("x", "root"), SetVar("a.x", "a"),
+                       Push({Str("a")}), kGetVariable, Push({Str("g"), Str("g")}), kGetVariable, Op(0x4F),
+                       Push({Num(0), Str("a")}), kGetVariable, Push({Str("g")}), Op(0x52), Op(0x17)});
+  EXPECT_EQ(RunNested(callOnA, {}, 6), "root\n");
+  EXPECT_EQ(RunNested(callOnA, {}, 5), "a\n");
 }
 
 }  // namespace
