@@ -395,8 +395,6 @@ TCode NewIn(const std::string& package, const std::string& name, std::vector<TCo
   for (auto it = args.rbegin(); it != args.rend(); ++it) out = Join({out, *it});
   return Join({out, Push({Num(double(args.size()))}), Member(Var("flash"), package), Push({Str(name)}), Op(0x53)});
 }
-// function (a) { trace(TEXT + a); }
-TCode Tracer(const std::string& text) { return Function({"a"}, Trace(Join({Text(text), Var("a"), kAdd2}))); }
 
 TEST(Avm1BitmapData, SizeLimitsPixelsFillsAndTests) {
   const std::pair<TCode, const char*> cases[] = {
