@@ -1,5 +1,6 @@
 #include "MovieSound.h"
 
+#include "Nellymoser.h"
 #include "SwfPlayer.h"
 
 #include <cmath>
@@ -45,7 +46,9 @@ std::shared_ptr<const TPcm> TMovieSound::Sound(uint16_t soundId) {
 }
 
 // The blocks make one stream: ADPCM and raw blocks decode on their own, MP3 blocks are one
-// stream of frames cut at block edges. The latency of an MP3 stream is dropped at its start.
+// stream of frames cut at block edges, Nellymoser blocks carry whole codec blocks of one stream
+// (what is left after the last whole one is no sound). The latency of an MP3 stream is dropped
+// at its start.
 const TMovieSound::TDecodedStream& TMovieSound::DecodedStream(uint16_t spriteId, const TSoundStream& stream) {
   auto known = streams_.find(spriteId);
   if (known != streams_.end()) return known->second;
@@ -62,6 +65,13 @@ const TMovieSound::TDecodedStream& TMovieSound::DecodedStream(uint16_t spriteId,
     DecodeSoundData(stream.encoding, frames, *pcm);
     size_t latency = std::min(pcm->Frames(), size_t(std::max<int>(stream.latencySeek, 0)));
     pcm->samples.erase(pcm->samples.begin(), pcm->samples.begin() + std::ptrdiff_t(latency * size_t(pcm->channels)));
+  } else if (IsNellymoser(stream.encoding.format)) {
+    std::vector<uint8_t> blocks;
+    for (const auto& [frame, block] : stream.blocks) {
+      decoded.frames[frame] = blocks.size() / kNellymoserBlockBytes * kNellymoserBlockSamples;
+      blocks.insert(blocks.end(), block.data.begin(), block.data.end() - std::ptrdiff_t(block.data.size() % kNellymoserBlockBytes));
+    }
+    DecodeSoundData(stream.encoding, blocks, *pcm);
   } else {
     for (const auto& [frame, block] : stream.blocks) {
       decoded.frames[frame] = pcm->Frames();

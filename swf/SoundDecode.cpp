@@ -1,6 +1,7 @@
 #include "SoundDecode.h"
 
 #include "Mp3Decoder.h"
+#include "Nellymoser.h"
 
 #include <algorithm>
 
@@ -94,6 +95,11 @@ void DecodeSoundData(const TSoundEncoding& encoding, std::span<const uint8_t> da
       break;
     case TSoundFormat::Mp3:
       DecodeMp3(data, pcm);
+      break;
+    case TSoundFormat::Nellymoser16k:
+    case TSoundFormat::Nellymoser8k:
+    case TSoundFormat::Nellymoser:
+      DecodeNellymoser(data, pcm.samples);
       break;
     default:
       break;

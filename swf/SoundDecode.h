@@ -13,8 +13,8 @@ struct TPcm {
   size_t Frames() const { return samples.size() / size_t(channels); }
 };
 
-// Decodes uncompressed (8-bit unsigned or 16-bit little-endian), ADPCM and MP3 data; other
-// formats (Nellymoser, Speex) give no samples. Appends to pcm, whose rate and channels it sets.
+// Decodes uncompressed (8-bit unsigned or 16-bit little-endian), ADPCM, MP3 and Nellymoser data;
+// Speex gives no samples. Appends to pcm, whose rate and channels it sets.
 void DecodeSoundData(const TSoundEncoding& encoding, std::span<const uint8_t> data, TPcm& pcm);
 // A defined sound: its samples without the MP3 seek samples, at most its sample count.
 TPcm DecodeSound(const TSoundDefinition& definition);

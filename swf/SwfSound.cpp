@@ -16,8 +16,13 @@ constexpr int kMaxSpriteNesting = 16;
 
 constexpr double kRates[4] = {5512.5, 11025, 22050, 44100};
 
+// Nellymoser is mono, and two of its formats name their rate: the rate field means nothing there.
 TSoundEncoding DecodeEncoding(uint8_t byte) {
-  return {TSoundFormat(byte >> 4), kRates[byte >> 2 & 3], (byte & 2) != 0, (byte & 1) != 0};
+  TSoundEncoding encoding{TSoundFormat(byte >> 4), kRates[byte >> 2 & 3], (byte & 2) != 0, (byte & 1) != 0};
+  if (encoding.format == TSoundFormat::Nellymoser16k) encoding.rate = 16000;
+  if (encoding.format == TSoundFormat::Nellymoser8k) encoding.rate = 8000;
+  if (IsNellymoser(encoding.format)) encoding.stereo = false;
+  return encoding;
 }
 
 void DecodeDefinition(TSwfReader r, TMovieSounds& sounds) {

@@ -13,10 +13,14 @@ enum class TSoundFormat : uint8_t {
   Speex = 11,
 };
 
+inline bool IsNellymoser(TSoundFormat format) {
+  return format == TSoundFormat::Nellymoser16k || format == TSoundFormat::Nellymoser8k || format == TSoundFormat::Nellymoser;
+}
+
 // How sound samples are stored: the format byte of DefineSound and of the stream heads.
 struct TSoundEncoding {
   TSoundFormat format = TSoundFormat::RawNative;
-  double rate = 44100;  // 5512.5, 11025, 22050 or 44100 Hz
+  double rate = 44100;  // 5512.5, 11025, 22050 or 44100 Hz; Nellymoser also 8000 or 16000
   bool sixteenBit = true;
   bool stereo = false;
 };

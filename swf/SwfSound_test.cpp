@@ -2,6 +2,7 @@
 #include "MovieProbe.h"
 #include "MovieSound.h"
 #include "Mp3Decoder.h"
+#include "Nellymoser.h"
 #include "SwfPlayer.h"
 #include "SwfTestBuilder_p.h"
 #include "SwfTestRender_p.h"
@@ -100,6 +101,21 @@ std::vector<int16_t> DecodeWithOurMp3Decoder(const std::vector<uint8_t>& bytes) 
   return samples;
 }
 
+std::vector<uint8_t> ReadTestData(const std::string& name) {
+  std::string text = ReadFileText("testdata/" + name);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Nellymoser blocks ffmpeg encoded from a tone, then a sweep with noise (codes of every size, and
+// coefficients without bits), and ffmpeg's decoding of them.
+std::vector<uint8_t> NellymoserBlocks() { return ReadTestData("nellymoser-tone-sweep.nel"); }
+std::vector<int16_t> NellymoserDecodedByFfmpeg() {
+  std::vector<uint8_t> bytes = ReadTestData("nellymoser-tone-sweep.s16");
+  std::vector<int16_t> samples;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) samples.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
+  return samples;
+}
+
 TPcm DecodeDefined(const std::vector<uint8_t>& defineSound) {
   TSwfData data = ReadSwfBytes(Movie(Join({defineSound, ShowFrame(), End()})));
   TMovieSounds sounds = DecodeMovieSounds(data);
@@ -123,6 +139,13 @@ std::shared_ptr<const TPcm> Constant(int16_t value, size_t frames, double rate =
 }  // namespace
 
 TEST(SwfSound, FormatsDecodeToKnownSamples) {
+  const std::vector<uint8_t> nelly = NellymoserBlocks();
+  const std::vector<int16_t> nellyDecoded = NellymoserDecodedByFfmpeg();
+  ASSERT_EQ(nelly.size(), 13 * kNellymoserBlockBytes) << "test data missing";
+  ASSERT_EQ(nellyDecoded.size(), 13 * kNellymoserBlockSamples);
+  std::vector<uint8_t> nellyWithPartBlock = nelly;
+  nellyWithPartBlock.resize(nelly.size() + 40, 0xFF);
+  const std::vector<int16_t> nellyFirst1000(nellyDecoded.begin(), nellyDecoded.begin() + 1000);
   struct TCase {
     const char* name;
     uint8_t encoding;
@@ -131,6 +154,7 @@ TEST(SwfSound, FormatsDecodeToKnownSamples) {
     double rate;
     int channels;
     std::vector<int16_t> samples;
+    int tolerance = 0;  // Nellymoser: ours and ffmpeg's decoder work in floating point and may round apart
   };
   const TCase cases[] = {
       {"16-bit little-endian", Encoding(TSoundFormat::RawLittleEndian, 3, true, false), {0x34, 0x12, 0xFF, 0xFF}, 2,
@@ -149,14 +173,27 @@ TEST(SwfSound, FormatsDecodeToKnownSamples) {
       {"ADPCM 3-bit", Encoding(TSoundFormat::Adpcm, 3, true, false), Adpcm(3, {{0, 8}}, {0b011}), 2, 44100, 1, {0, 28}},
       // 5 bits at step 50 (index 20): only the lowest magnitude bit, 6, plus 50 >> 4 = 3, negative.
       {"ADPCM 5-bit", Encoding(TSoundFormat::Adpcm, 3, true, false), Adpcm(5, {{0, 20}}, {0b10001}), 2, 44100, 1, {0, -9}},
-      {"Nellymoser gives silence", Encoding(TSoundFormat::Nellymoser, 3, true, false), {1, 2, 3, 4}, 256, 44100, 1, {}},
+      {"Nellymoser at 16 kHz whatever the rate field says", Encoding(TSoundFormat::Nellymoser16k, 0, true, false), nelly,
+       3328, 16000, 1, nellyDecoded, 1},
+      {"Nellymoser at 8 kHz, mono though marked stereo", Encoding(TSoundFormat::Nellymoser8k, 3, true, true), nelly, 3328,
+       8000, 1, nellyDecoded, 1},
+      {"Nellymoser at the rate field's rate", Encoding(TSoundFormat::Nellymoser, 2, true, false), nelly, 3328, 22050, 1,
+       nellyDecoded, 1},
+      {"Nellymoser: a part block at the end is no sound", Encoding(TSoundFormat::Nellymoser, 1, true, false),
+       nellyWithPartBlock, 4000, 11025, 1, nellyDecoded, 1},
+      {"Nellymoser cut by the sample count", Encoding(TSoundFormat::Nellymoser, 3, true, false), nelly, 1000, 44100, 1,
+       nellyFirst1000, 1},
+      {"Nellymoser: less than a block", Encoding(TSoundFormat::Nellymoser, 3, true, false), {nelly.begin(), nelly.begin() + 63},
+       256, 44100, 1, {}},
+      {"Speex gives silence", Encoding(TSoundFormat::Speex, 2, true, false), {1, 2, 3, 4}, 256, 22050, 1, {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TPcm pcm = DecodeDefined(DefineSound(1, c.encoding, c.sampleCount, c.data));
     EXPECT_DOUBLE_EQ(pcm.rate, c.rate);
     EXPECT_EQ(pcm.channels, c.channels);
-    EXPECT_EQ(pcm.samples, c.samples);
+    ASSERT_EQ(pcm.samples.size(), c.samples.size());
+    for (size_t i = 0; i < c.samples.size(); ++i) ASSERT_NEAR(pcm.samples[i], c.samples[i], c.tolerance) << i;
   }
 }
 
@@ -375,6 +412,42 @@ TEST(SwfSound, CompressedStreamsPlayAsOneStream) {
     std::vector<int16_t> out = MixMovie(data, 1);
     // 4-bit code 0 adds 7 >> 3 = 0: the block holds its first sample twice (and a padding code).
     EXPECT_EQ((std::vector<int16_t>{out[0], out[2], out[6]}), (std::vector<int16_t>{100, 100, -200}));
+  }
+}
+
+// Each stream block carries whole codec blocks and a few bytes more; the codec blocks of all of
+// them are one stream, which sounds as the same blocks do as one event sound.
+TEST(SwfSound, NellymoserStreamBlocksPlayAsOneStream) {
+  const std::vector<uint8_t> blocks = NellymoserBlocks();
+  ASSERT_EQ(blocks.size(), 13 * kNellymoserBlockBytes) << "test data missing";
+  for (auto [encoding, rate] : {std::pair{Encoding(TSoundFormat::Nellymoser16k, 3, true, false), 16000.0},
+                                std::pair{Encoding(TSoundFormat::Nellymoser, 2, true, false), 22050.0}}) {
+    SCOPED_TRACE(rate);
+    // About a frame's samples in the first block (at 12 fps): the stream still plays when the
+    // second frame comes, and goes on with that frame's blocks.
+    std::vector<uint8_t> stream = StreamHead(encoding, uint16_t(rate / 12));
+    for (auto [first, count] : {std::pair{0, 7}, std::pair{7, 6}}) {
+      std::vector<uint8_t> data(blocks.begin() + first * 64, blocks.begin() + (first + count) * 64);
+      data.insert(data.end(), 10, uint8_t(0x5A));
+      stream = Join({stream, StreamBlock(data), ShowFrame()});
+    }
+    std::vector<int16_t> streamed = MixMovie(ReadSwfBytes(Movie(Join({stream, ShowFrame(), ShowFrame(), End()}))), 4);
+    std::vector<int16_t> event = MixMovie(
+        ReadSwfBytes(Movie(Join({DefineSound(1, encoding, 13 * 256, blocks), StartSound(1), ShowFrame(), ShowFrame(),
+                                 ShowFrame(), ShowFrame(), End()}))),
+        4);
+    ASSERT_EQ(streamed.size(), 2u * 4 * 3675);
+    EXPECT_EQ(streamed, event);
+    // Heard to the end of its 3328 samples, and no further.
+    const size_t end = size_t(3328 * 44100 / rate);
+    auto loudest = [&](size_t from, size_t to) {
+      int level = 0;
+      for (size_t i = 2 * from; i < 2 * to; ++i) level = std::max(level, std::abs(int(streamed[i])));
+      return level;
+    };
+    EXPECT_GT(loudest(0, end / 2), 10000) << "the tone";
+    EXPECT_GT(loudest(end - 300, end), 1000) << "the sweep";
+    EXPECT_EQ(loudest(end + 2, streamed.size() / 2), 0);
   }
 }
 

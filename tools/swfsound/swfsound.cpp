@@ -2,6 +2,7 @@
 // signed 16-bit little-endian stereo samples at 44.1 kHz. Exit 0 on success, 1 when the movie
 // cannot be read or the output not written, 2 for a wrong command line.
 #include "MovieSound.h"
+#include "PcmFile.h"
 #include "SwfReader.h"
 
 #include <cstdio>
@@ -15,21 +16,6 @@ namespace {
 int Usage() {
   std::fputs("usage: swfsound MOVIE --frames N -o OUT.pcm\n", stderr);
   return 2;
-}
-
-bool WritePcm(const std::string& fileName, const std::vector<int16_t>& samples) {
-  std::vector<unsigned char> bytes;
-  bytes.reserve(2 * samples.size());
-  for (int16_t s : samples) {
-    bytes.push_back(static_cast<unsigned char>(s & 0xFF));
-    bytes.push_back(static_cast<unsigned char>((s >> 8) & 0xFF));
-  }
-  std::FILE* out = std::fopen(fileName.c_str(), "wb");
-  if (!out) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) std::remove(fileName.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -59,7 +45,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "swfsound: %s: %s\n", movie.c_str(), error.what());
     return 1;
   }
-  if (!WritePcm(output, samples)) {
+  if (!WritePcmFile(output, samples)) {
     std::fprintf(stderr, "swfsound: cannot write %s\n", output.c_str());
     return 1;
   }
