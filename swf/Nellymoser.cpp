@@ -61,8 +61,8 @@ constexpr float kLevels[127] = {
     2.2903931141f};
 
 // The start of the generator whose signs fill the coefficients that get no bits: its words 8 to
-// 63, as libavcodec seeds it, so that our output can be checked sample by sample against its
-// decoder's. The codec leaves the noise free; any sign source sounds the same.
+// 63 as libavcodec seeds it with 0 (chained MD5 digests), so that our output can be checked
+// sample by sample against its decoder's. The codec leaves the noise free; any signs sound alike.
 constexpr uint32_t kNoiseStart[56] = {
     0x3B376B5E, 0xF56BE763, 0xCBA2A7FC, 0x9751B2C7, 0x5B1FE69A, 0x860B05AF, 0x2B2650CA, 0x92A97FB0,
     0x7315E8EB, 0x8B6287A3, 0x2DDBD8B3, 0x1D098CA2, 0x6A65B478, 0xC9B22DB4, 0x9637FBCF, 0xD4427934,

@@ -5,7 +5,8 @@ usage: nellycompare.py NELLYDEC
 
 For each signal and rate ffmpeg encodes a Nellymoser FLV; the script takes the codec blocks out of
 its audio tags, decodes them with nellydec and the FLV with ffmpeg, and prints the RMS and largest
-difference in 16-bit steps. Then it times nellydec on a 3-minute clip at 16 and 44.1 kHz."""
+difference in 16-bit steps. Then it times nellydec on a 3-minute clip at 16 and 44.1 kHz, the best
+of three runs (the time is wall clock: a busy machine makes it longer)."""
 import math, os, struct, subprocess, sys, tempfile
 
 nellydec = sys.argv[1:]
@@ -79,5 +80,5 @@ with tempfile.TemporaryDirectory() as folder:
         flv = os.path.join(folder, "long.flv")
         ffmpeg("-f", "lavfi", "-i", SIGNALS[4][1].format(rate=rate, seconds=180), "-c:a", "nellymoser", "-f", "flv", flv)
         blocks, _ = flv_blocks(flv)
-        _, timing = decode_ours(folder, blocks)
-        print(f"3 minutes at {rate} Hz ({len(blocks) // 64} blocks): {timing}")
+        timings = [decode_ours(folder, blocks)[1] for _ in range(3)]
+        print(f"3 minutes at {rate} Hz ({len(blocks) // 64} blocks): {min(timings, key=lambda t: float(t.split()[-2]))}")

@@ -1,13 +1,13 @@
 // nellydec BLOCKS -o OUT.pcm: decodes a file of Nellymoser blocks (64 bytes each, one stream) with
-// the movie engine's decoder to raw signed 16-bit little-endian mono samples, and prints the CPU
-// time the decoding took. Exit 0 on success, 1 when a file cannot be read or written, 2 for a
+// the movie engine's decoder to raw signed 16-bit little-endian mono samples, and prints the time
+// the decoding took (wall clock: run it on a quiet machine). Exit 0 on success, 1 when a file cannot be read or written, 2 for a
 // wrong command line.
 #include "Nellymoser.h"
 #include "PcmFile.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -36,13 +36,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<int16_t> samples;
-  const std::clock_t start = std::clock();
+  const auto start = std::chrono::steady_clock::now();
   DecodeNellymoser(blocks, samples);
-  const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   if (!WritePcmFile(argv[3], samples)) {
     std::fprintf(stderr, "nellydec: cannot write %s\n", argv[3]);
     return 1;
   }
-  std::printf("%zu samples in %.3f s of CPU\n", samples.size(), seconds);
+  std::printf("%zu samples in %.3f s\n", samples.size(), seconds.count());
   return 0;
 }
