@@ -14,7 +14,7 @@ targets=(PackageReader:package MovieProbe:movie SwfMovie:swf Mp3:mp3)
   CC=clang CXX=clang++ cmake -S . -B "$root" -G Ninja -DQUILLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root" -j "${JOBS:-2}" --target make_fuzz_seeds "${targets[@]/%:*/_fuzz}"
 mkdir -p "$root/findings" "$root/corpus/swf" "$root/corpus/mp3"
-"$root/make_fuzz_seeds" "$root/corpus/package" "$root/corpus/movie"
+"$root/fuzz/make_fuzz_seeds" "$root/corpus/package" "$root/corpus/movie"
 seed() {  # corpus, files...: the files of at most 64 KiB, named after their folder and name
   local corpus=$1; shift
   for file in "$@"; do
@@ -31,7 +31,7 @@ ulimit -s 65536
 for target in "${targets[@]}"; do
   name=${target%%:*} corpus=${target##*:}
   echo "== ${name}_fuzz for ${seconds}s"
-  "$root/${name}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$root/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$root/findings/${name}-" "$root/corpus/$corpus" 2>&1 |
     grep -E '^(#[0-9]+ +DONE|stat::|==[0-9]+==|SUMMARY|artifact_prefix|Done)' || true
 done

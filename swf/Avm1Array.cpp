@@ -336,12 +336,18 @@ void TAvm1::SetArrayLength(TAvmObject* array, double length) {
     if (!p.deleted && ArrayIndex(p.name) >= now) array->DeleteOwn(p.name);
 }
 
+void TAvm1::CountElementStep() {
+  if (inScript_) CountAction(*this);
+}
+
 TAvmValue TAvm1::Element(TAvmObject* object, int64_t index) {
+  CountElementStep();
   TAvmProperty* p = FindVisible(object, std::to_string(index));
   return p ? p->value : TAvmValue();
 }
 
 void TAvm1::SetElement(TAvmObject* object, int64_t index, TAvmValue value) {
+  CountElementStep();
   std::string name = std::to_string(index);
   object->DeleteOwn(name);
   if (TAvmProperty* p = object->FindOwn(name)) {
@@ -352,7 +358,10 @@ void TAvm1::SetElement(TAvmObject* object, int64_t index, TAvmValue value) {
   if (object->kind == TAvmClass::Array && index >= object->length) object->length = int32_t(index + 1);
 }
 
-void TAvm1::DeleteElement(TAvmObject* object, int64_t index) { object->DeleteOwn(std::to_string(index)); }
+void TAvm1::DeleteElement(TAvmObject* object, int64_t index) {
+  CountElementStep();
+  object->DeleteOwn(std::to_string(index));
+}
 
 std::vector<TAvmValue> TAvm1::Elements(TAvmObject* object) {
   std::vector<TAvmValue> out;

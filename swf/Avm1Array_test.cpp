@@ -143,4 +143,18 @@ TEST_F(Avm1Array, BroadcasterListsListenersOnceByLooseEquality) {
   EXPECT_EQ(m.ToString(m.Get(caster, "_listeners")), "false");
 }
 
+// A script walking a huge array in a native method ends as a long loop does: past its actions,
+// without finishing the walk, and the next frame's script runs as usual.
+TEST(Avm1ArrayWalk, AHugeWalkEndsTheScriptNotThePlayer) {
+  using TCode = std::vector<uint8_t>;
+  const TCode array = Join({Push({Str("a")}), kGetVariable});
+  for (const char* method : {"reverse", "join"}) {
+    TCode script = Join({Push({Str("a"), Num(0), Str("Array")}), Op(0x40), kSetVariable,  // a = new Array()
+                         array, Push({Str("length"), Num(4000000)}), Op(0x4F),           // a.length = 4000000
+                         Push({Num(0)}), array, Push({Str(method)}), Op(0x52), Op(0x17),  // a.method()
+                         Push({Str("walked")}), kTrace});
+    EXPECT_EQ(TraceOf({script, Join({Push({Str("next")}), kTrace})}, 1), "next\n") << method;
+  }
+}
+
 }  // namespace

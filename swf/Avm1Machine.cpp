@@ -673,12 +673,14 @@ void TAvm1::RunTopLevel(TMovieClip& clip, const std::function<void()>& run) {
   }
   actionsLeft_ = kMaxActionsPerScript;
   scriptStart_ = std::chrono::steady_clock::now();
+  inScript_ = true;
   try {
     run();
   } catch (TAvmThrow& thrown) {
     Trace("Warning: Uncaught exception, " + (thrown.value.IsUndefined() ? std::string("undefined") : ToString(thrown.value)));
   } catch (TAvmAbort&) {
   }
+  inScript_ = false;
   current_ = nullptr;
   callDepth_ = 0;
 }

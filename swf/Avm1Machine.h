@@ -100,6 +100,8 @@ public:
   // adding it anew (so that it moves to the end of the creation order, as the reference does).
   size_t ArrayLength(TAvmObject* object);  // elements to walk: 0 .. kMaxArrayElements
   void SetArrayLength(TAvmObject* array, double length);  // drops the elements at and past it
+  // Each element step of a script's native counts as one of its actions, so a long array walk
+  // ends a script as a long loop does.
   TAvmValue Element(TAvmObject* object, int64_t index);
   void SetElement(TAvmObject* object, int64_t index, TAvmValue value);
   void DeleteElement(TAvmObject* object, int64_t index);
@@ -216,12 +218,14 @@ private:
   TAvmActivation* current_ = nullptr;
   int callDepth_ = 0;
   long long actionsLeft_ = 0;
+  bool inScript_ = false;  // between the start and the end of a top-level run
   std::chrono::steady_clock::time_point scriptStart_, movieStart_;
   std::vector<TInterval> intervals_;
   std::vector<TInterval> afterFrame_;
   int intervalIds_ = 0;
   friend TAvmValue RunScriptBody(TAvm1& m, TAvmActivation& a);
   friend void CountAction(TAvm1& m);
+  void CountElementStep();
   friend std::vector<TAvmValue>& MachineStack(TAvm1& m);
 };
 
