@@ -89,6 +89,16 @@ POINT ScreenPoint(HWND window, int x, int y) {
   return p;
 }
 
+// Over the window, away from every control and from where the menus open. A menu that opens
+// under the pointer selects the row there, whenever its mouse message comes, so the keys that
+// walk a menu expect the pointer here.
+POINT RestingPoint(HWND w) { return ScreenPoint(w, 300, 340); }
+
+void RestPointer(HWND w) {
+  POINT rest = RestingPoint(w);
+  SetCursorPos(rest.x, rest.y);
+}
+
 // The centre of a navigation entry, in the list's client coordinates.
 POINT EntryCentre(HWND list, int entry) {
   RECT r = ListViewItemRect(list, entry, LVIR_BOUNDS);
@@ -202,6 +212,7 @@ std::array<bool, 4> PagesMenuChecks(HWND w) {
 // Runs a menu item from the keyboard, as a user without a mouse would: F10, Right to the menu,
 // Down to open it, Down to the item (separators are passed over) and Enter.
 void RunMenuItem(HWND w, int menu, int item) {
+  RestPointer(w);
   PressKey(w, VK_F10);
   for (int i = 0; i < menu; ++i) PressKey(w, VK_RIGHT);
   PressKey(w, VK_DOWN);
@@ -266,7 +277,7 @@ TEST(Authoring, PagesChangeByListMenuAndShortcutOnly) {
   ASSERT_TRUE(app.Start());
   HWND w = app.w, list = NavigationList(w);
   ASSERT_TRUE(WaitForPage(w, 0));
-  POINT rest = ScreenPoint(w, 300, 340);  // over the window, away from every control
+  POINT rest = RestingPoint(w);
   RECT listClient;
   GetClientRect(list, &listClient);
   POINT emptySpace{listClient.right / 2, listClient.bottom - 8};
@@ -291,7 +302,7 @@ TEST(Authoring, PagesChangeByListMenuAndShortcutOnly) {
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.how);
-    if (!step.byPointer) SetCursorPos(rest.x, rest.y);
+    if (!step.byPointer) RestPointer(w);
     step.act();
     EXPECT_EQ(PagesMenuChecks(w), OnlyChecked(step.page)) << step.how;
     EXPECT_TRUE(WaitForPage(w, step.page)) << step.how << ": page " << ShownPage(w);
