@@ -68,6 +68,10 @@ uint32_t Lerp(uint32_t p, uint32_t q, uint32_t w) {  // w in 0..256
   return (rb & 0x00FF00FF) | ((ag & 0x00FF00FF) << 8);
 }
 
+}  // namespace
+
+// One pixel of a bitmap paint at a position in bitmap pixels: the general path, which also
+// takes positions far outside the bitmap or not finite.
 uint32_t SampleBitmap(const TPaint& paint, double u, double v) {
   const TBitmap& b = *paint.bitmap;
   if (!std::isfinite(u) || !std::isfinite(v)) return 0;
@@ -85,6 +89,104 @@ uint32_t SampleBitmap(const TPaint& paint, double u, double v) {
   const uint32_t* rowA = b.pixels.data() + size_t(ya) * size_t(b.width);
   const uint32_t* rowB = b.pixels.data() + size_t(yb) * size_t(b.width);
   return Lerp(Lerp(rowA[xa], rowA[xb], wx), Lerp(rowB[xa], rowB[xb], wx), wy);
+}
+
+namespace {
+
+// Four texels per pixel blended by their weights in 256ths, channel by channel in 16 bits
+// (Lerp's arithmetic: every intermediate fits), so that the loop vectorises.
+template <int kChunk>
+void Blend(const uint32_t (&q)[4][kChunk], const int32_t* __restrict wu, const int32_t* __restrict wv, int n, uint32_t* out) {
+  const uint8_t* __restrict p[4];
+  for (int k = 0; k < 4; ++k) p[k] = reinterpret_cast<const uint8_t*>(q[k]);
+  uint8_t* __restrict dst = reinterpret_cast<uint8_t*>(out);
+  auto lerp = [](uint16_t a, uint16_t b, uint16_t w) {
+    uint16_t sum = uint16_t(a * uint16_t(256 - w) + b * w);
+    return uint16_t(sum >> 8);
+  };
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < 4; ++k) {
+      int c = 4 * i + k;
+      uint16_t x = uint16_t(wu[i]), y = uint16_t(wv[i]);
+      dst[c] = uint8_t(lerp(lerp(p[0][c], p[1][c], x), lerp(p[2][c], p[3][c], x), y));
+    }
+}
+
+// A bitmap position along a row in 32.32 fixed point.
+struct TFixedAxis {
+  static constexpr double kOne = 4294967296.0;
+  int64_t at = 0, step = 0;  // at the span's first pixel; per pixel
+  int64_t size = 0;          // the bitmap side, in fixed point
+};
+
+// The whole texel of a fixed-point position, and the one after it: clamped to the edge, or
+// wrapped (the position itself is kept wrapped as it steps).
+template <bool Clipped>
+inline void Texels(int64_t at, int32_t side, int32_t& a, int32_t& b) {
+  int32_t t = int32_t(at >> 32);
+  if constexpr (Clipped) {
+    a = std::clamp(t, 0, side - 1);
+    b = std::clamp(t + 1, 0, side - 1);
+  } else {
+    a = t;
+    b = t + 1 == side ? 0 : t + 1;
+  }
+}
+
+// A span of bitmap paint whose positions all lie well inside the range of int. Positions are
+// 32.32 fixed point, the row's position at column 0 plus the column times the step, exact in
+// integers, so a pixel does not depend on where its span starts; they are stepped along the
+// span. Smoothed, the four texels are blended by the top 8 bits of the fractions, in a loop
+// that vectorises.
+template <bool Smoothed, bool Clipped>
+void BitmapSpan(const TPaint& paint, int x, double rowX, double rowY, int count, uint32_t* out) {
+  constexpr int kChunk = 256;
+  const TBitmap& b = *paint.bitmap;
+  const TSwfMatrix& m = paint.inverse;
+  const uint32_t* pixels = b.pixels.data();
+  const double bias = Smoothed ? 0.5 : 0.0;
+  auto axis = [&](double scale, double row, int side) {
+    TFixedAxis f;
+    f.step = std::llround(scale * TFixedAxis::kOne);
+    // Wrapping arithmetic: the sum is exact whatever the product does on the way.
+    f.at = int64_t(uint64_t(std::llround((scale * 0.5 + row - bias) * TFixedAxis::kOne)) + uint64_t(x) * uint64_t(f.step));
+    f.size = int64_t(side) << 32;
+    if (!Clipped) {
+      f.at = (f.at % f.size + f.size) % f.size;
+      f.step = (f.step % f.size + f.size) % f.size;
+    }
+    return f;
+  };
+  TFixedAxis u = axis(m.a, rowX, b.width), v = axis(m.b, rowY, b.height);
+  auto advance = [](TFixedAxis& f) {
+    f.at += f.step;
+    if (!Clipped && f.at >= f.size) f.at -= f.size;
+  };
+  int32_t wu[kChunk], wv[kChunk];
+  uint32_t q[4][kChunk];
+  for (int i0 = 0; i0 < count; i0 += kChunk) {
+    int n = std::min(kChunk, count - i0);
+    for (int i = 0; i < n; ++i) {
+      int32_t xa, xb, ya, yb;
+      Texels<Clipped>(u.at, b.width, xa, xb);
+      Texels<Clipped>(v.at, b.height, ya, yb);
+      const uint32_t* rowA = pixels + size_t(ya) * size_t(b.width);
+      if constexpr (!Smoothed) {
+        out[i0 + i] = rowA[xa];
+      } else {
+        const uint32_t* rowB = pixels + size_t(yb) * size_t(b.width);
+        q[0][i] = rowA[xa];
+        q[1][i] = rowA[xb];
+        q[2][i] = rowB[xa];
+        q[3][i] = rowB[xb];
+        wu[i] = int32_t(uint64_t(u.at) >> 24 & 0xFF);
+        wv[i] = int32_t(uint64_t(v.at) >> 24 & 0xFF);
+      }
+      advance(u);
+      advance(v);
+    }
+    if constexpr (Smoothed) Blend(q, wu, wv, n, out + i0);
+  }
 }
 
 // The ramp entry of an unspread position (0 pads, 1 reflects, 2 repeats), written without
@@ -120,14 +222,31 @@ void RampSpan(const TPaint& paint, int count, uint32_t* out, F&& position) {
   else RampSpan<2>(paint, count, out, position);
 }
 
-// Premultiplied source channels over a destination pixel.
-inline uint32_t Over(uint32_t b, uint32_t g, uint32_t r, uint32_t a, uint32_t d) {
-  uint32_t inv = 255 - a;
-  b = std::min<uint32_t>(b + Mul255(d & 0xFF, inv), 255);
-  g = std::min<uint32_t>(g + Mul255((d >> 8) & 0xFF, inv), 255);
-  r = std::min<uint32_t>(r + Mul255((d >> 16) & 0xFF, inv), 255);
-  a = std::min<uint32_t>(a + Mul255(d >> 24, inv), 255);
-  return a << 24 | r << 16 | g << 8 | b;
+// Channel arithmetic in 16 bits (every intermediate fits), so that loops over the bytes of
+// BGRA pixels vectorise eight channels at a time. A pixel's bytes are B, G, R, A in memory.
+inline uint16_t Mul255Narrow(uint16_t a, uint16_t b) {
+  uint16_t t = uint16_t(a * b + 128);
+  return uint16_t((t + (t >> 8)) >> 8);
+}
+
+// Premultiplied source channels over a destination pixel's bytes.
+inline void Over(const uint16_t* source, uint8_t* __restrict d) {
+  uint16_t inv = uint16_t(255 - source[3]);
+  for (int k = 0; k < 4; ++k) d[k] = uint8_t(std::min<uint16_t>(uint16_t(source[k] + Mul255Narrow(d[k], inv)), 255));
+}
+
+// A span of premultiplied pixels times their coverage (and mask weight) over the image.
+template <bool Masked>
+void DrawBytes(const uint8_t* __restrict src, const uint8_t* __restrict coverage, const uint8_t* __restrict weight,
+               uint8_t* __restrict dst, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint16_t source[4];
+    for (int k = 0; k < 4; ++k) {
+      source[k] = Mul255Narrow(src[4 * i + k], coverage[i]);
+      if constexpr (Masked) source[k] = Mul255Narrow(source[k], weight[i]);
+    }
+    Over(source, dst + 4 * i);
+  }
 }
 
 // The straight value of each premultiplied channel value under each alpha (row 0 unused).
@@ -151,6 +270,40 @@ uint32_t Transformed(uint32_t pixel, const TPaint& paint) {
                             t[512 + straight[pixel & 0xFF]], t[768 + a]});
 }
 
+// Bitmap paint of a span: the fast path when the row's column 0 and the span's end (and so
+// every position between them) lie well inside the range of int, else pixel by pixel. Colour
+// transforms go pixel by pixel; a run of equal texels (a bitmap drawn larger) is transformed
+// once.
+void BitmapSpan(const TPaint& paint, int x, double rowX, double rowY, int count, uint32_t* out) {
+  const TSwfMatrix& m = paint.inverse;
+  auto inRange = [](double u) { return u > -1e9 && u < 1e9; };
+  double first = 0.5, last = x + count - 0.5;  // column 0 and the span's last pixel
+  bool steps = std::fabs(m.a) < 1e6 && std::fabs(m.b) < 1e6;  // false for NaN too
+  if (steps && inRange(m.a * first + rowX) && inRange(m.a * last + rowX) && inRange(m.b * first + rowY) && inRange(m.b * last + rowY)) {
+    if (paint.smoothed) {
+      if (paint.clipped) BitmapSpan<true, true>(paint, x, rowX, rowY, count, out);
+      else BitmapSpan<true, false>(paint, x, rowX, rowY, count, out);
+    } else {
+      if (paint.clipped) BitmapSpan<false, true>(paint, x, rowX, rowY, count, out);
+      else BitmapSpan<false, false>(paint, x, rowX, rowY, count, out);
+    }
+  } else {
+    for (int i = 0; i < count; ++i) {
+      double px = x + i + 0.5;
+      out[i] = SampleBitmap(paint, m.a * px + rowX, m.b * px + rowY);
+    }
+  }
+  if (!paint.transformed) return;
+  uint32_t in = 0, result = 0;  // a clear texel stays clear
+  for (int i = 0; i < count; ++i) {
+    if (out[i] != in) {
+      in = out[i];
+      result = Transformed(in, paint);
+    }
+    out[i] = result;
+  }
+}
+
 }  // namespace
 
 // One row of paint. Each pixel is mapped on its own from its column and the row's offsets, so
@@ -165,10 +318,7 @@ void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out) {
   auto gx = [&](int i) { return m.a * (x + i + 0.5) + rowX; };
   auto gy = [&](int i) { return m.b * (x + i + 0.5) + rowY; };
   if (paint.kind == TFillKind::Bitmap) {
-    for (int i = 0; i < count; ++i) {
-      uint32_t c = SampleBitmap(paint, gx(i), gy(i));
-      out[i] = paint.transformed ? Transformed(c, paint) : c;
-    }
+    BitmapSpan(paint, x, rowX, rowY, count, out);
     return;
   }
   if (paint.kind == TFillKind::Linear) {
@@ -365,29 +515,24 @@ void TLayerBuffer::Composite() {
 void TLayerBuffer::CompositeRun(size_t start, int n) {
   uint16_t* __restrict acc = color_.data() + start * 4;
   const uint8_t* __restrict weight = mask_ ? mask_ + start : opaque_.data();
-  uint32_t* __restrict dst = pixels_ + start;
+  uint8_t* __restrict dst = reinterpret_cast<uint8_t*>(pixels_ + start);
   for (int i = 0; i < n; ++i) {
-    uint32_t m = weight[i];
-    auto source = [&](int k) {
-      uint32_t v = std::min<uint32_t>(acc[4 * i + k], 65025u) + 128u;
-      return Mul255((v + (v >> 8)) >> 8, m);  // acc / 255, rounded
-    };
-    dst[i] = Over(source(0), source(1), source(2), source(3), dst[i]);
+    uint16_t source[4];
+    for (int k = 0; k < 4; ++k) {
+      uint16_t v = uint16_t(std::min<uint16_t>(acc[4 * i + k], 65025) + 128);
+      source[k] = Mul255Narrow(uint16_t((v + (v >> 8)) >> 8), weight[i]);  // acc / 255, rounded
+    }
+    Over(source, dst + 4 * i);
   }
   std::fill_n(acc, size_t(n) * 4, uint16_t(0));
   std::fill_n(cover_.data() + start, n, uint8_t(0));
 }
 
 // The one paint of a layer, straight over the image: what gathering (colour times coverage)
-// and compositing would give.
+// and compositing would give. Without a mask the weight is 255, which changes nothing.
 void TLayerBuffer::DrawSpan(size_t start, int n, const uint8_t* coverage) {
-  const uint32_t* __restrict src = span_.data();
-  const uint8_t* __restrict in = coverage;
-  const uint8_t* __restrict weight = mask_ ? mask_ + start : opaque_.data();
-  uint32_t* __restrict dst = pixels_ + start;
-  for (int i = 0; i < n; ++i) {
-    uint32_t m = weight[i], c = in[i], s = src[i];
-    auto source = [&](int shift) { return Mul255(Mul255((s >> shift) & 0xFF, c), m); };
-    dst[i] = Over(source(0), source(8), source(16), source(24), dst[i]);
-  }
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(span_.data());
+  uint8_t* dst = reinterpret_cast<uint8_t*>(pixels_ + start);
+  if (mask_) DrawBytes<true>(src, coverage, mask_ + start, dst, n);
+  else DrawBytes<false>(src, coverage, nullptr, dst, n);
 }

@@ -31,6 +31,8 @@ struct TPaint {
 bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx, TPaint& paint,
                const TBitmap* bitmap = nullptr, bool smooth = true);
 double GradientPosition(const TPaint& paint, double gx, double gy);
+// One pixel of a bitmap paint at a position in bitmap pixels, any position at all.
+uint32_t SampleBitmap(const TPaint& paint, double u, double v);
 uint32_t PaintPixel(const TPaint& paint, int x, int y);
 void PaintSpan(const TPaint& paint, int x, int y, int count, uint32_t* out);
 

@@ -388,3 +388,67 @@ TEST(Paint, WholeOpaqueSpansStoredAtOnceMatchGatheredOnes) {
     EXPECT_EQ(rows[1], rows[0]) << "one paint " << (mask ? "with" : "without") << " a mask";
   }
 }
+
+namespace {
+
+// A 5 x 3 bitmap of distinct, partly see-through premultiplied pixels.
+TBitmap SmallBitmap() {
+  TBitmap b;
+  b.width = 5;
+  b.height = 3;
+  for (int i = 0; i < 15; ++i) {
+    uint8_t a = uint8_t(255 - i * 9);
+    b.pixels.push_back(PremultipliedBgra({uint8_t(i * 17), uint8_t(255 - i * 13), uint8_t(i * 40 % 256), a}));
+  }
+  return b;
+}
+
+}  // namespace
+
+// Spans of bitmap paint step fixed-point positions along the row; the general path maps each
+// pixel on its own in doubles. With matrices of binary fractions both are exact, so they must
+// agree on every pixel, at texel edges too. Spans start at several columns and run past a
+// sampling chunk, over both edges of the bitmap, scaled up and down, mirrored and sheared.
+TEST(Paint, BitmapSpansMatchPixelByPixelSampling) {
+  TBitmap bitmap = SmallBitmap();
+  struct TCase {
+    const char* name;
+    double a, b, c, d, tx, ty;
+  };
+  const TCase cases[] = {
+    {"one to one", 1, 0, 0, 1, 0, 0},
+    {"larger, off the left edge", 0.125, 0, 0, 0.25, -3.5, -1.75},
+    {"smaller", 2.5, 0, 0, 1.5, 0.25, 0.5},
+    {"mirrored", -0.375, 0, 0, -0.5, 40.0, 7.25},
+    {"sheared", 0.25, 0.0625, -0.125, 0.5, -2, -6.5},
+    {"far along the row", 0.0078125, 0, 0, 0.0078125, -3, 1},
+  };
+  constexpr int kWidth = 700;
+  for (const TCase& c : cases)
+    for (int mode = 0; mode < 8; ++mode) {
+      TFillStyle fill;
+      fill.kind = TFillKind::Bitmap;
+      fill.bitmapClipped = mode & 1;
+      fill.bitmapSmoothed = mode & 2;
+      TColorTransform cx;
+      if (mode & 4) cx = {{128, 256, 200, 256}, {40, -20, 0, 0}};
+      TPaint paint;
+      ASSERT_TRUE(MakePaint(fill, TSwfMatrix(), cx, paint, &bitmap));
+      paint.inverse = {c.a, c.b, c.c, c.d, c.tx, c.ty};
+      for (int y : {0, 3, 11}) {
+        std::vector<uint32_t> span(kWidth);
+        int x0 = 3 + y;
+        PaintSpan(paint, x0, y, kWidth, span.data());
+        for (int i = 0; i < kWidth; ++i) {
+          uint32_t alone = PaintPixel(paint, x0 + i, y);
+          double px = x0 + i + 0.5, py = y + 0.5;
+          uint32_t general = SampleBitmap(paint, c.a * px + c.c * py + c.tx, c.b * px + c.d * py + c.ty);
+          ASSERT_EQ(span[size_t(i)], alone) << c.name << " mode " << mode << " at " << x0 + i << "," << y;
+          // Colour-transformed texels are transformed once per run of equal ones.
+          if (!paint.transformed) {
+            ASSERT_EQ(span[size_t(i)], general) << c.name << " mode " << mode << " at " << x0 + i << "," << y;
+          }
+        }
+      }
+    }
+}
