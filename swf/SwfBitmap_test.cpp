@@ -15,14 +15,6 @@
 
 namespace {
 
-std::vector<uint8_t> Zlib(const std::vector<uint8_t>& data) {
-  uLongf size = compressBound(uLong(data.size()));
-  std::vector<uint8_t> out(size);
-  compress2(out.data(), &size, data.data(), uLong(data.size()), 9);
-  out.resize(size);
-  return out;
-}
-
 // Lossless tag body after the id: format, size, table size when colour-mapped, zlib data.
 std::vector<uint8_t> LosslessBody(uint8_t format, uint16_t width, uint16_t height, int tableEntries, const std::vector<uint8_t>& raw) {
   TBitWriter w;

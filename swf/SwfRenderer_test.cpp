@@ -72,6 +72,49 @@ TEST(SwfRenderer, StrokesFilledWithAGradientFollowIt) {
   EXPECT_EQ(PixelAt(image, 10, 2), kWhite);
 }
 
+// A stroke 10 pixels wide along row 10 of a 40 x 20 stage, filled with a 2 x 1 bitmap (red,
+// blue) at 5 pixels per bitmap pixel: its pixels come from the bitmap, repeated or with the edge
+// pixel held as the fill type says, blended between texels when smoothed.
+TEST(SwfRenderer, StrokesFilledWithABitmapTakeItsPixels) {
+  struct Case {
+    uint8_t fillType;
+    std::vector<std::pair<int, TRgba>> pixels;  // along row 10
+    int mixedAt;  // a pixel blending red and blue, or -1
+  };
+  const Case cases[] = {
+    {0x42, {{2, kRed}, {7, kBlue}, {12, kRed}, {17, kBlue}, {24, kRed}}, -1},  // repeating
+    {0x43, {{2, kRed}, {7, kBlue}, {12, kBlue}, {37, kBlue}}, -1},             // clipped
+    {0x40, {{2, kRed}, {7, kBlue}, {12, kRed}}, 9},   // smoothed: blue blends into the next tile's red
+    {0x41, {{2, kRed}, {7, kBlue}, {9, kBlue}, {30, kBlue}}, 4},
+  };
+  for (const Case& c : cases) {
+    TTestLineStyle style;
+    style.width = 200;
+    style.cap = 1;
+    style.bitmapId = 7;
+    style.bitmapFillType = c.fillType;
+    style.bitmapTwips = 100;
+    TTestPlace place = At(1, 1, 0, 0);
+    auto movie = MovieOf(Movie(Join({DefineBitsLossless(7, 2, 1, {0, 255, 0, 0, 0, 0, 0, 255}),
+                                     DefineShape4(1, {style}, {TTestPolygon{{{0, 200}, {800, 200}}, 0, 0, 1}}), PlaceObject2(place),
+                                     ShowFrame(), End()}),
+                               40, 20));
+    TSwfPlayer player(movie);
+    TBgraImage image = RenderFrame(player);
+    // Smoothed pixels on a texel's centre may take a 256th of its neighbour.
+    auto near = [](TRgba a, TRgba b) { return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1 && a.a == b.a; };
+    for (auto [x, colour] : c.pixels) {
+      EXPECT_TRUE(near(PixelAt(image, x, 10), colour)) << "fill type " << int(c.fillType) << " at " << x;
+      EXPECT_TRUE(near(PixelAt(image, x, 6), colour)) << "fill type " << int(c.fillType) << " at " << x << " near the stroke's edge";
+    }
+    if (c.mixedAt >= 0) {
+      TRgba mixed = PixelAt(image, c.mixedAt, 10);
+      EXPECT_TRUE(mixed.r > 60 && mixed.b > 60 && mixed.g == 0) << "fill type " << int(c.fillType) << " at " << c.mixedAt;
+    }
+    EXPECT_EQ(PixelAt(image, 20, 2), kWhite) << "fill type " << int(c.fillType);  // outside the stroke
+  }
+}
+
 // A sharp corner pointing up: its miter reaches 12.2 pixels above the corner at y = 16, half a
 // width of 2 pixels. Past the limit the point is cut off at the limit times the half width.
 TEST(SwfRenderer, MitersPastTheLimitAreCutNotBevelled) {

@@ -47,6 +47,14 @@ private:
   int used_ = 0;
 };
 
+inline std::vector<uint8_t> Zlib(const std::vector<uint8_t>& data) {
+  uLongf size = compressBound(uLong(data.size()));
+  std::vector<uint8_t> out(size);
+  compress2(out.data(), &size, data.data(), uLong(data.size()), 9);
+  out.resize(size);
+  return out;
+}
+
 inline std::vector<uint8_t> Tag(uint16_t code, const std::vector<uint8_t>& body, bool longForm = false) {
   TBitWriter w;
   if (body.size() < 63 && !longForm) {
@@ -107,7 +115,8 @@ inline std::vector<uint8_t> DefineShape3(uint16_t id, std::vector<TRgba> fills, 
 }
 
 // A DefineShape4 of strokes only (LINESTYLE2). A line style with gradient stops is filled with
-// a linear gradient running left to right across `gradientTwips` from x = 0.
+// a linear gradient running left to right across `gradientTwips` from x = 0; one with a bitmap
+// is filled with that bitmap from (0, 0), `bitmapTwips` per bitmap pixel.
 struct TTestLineStyle {
   uint16_t width = 20;
   TRgba color{0, 0, 0, 255};
@@ -117,6 +126,9 @@ struct TTestLineStyle {
   bool noHScale = false, noVScale = false, pixelHinting = false;
   std::vector<std::pair<uint8_t, TRgba>> gradient;
   int32_t gradientTwips = 400;
+  uint16_t bitmapId = 0;
+  uint8_t bitmapFillType = 0x41;  // 0x40 repeating, 0x41 clipped; +2 unsmoothed
+  double bitmapTwips = 20;
 };
 
 inline std::vector<uint8_t> DefineShape4(uint16_t id, const std::vector<TTestLineStyle>& lines, const std::vector<TTestPolygon>& polygons) {
@@ -129,10 +141,17 @@ inline std::vector<uint8_t> DefineShape4(uint16_t id, const std::vector<TTestLin
   w.U8(uint8_t(lines.size()));
   for (const TTestLineStyle& l : lines) {
     w.U16(l.width);
-    w.U8(uint8_t(l.cap << 6 | l.join << 4 | (l.gradient.empty() ? 0 : 8) | l.noHScale << 2 | l.noVScale << 1 | l.pixelHinting));
+    bool filled = !l.gradient.empty() || l.bitmapId;
+    w.U8(uint8_t(l.cap << 6 | l.join << 4 | (filled ? 8 : 0) | l.noHScale << 2 | l.noVScale << 1 | l.pixelHinting));
     w.U8(l.cap);
     if (l.join == 2) w.U16(uint16_t(l.miterLimit * 256));
-    if (l.gradient.empty()) {
+    if (l.bitmapId) {
+      w.U8(l.bitmapFillType);
+      w.U16(l.bitmapId);
+      w.Matrix(0, 0, l.bitmapTwips, l.bitmapTwips);
+      continue;
+    }
+    if (!filled) {
       w.U8(l.color.r); w.U8(l.color.g); w.U8(l.color.b); w.U8(l.color.a);
       continue;
     }
@@ -143,6 +162,18 @@ inline std::vector<uint8_t> DefineShape4(uint16_t id, const std::vector<TTestLin
   }
   ShapeRecords(w, polygons);
   return Tag(83, w.bytes);
+}
+
+// A DefineBitsLossless2 tag (or DefineBitsLossless with `alpha` false) of 32-bit pixels given
+// as A, R, G, B bytes, premultiplied.
+inline std::vector<uint8_t> DefineBitsLossless(uint16_t id, uint16_t width, uint16_t height, const std::vector<uint8_t>& argb, bool alpha = false) {
+  TBitWriter w;
+  w.U16(id);
+  w.U8(5);
+  w.U16(width);
+  w.U16(height);
+  w.Append(Zlib(argb));
+  return Tag(alpha ? 36 : 20, w.bytes, true);
 }
 
 inline TTestPolygon Box(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t fill1 = 1, uint16_t fill0 = 0) {
@@ -287,11 +318,7 @@ inline std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int width = 
     file.Append(body.bytes);
     return file.bytes;
   }
-  uLongf size = compressBound(uLong(body.bytes.size()));
-  std::vector<uint8_t> packed(size);
-  compress2(packed.data(), &size, body.bytes.data(), uLong(body.bytes.size()), 9);
-  packed.resize(size);
-  file.Append(packed);
+  file.Append(Zlib(body.bytes));
   return file.bytes;
 }
 
