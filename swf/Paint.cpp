@@ -249,6 +249,16 @@ void DrawBytes(const uint8_t* __restrict src, const uint8_t* __restrict coverage
   }
 }
 
+// Pixels mixed into the image by weight: the pixel times the weight plus the image times the
+// rest.
+void MixBytes(const uint8_t* __restrict src, const uint8_t* __restrict weight, uint8_t* __restrict dst, int n) {
+  for (int i = 0; i < n; ++i) {
+    uint16_t m = weight[i], rest = uint16_t(255 - m);
+    for (int k = 0; k < 4; ++k)
+      dst[4 * i + k] = uint8_t(std::min<uint16_t>(uint16_t(Mul255Narrow(src[4 * i + k], m) + Mul255Narrow(dst[4 * i + k], rest)), 255));
+  }
+}
+
 // The straight value of each premultiplied channel value under each alpha (row 0 unused).
 const uint8_t* Unpremultiplied() {
   static const std::vector<uint8_t> table = [] {
@@ -337,6 +347,10 @@ uint32_t PaintPixel(const TPaint& paint, int x, int y) {
   uint32_t out = 0;
   PaintSpan(paint, x, y, 1, &out);
   return out;
+}
+
+void MultiplyCoverage(uint8_t* __restrict inner, const uint8_t* __restrict outer, size_t count) {
+  for (size_t i = 0; i < count; ++i) inner[i] = uint8_t(Mul255Narrow(inner[i], outer[i]));
 }
 
 uint32_t PremultipliedBgra(TRgba c) {
@@ -467,11 +481,7 @@ bool TLayerBuffer::StoreFinal(int y, int x, int count) {
       }
       if (all == 0xFF) std::copy_n(src + i0, n, dst + i0);
       if (all == 0xFF || !any) continue;
-      for (int i = 0; i < n; ++i) {
-        uint32_t m = weight[i], inv = 255 - m, s = src[i0 + i], d = dst[i0 + i];
-        auto channel = [&](int shift) { return std::min<uint32_t>(Mul255((s >> shift) & 0xFF, m) + Mul255((d >> shift) & 0xFF, inv), 255) << shift; };
-        dst[i0 + i] = channel(0) | channel(8) | channel(16) | channel(24);
-      }
+      MixBytes(reinterpret_cast<const uint8_t*>(src + i0), weight, reinterpret_cast<uint8_t*>(dst + i0), n);
     }
   }
   std::fill_n(cover, count, uint8_t(255));

@@ -10,6 +10,8 @@
 
 // Premultiplied BGRA in one word: A << 24 | R << 16 | G << 8 | B (the byte order B, G, R, A).
 uint32_t PremultipliedBgra(TRgba c);
+// Each coverage value times the other's, over 255 and rounded: a mask inside another.
+void MultiplyCoverage(uint8_t* inner, const uint8_t* outer, size_t count);
 
 struct TPaint {
   TFillKind kind = TFillKind::Solid;

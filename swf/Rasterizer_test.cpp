@@ -476,3 +476,14 @@ TEST(Paint, BitmapSpansMatchPixelByPixelSampling) {
       }
     }
 }
+
+// A mask inside another: each coverage value times the other's over 255, rounded, for every
+// pair of values (rows long enough for the vector loop and its tail).
+TEST(Paint, NestedMaskCoverageMultipliesRounded) {
+  for (int outer = 0; outer < 256; ++outer) {
+    std::vector<uint8_t> inner(256), by(256, uint8_t(outer));
+    for (int v = 0; v < 256; ++v) inner[size_t(v)] = uint8_t(v);
+    MultiplyCoverage(inner.data(), by.data(), inner.size());
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(inner[size_t(v)], (v * outer + 127) / 255) << v << " in " << outer;
+  }
+}

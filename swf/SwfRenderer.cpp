@@ -138,9 +138,10 @@ void TSwfRenderer::TState::EndMask() {
     const TMask& outer = masks[maskDepth - 1];
     TMask& m = masks[maskDepth];
     size_t width = size_t(image->width);
-    for (int y = m.y0; y <= m.y1; ++y)
-      for (size_t i = size_t(y) * width + size_t(m.x0), end = i + size_t(m.x1 - m.x0 + 1); i < end; ++i)
-        m.cover[i] = uint8_t((m.cover[i] * outer.cover[i] + 127) / 255);
+    for (int y = m.y0; y <= m.y1; ++y) {
+      size_t start = size_t(y) * width + size_t(m.x0);
+      MultiplyCoverage(m.cover.data() + start, outer.cover.data() + start, size_t(m.x1 - m.x0 + 1));
+    }
   }
   building = nullptr;
   ++maskDepth;
