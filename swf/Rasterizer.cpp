@@ -53,42 +53,25 @@ const TQualityParams& QualityParams(int quality) {
 void TRasterizer::Reset(int width, int height) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  cells_.clear();
-  touched_.clear();
+  stride_ = width_ + 2;
+  chunks_ = (stride_ + kChunk - 1) / kChunk;
+  cells_.assign(size_t(stride_) * size_t(height_), 0.0f);
+  touched_.assign(size_t(chunks_) * size_t(height_), 0);
   rowMin_.assign(size_t(height_), 1 << 30);
   rowMax_.assign(size_t(height_), -1);
-  coverage_.assign(size_t(width_) + 2, 0);
+  coverage_.assign(size_t(stride_), 0);
   yMin_ = 0;
   yMax_ = -1;
   lines_ = 0;
-  Bound(0, 0, width_, height_);
 }
 
-// Cells are all 0 between sweeps, so they can be laid out afresh; they only ever grow.
-void TRasterizer::Bound(double xMin, double yMin, double xMax, double yMax) {
-  auto whole = [](double v, int size, bool up) {
-    v = std::isfinite(v) ? std::clamp(up ? std::ceil(v) : std::floor(v), 0.0, double(size)) : up ? size : 0;
-    return int(v);
-  };
-  left_ = whole(xMin, width_, false);
-  right_ = std::max(whole(xMax, width_, true), left_);
-  top_ = whole(yMin, height_, false);
-  bottom_ = std::max(whole(yMax, height_, true), top_);
-  stride_ = right_ - left_ + 2;
-  chunks_ = (stride_ + kChunk - 1) / kChunk;
-  size_t rows = size_t(bottom_ - top_);
-  if (cells_.size() < size_t(stride_) * rows) cells_.resize(size_t(stride_) * rows, 0.0f);
-  if (touched_.size() < size_t(chunks_) * rows) touched_.resize(size_t(chunks_) * rows, 0);
-}
-
-// Adds one line. Points are clamped into the bounds horizontally (a line left of them still
-// carries its cover into their first column) and cut to them vertically, before any float
-// becomes an index.
+// Adds one line. Points are clamped into the bitmap horizontally (a line left of it still
+// carries its cover into column 0) and cut to it vertically, before any float becomes an index.
 void TRasterizer::Line(TPointF p0, TPointF p1) {
   if (!std::isfinite(p0.x) || !std::isfinite(p0.y) || !std::isfinite(p1.x) || !std::isfinite(p1.y)) return;
   if (p0.y == p1.y) return;
   // Split where the line leaves the bitmap sideways, so the clamped part becomes vertical.
-  for (double edge : {double(left_), double(right_)}) {
+  for (double edge : {0.0, double(width_)}) {
     if ((p0.x < edge) != (p1.x < edge) && p0.x != edge && p1.x != edge) {
       double t = (edge - p0.x) / (p1.x - p0.x);
       TPointF mid{edge, p0.y + (p1.y - p0.y) * t};
@@ -102,51 +85,50 @@ void TRasterizer::Line(TPointF p0, TPointF p1) {
     std::swap(p0, p1);
     dir = -1;
   }
-  if (p1.y <= top_ || p0.y >= bottom_) return;
+  if (p1.y <= 0 || p0.y >= height_) return;
   ++lines_;
   if (centreSampling_) {
     CentreLine(p0, p1, dir);
     return;
   }
   double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
-  double yStart = std::max(p0.y, double(top_)), yEnd = std::min(p1.y, double(bottom_));
+  double yStart = std::max(p0.y, 0.0), yEnd = std::min(p1.y, double(height_));
   double x = p0.x + (yStart - p0.y) * dxdy;
-  int yFirst = int(yStart), yLast = std::min(int(std::ceil(yEnd)), bottom_);
+  int yFirst = int(yStart), yLast = std::min(int(std::ceil(yEnd)), height_);
   yMin_ = yMax_ < yMin_ ? yFirst : std::min(yMin_, yFirst);
   yMax_ = std::max(yMax_, yLast - 1);
-  const double minX = double(left_), maxX = double(right_);
+  const double maxX = double(width_);
   for (int y = yFirst; y < yLast; ++y) {
     double dy = std::min(double(y + 1), yEnd) - std::max(double(y), yStart);
     double xNext = x + dxdy * dy;
+    float* row = cells_.data() + size_t(y) * size_t(stride_);
     double d = dy * dir;
-    double xa = std::clamp(std::min(x, xNext), minX, maxX), xb = std::clamp(std::max(x, xNext), minX, maxX);
+    double xa = std::clamp(std::min(x, xNext), 0.0, maxX), xb = std::clamp(std::max(x, xNext), 0.0, maxX);
     int xa0 = int(xa), xb1 = int(std::ceil(xb));
-    float* cell = Row(y) + (xa0 - left_);  // cell[i] is column xa0 + i
-    int last = xb1 - xa0;
-    if (last <= 1) {
+    if (xb1 <= xa0 + 1) {
       // Within one cell: the area right of the line's mid point stays in this cell.
       double mid = 0.5 * (xa + xb) - xa0;
-      cell[0] += float(d * (1 - mid));
-      cell[1] += float(d * mid);
+      row[xa0] += float(d * (1 - mid));
+      row[xa0 + 1] += float(d * mid);
     } else {
       double s = 1 / (xb - xa);
       double xaf = xa - xa0;
       double a0 = 0.5 * s * (1 - xaf) * (1 - xaf);
       double xbf = xb - xb1 + 1;
       double am = 0.5 * s * xbf * xbf;
-      cell[0] += float(d * a0);
-      if (last == 2) {
-        cell[1] += float(d * (1 - a0 - am));
+      row[xa0] += float(d * a0);
+      if (xb1 == xa0 + 2) {
+        row[xa0 + 1] += float(d * (1 - a0 - am));
       } else {
         double a1 = s * (1.5 - xaf);
-        cell[1] += float(d * (a1 - a0));
-        for (int i = 2; i < last - 1; ++i) cell[i] += float(d * s);
-        double a2 = a1 + (last - 3) * s;
-        cell[last - 1] += float(d * (1 - a2 - am));
+        row[xa0 + 1] += float(d * (a1 - a0));
+        for (int xi = xa0 + 2; xi < xb1 - 1; ++xi) row[xi] += float(d * s);
+        double a2 = a1 + (xb1 - xa0 - 3) * s;
+        row[xb1 - 1] += float(d * (1 - a2 - am));
       }
-      cell[last] += float(d * am);
+      row[xb1] += float(d * am);
     }
-    Touch(y, xa0, std::min(xb1 + 1, right_ + 1));
+    Touch(y, xa0, std::min(xb1 + 1, width_ + 1));
     x = xNext;
   }
 }
@@ -155,52 +137,45 @@ void TRasterizer::Line(TPointF p0, TPointF p1) {
 // first pixel whose centre lies right of where it crosses each row's centre line.
 void TRasterizer::CentreLine(TPointF p0, TPointF p1, double dir) {
   double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
-  int yFirst = std::max(top_, int(std::ceil(p0.y - 0.5)));
-  int yEnd = std::min(bottom_, int(std::ceil(p1.y - 0.5)));
+  int yFirst = std::max(0, int(std::ceil(p0.y - 0.5)));
+  int yEnd = std::min(height_, int(std::ceil(p1.y - 0.5)));
   for (int y = yFirst; y < yEnd; ++y) {
     double x = p0.x + (y + 0.5 - p0.y) * dxdy;
-    int cell = int(std::clamp(std::ceil(x - 0.5), double(left_), double(right_)));
-    Row(y)[cell - left_] += float(dir);
-    Touch(y, cell, std::min(cell + 1, right_ + 1));
+    int cell = int(std::clamp(std::ceil(x - 0.5), 0.0, double(width_)));
+    cells_[size_t(y) * size_t(stride_) + size_t(cell)] += float(dir);
+    Touch(y, cell, std::min(cell + 1, width_ + 1));
     yMin_ = yMax_ < yMin_ ? y : std::min(yMin_, y);
     yMax_ = std::max(yMax_, y);
   }
-}
-
-// The cells of image row y, from column left_ on.
-float* TRasterizer::Row(int y) {
-  return cells_.data() + size_t(y - top_) * size_t(stride_);
 }
 
 // Marks cells x0..x1 of a row as written.
 void TRasterizer::Touch(int y, int x0, int x1) {
   rowMin_[size_t(y)] = std::min(rowMin_[size_t(y)], x0);
   rowMax_[size_t(y)] = std::max(rowMax_[size_t(y)], x1);
-  uint8_t* touched = touched_.data() + size_t(y - top_) * size_t(chunks_);
-  for (int c = (x0 - left_) / kChunk; c <= (x1 - left_) / kChunk; ++c) touched[c] = 1;
+  uint8_t* touched = touched_.data() + size_t(y) * size_t(chunks_);
+  for (int c = x0 / kChunk; c <= x1 / kChunk; ++c) touched[c] = 1;
 }
 
 // Runs of touched chunks are summed cell by cell; a run of untouched chunks has the coverage
 // of the sum coming into it, and none at all (no run) when that is 0.
 void TRasterizer::SweepRow(int y, bool nonZero, const TQualityParams& q) {
   runs_.clear();
-  // Columns from left_ on, as the cells and chunk flags are laid out.
-  int xFirst = rowMin_[size_t(y)] - left_, xEnd = std::min(rowMax_[size_t(y)], width_ - 1) + 1 - left_;
-  float* row = Row(y);
-  uint8_t* touched = touched_.data() + size_t(y - top_) * size_t(chunks_);
-  uint8_t* coverage = coverage_.data() + left_;
+  int xFirst = rowMin_[size_t(y)], xEnd = std::min(rowMax_[size_t(y)], width_ - 1) + 1;
+  float* row = cells_.data() + size_t(y) * size_t(stride_);
+  uint8_t* touched = touched_.data() + size_t(y) * size_t(chunks_);
   float sum = 0;
-  for (int c = xFirst / kChunk, cEnd = (rowMax_[size_t(y)] - left_) / kChunk + 1; c < cEnd;) {
+  for (int c = xFirst / kChunk, cEnd = rowMax_[size_t(y)] / kChunk + 1; c < cEnd;) {
     int c1 = c + 1;
     while (c1 < cEnd && touched[c1] == touched[c]) ++c1;
     int a = std::max(c * kChunk, xFirst), b = std::min(c1 * kChunk, stride_);
     if (touched[c]) {
-      sum = SweepCells(row + a, coverage + a, b - a, sum, nonZero, q);
+      sum = SweepCells(row + a, coverage_.data() + a, b - a, sum, nonZero, q);
       std::fill(touched + c, touched + c1, uint8_t(0));
-      AddRun(left_ + a, std::min(b, xEnd) - a, false);
+      AddRun(a, std::min(b, xEnd) - a, false);
     } else if (uint8_t v = Coverage(sum, nonZero, q)) {
-      std::fill(coverage + a, coverage + b, v);
-      AddRun(left_ + a, std::min(b, xEnd) - a, v == 255);
+      std::fill(coverage_.data() + a, coverage_.data() + b, v);
+      AddRun(a, std::min(b, xEnd) - a, v == 255);
     }
     c = c1;
   }

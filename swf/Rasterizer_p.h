@@ -28,16 +28,10 @@ const TQualityParams& QualityParams(int quality);
 // and frames; only the rows and columns touched are swept and cleared. Cells are grouped in
 // chunks of kChunk; a chunk no line touched has the coverage of the sum coming into it, so its
 // cells are never read and a run of them is handed on as one value.
-// The cells cover only the bounds of the lines about to be added (the whole image unless
-// Bound says less), laid out compactly, so a small shape works in a small, warm block of
-// memory wherever it lies in a large image.
 class TRasterizer {
 public:
   static constexpr int kChunk = 16;
   void Reset(int width, int height);
-  // Between sweeps: the lines to come lie within these device bounds (lines outside them are
-  // clamped to them, as lines outside the image are to the image).
-  void Bound(double xMin, double yMin, double xMax, double yMax);
   void SetCentreSampling(bool on) { centreSampling_ = on; }
   void Line(TPointF p0, TPointF p1);
   size_t LineCount() const { return lines_; }
@@ -53,19 +47,16 @@ private:
     bool full;
   };
   void CentreLine(TPointF p0, TPointF p1, double dir);
-  float* Row(int y);
   void Touch(int y, int x0, int x1);
   void SweepRow(int y, bool nonZero, const TQualityParams& quality);
   float SweepCells(float* cells, uint8_t* out, int n, float sum, bool nonZero, const TQualityParams& quality);
   void AddRun(int x, int count, bool full);
-  int width_ = 0, height_ = 0;
-  int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;  // the bounds, in whole pixels
-  int stride_ = 0, chunks_ = 0;  // cells and chunk flags per row of the bounds
+  int width_ = 0, height_ = 0, stride_ = 0, chunks_ = 0;
   int yMin_ = 0, yMax_ = -1;
   size_t lines_ = 0;
   bool centreSampling_ = false;
-  std::vector<float> cells_;  // rows of the bounds, from left_
-  std::vector<uint8_t> touched_;  // per row of the bounds, one flag per chunk of cells
+  std::vector<float> cells_;
+  std::vector<uint8_t> touched_;  // per row, one flag per chunk of cells
   std::vector<int> rowMin_, rowMax_;
   std::vector<uint8_t> coverage_;
   std::vector<TRun> runs_;

@@ -74,30 +74,6 @@ TEST(Rasterizer, MatchesSampledCoverageOnRandomTriangles) {
   }
 }
 
-// Lines bounded to their own box lay the cells out afresh for each shape; the coverage must be
-// what the whole image's cells give, for shapes partly off any side of the image (the cover of
-// a line left of it still reaches its first column), under both rules and with centre sampling.
-TEST(Rasterizer, BoundedCellsGiveTheCoverageOfTheWholeImage) {
-  std::mt19937 random(99);
-  std::uniform_real_distribution<double> coord(-15, 55);
-  TRasterizer whole, bounded;
-  whole.Reset(40, 30);
-  bounded.Reset(40, 30);
-  for (int n = 0; n < 60; ++n) {
-    std::vector<TPointF> t = {{coord(random), coord(random)}, {coord(random), coord(random)}, {coord(random), coord(random)}};
-    if (n % 3 == 0) t = {{t[0].x / 8, t[0].y / 8}, {t[1].x / 8, t[1].y / 8}, {t[2].x / 8, t[2].y / 8}};  // small ones too
-    double x0 = std::min({t[0].x, t[1].x, t[2].x}), x1 = std::max({t[0].x, t[1].x, t[2].x});
-    double y0 = std::min({t[0].y, t[1].y, t[2].y}), y1 = std::max({t[0].y, t[1].y, t[2].y});
-    bool nonZero = n % 2, centre = n % 4 == 1;
-    whole.SetCentreSampling(centre);
-    bounded.SetCentreSampling(centre);
-    bounded.Bound(x0, y0, x1, y1);
-    AddPolygon(whole, t);
-    AddPolygon(bounded, t);
-    ASSERT_EQ(Sweep(bounded, nonZero, centre ? 0 : 1), Sweep(whole, nonZero, centre ? 0 : 1)) << "triangle " << n;
-  }
-}
-
 // Two squares drawn the same way round: even-odd leaves the overlap empty, non-zero fills it.
 TEST(Rasterizer, FillRulesDifferOnlyWhereContoursOverlap) {
   TRasterizer r;

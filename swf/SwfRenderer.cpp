@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 
 struct TSwfRenderer::TState {
@@ -45,17 +44,6 @@ struct TSwfRenderer::TState {
 
 // Sweeps the coverage of some lines into the image, or into the mask being built.
 void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, bool nonZero, const TPaint* fillPaint) {
-  double inf = std::numeric_limits<double>::infinity(), xMin = inf, yMin = inf, xMax = -inf, yMax = -inf;
-  for (const TSegment& l : segments)
-    for (const TPointF& p : {l.p0, l.p1}) {
-      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;  // the rasterizer skips such lines
-      xMin = std::min(xMin, p.x);
-      xMax = std::max(xMax, p.x);
-      yMin = std::min(yMin, p.y);
-      yMax = std::max(yMax, p.y);
-    }
-  if (xMin > xMax) return;
-  raster.Bound(xMin, yMin, xMax, yMax);
   for (const TSegment& l : segments) raster.Line(l.p0, l.p1);
   lines += raster.LineCount();
   int width = image->width;
