@@ -12,15 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "StubProcess.h"
-#include "TestMovies.h"
-#include "GuiTest.h"
-#include "UiDriver.h"
-#include "WinePath.h"
+#include "InstalledSaver.h"
 
 namespace {
 
-constexpr char kPlayerCaption[] = "Quillora Screen Saver";
 constexpr TRgba kRed{255, 0, 0, 255};
 constexpr TRgba kBlue{0, 0, 255, 255};
 constexpr COLORREF kScreenRed = RGB(255, 0, 0), kScreenBlue = RGB(0, 0, 255), kScreenGreen = RGB(0, 255, 0);
@@ -29,41 +24,6 @@ struct TDisplaySetup : ::testing::Environment {
   void SetUp() override { UseUnmanagedWindows(); }
 };
 const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
-
-using TSettingsLines = std::map<std::string, std::string>;
-
-// "Nice Saver.scr" (marker 1) and "Nice Saver.ini" in the copy's folder, standing for the system
-// folder; the movies and "mpegdll.dll" in "Install\" beside it.
-struct TInstalledSaver {
-  TStubCopy copy;
-  std::string installFolder;
-  explicit TInstalledSaver(TSettingsLines settings, const std::vector<std::pair<std::string, TColourMovie>>& movies,
-                           const std::vector<std::string>& music = {})
-      : copy(TestName(), "Nice Saver.scr", 1) {
-    installFolder = copy.Folder() + "Install\\";
-    CreateDirectoryA(installFolder.c_str(), nullptr);
-    CopyFileA(WinePath(MPEGDLL_FILE).c_str(), (installFolder + "mpegdll.dll").c_str(), FALSE);
-    TSettingsLines all{{"MovieSize", "2"},       {"MovieQuality", "1"},  {"MovieSequence", "1"},
-                       {"MusicSequence", "1"},   {"ExitMouseMove", "0"}, {"ExitMouseClick", "0"},
-                       {"ExitKeyPress", "0"},    {"ShowCursor", "0"},    {"MovieBackgroundColor", "$0000FF00"},
-                       {"EnableTransparent", "0"}, {"TransparentValue", "20"}};
-    for (const auto& [key, value] : settings) all[key] = value;
-    std::string text = "[SaverInformation]\r\nName=Nice Saver\r\n[Settings]\r\n";
-    for (const auto& [key, value] : all) text += key + "=" + value + "\r\n";
-    text += "[FlashList]\r\n";
-    for (size_t i = 0; i < movies.size(); ++i) {
-      WriteColourMovie(installFolder + movies[i].first, movies[i].second);
-      text += "Flash" + std::to_string(i) + "=" + installFolder + movies[i].first + "\r\n";
-    }
-    text += "[MusicList]\r\n";
-    for (size_t i = 0; i < music.size(); ++i) text += "Music" + std::to_string(i) + "=" + installFolder + music[i] + "\r\n";
-    WriteWholeFile(copy.Folder() + "Nice Saver.ini", text);
-  }
-  HWND Start(const std::vector<std::string>& arguments = {"/s"}) {
-    copy.Start(arguments);
-    return WaitForTopWindow(kPlayerCaption, copy.ProcessId());
-  }
-};
 
 COLORREF ScreenPixel(int x, int y) {
   HDC screen = GetDC(nullptr);
