@@ -117,6 +117,17 @@ bool TShockwaveFlash::HandleMessage(TMessage& m) {
     case WM_CAPTURECHANGED:
       player.MouseButton(false);  // the press ends when another window takes the mouse
       break;
+    case WM_MOUSEWHEEL: {
+      // In lines, as many per notch as the system scrolls; turns of a fine wheel add up.
+      UINT linesPerNotch = 3;
+      if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &linesPerNotch, 0) || linesPerNotch == WHEEL_PAGESCROLL)
+        linesPerNotch = 3;
+      wheelTurned_ += GET_WHEEL_DELTA_WPARAM(m.wParam) * int(linesPerNotch);
+      int lines = wheelTurned_ / WHEEL_DELTA;
+      wheelTurned_ -= lines * WHEEL_DELTA;
+      if (lines) player.MouseWheel(lines);
+      break;
+    }
     case WM_KEYDOWN:
     case WM_KEYUP: {
       BYTE keys[256] = {};

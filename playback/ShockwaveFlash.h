@@ -10,8 +10,9 @@
 
 // The movie control: a child window that plays a movie with our own engine, with the members
 // the programs use of the Shockwave Flash control. Frames count from 0, as that control's did.
-// The pointer and the keys that reach the window go to the movie (its buttons, its mouse and
-// key events); a host keeps input from the movie by filtering it out before it is dispatched.
+// The pointer, the wheel and the keys that reach the window go to the movie (its buttons, its
+// mouse and key events); a host keeps input from the movie by filtering it out before it is
+// dispatched.
 class TShockwaveFlash : private TWindow {
 public:
   TShockwaveFlash(HWND parent, int left, int top, int width, int height);
@@ -57,4 +58,5 @@ private:
   double zoom_ = 1;
   bool trackingLeave_ = false;  // the window asked to hear the pointer leave
   bool redrawDue_ = false;  // input changed the movie since it was last drawn
+  int wheelTurned_ = 0;  // wheel turns not yet heard as whole lines, in WHEEL_DELTA units per line
 };

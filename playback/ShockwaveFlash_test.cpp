@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,18 +78,36 @@ std::string ThreeFrameMovie() {
 
 constexpr TRgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
 
+// _root.onMouseWheel = function (lines) { _root.y._x += lines * 10; }; Mouse.addListener(_root);
+std::vector<uint8_t> WheelMovesClipY() {
+  const std::vector<uint8_t> root = Join({Push({Str("_root")}), kGetVariable}), y = Join({root, Push({Str("y")}), Op(0x4E)});
+  const std::vector<uint8_t> body =
+      Join({y, Push({Str("_x")}), y, Push({Str("_x")}), Op(0x4E), Push({Str("lines")}), kGetVariable, Push({Num(10)}), Op(0x0C), kAdd2, Op(0x4F)});
+  TBitWriter head;
+  head.U8(0);  // no name
+  head.U16(1);
+  head.Str("lines");
+  head.U16(uint16_t(body.size()));
+  return Join({root, Push({Str("onMouseWheel")}), Long(0x9B, head.bytes), body, Op(0x4F), root,
+               Push({Num(1), Str("Mouse")}), kGetVariable, Push({Str("addListener")}), Op(0x52), Op(0x17)});
+}
+
 // A 100 x 100 pixel movie that stops on its first frame, with a button over (20, 20)..(60, 60):
-// red up, green over, blue down. The key "g" takes it to its second frame, yellow all over.
+// red up, green over, blue down. The key "g" takes it to its second frame, where clip "y" is
+// yellow all over. The wheel moves that clip sideways by ten pixels a line.
 std::string ButtonMovie() {
   const uint16_t keyG = uint16_t('g' << 9);
   const std::vector<uint8_t> toSecondFrame = Long(0x81, {1, 0});
   TTestPlace button = Placed(1, 10);
   button.hasMatrix = true;
   button.tx = button.ty = 400;
+  TTestPlace yellow = Placed(2, 5);
+  yellow.name = "y";
   std::vector<uint8_t> tags = Join({DefineShape3(1, {kRed}, {Box(0, 0, 800, 800)}), DefineShape3(2, {kGreen}, {Box(0, 0, 800, 800)}),
                                     DefineShape3(3, {kBlue}, {Box(0, 0, 800, 800)}), DefineShape3(4, {kYellow}, {Box(0, 0, 2000, 2000)}),
                                     DefineButton2(10, {{0x01, 1, 1}, {0x02, 2, 1}, {0x04, 3, 1}, {0x08, 1, 2}}, {{keyG, toSecondFrame}}),
-                                    PlaceObject2(button), DoAction(Op(0x07)), ShowFrame(), PlaceObject2(Placed(2, 4)), ShowFrame(), End()});
+                                    PlaceObject2(button), DoAction(Join({Op(0x07), WheelMovesClipY()})), ShowFrame(),
+                                    DefineSprite(5, 1, Join({PlaceObject2(Placed(1, 4)), ShowFrame()})), PlaceObject2(yellow), ShowFrame(), End()});
   return WriteMovie("button.swf", Movie(tags, 100, 100));
 }
 
@@ -233,6 +252,25 @@ TEST(ShockwaveFlash, TheMovieSeesThePointerAndTheKeys) {
   SendKeys({'G'});
   EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(control.Handle(), 5, 5) == RGB(255, 255, 0); }, 5000));
   EXPECT_EQ(control.FrameNum(), 1);
+  // A notch away from the user is three lines, towards the user minus three: the yellow clip
+  // moves by 30 pixels a notch. Turns of a fine wheel add up to whole lines.
+  const COLORREF white = RGB(255, 255, 255), yellow = RGB(255, 255, 0);
+  struct TTurn {
+    std::vector<short> deltas;
+    int x;  // where the clip is now
+    std::vector<std::pair<int, COLORREF>> shown;  // at these x in the top row
+  } turns[] = {
+    {{WHEEL_DELTA}, 30, {{27, white}, {33, yellow}}},
+    {{-WHEEL_DELTA, -WHEEL_DELTA}, -30, {{67, yellow}, {73, white}}},
+    {{WHEEL_DELTA / 2, WHEEL_DELTA / 2}, 0, {{3, yellow}, {97, yellow}}},
+  };
+  for (const TTurn& turn : turns) {
+    SCOPED_TRACE(turn.x);
+    for (short delta : turn.deltas) PostMessageA(control.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(40, 40));
+    EXPECT_TRUE(PumpUntil([&] {
+      return std::all_of(turn.shown.begin(), turn.shown.end(), [&](auto& p) { return ScreenPixel(control.Handle(), p.first, 5) == p.second; });
+    }, 5000));
+  }
 }
 
 // The control plays a movie's sound on the sound device (Wine's ALSA null device here) while its

@@ -527,10 +527,11 @@ void TAvm1::InstallClipMethods() {
   stage->SetOwn("align", "", kDontEnum);
 }
 
-void TAvm1::Broadcast(const char* broadcaster, const char* message) {
+void TAvm1::Broadcast(const char* broadcaster, const char* message, std::initializer_list<TAvmValue> arguments) {
   TAvmValue target = Get(global, broadcaster);
   if (!target.IsObject()) return;
-  TAvmValue args[] = {std::string(message)};
+  std::vector<TAvmValue> args{std::string(message)};
+  args.insert(args.end(), arguments.begin(), arguments.end());
   RunTopLevel(*player_.RootClip(), [&] { CallMethod(target, "broadcastMessage", args); });
 }
 

@@ -69,8 +69,8 @@ public:
   // A class's constructor run on the script object of a clip that exists already.
   void ConstructClip(TMovieClip& clip, TAvmObject* constructor);
   void CopyProperties(TMovieClip& clip, TAvmObject* from);  // the enumerable properties of `from`
-  // Calls broadcastMessage(message) of a global broadcaster such as Mouse or Key.
-  void Broadcast(const char* broadcaster, const char* message);
+  // Calls broadcastMessage(message, arguments...) of a global broadcaster such as Mouse or Key.
+  void Broadcast(const char* broadcaster, const char* message, std::initializer_list<TAvmValue> arguments = {});
   bool HandlesButtonEvents(TMovieClip& clip);  // has onPress, onRelease, ... methods
   bool Enabled(TMovieClip& clip);  // its `enabled` is not false
   void CollectGarbage();

@@ -10,9 +10,15 @@ namespace {
 
 std::vector<uint8_t> TraceText(const std::string& text) { return Join({Push({Str(text)}), kTrace}); }
 
-// target.name = function () { body }
-std::vector<uint8_t> SetMethod(const char* target, const char* name, const std::vector<uint8_t>& body) {
-  auto function = Long(0x9B, Join({{0}, {0, 0}, {uint8_t(body.size()), 0}}));
+// target.name = function (parameters...) { body }
+std::vector<uint8_t> SetMethod(const char* target, const char* name, const std::vector<uint8_t>& body,
+                               const std::vector<std::string>& parameters = {}) {
+  TBitWriter head;
+  head.U8(0);
+  head.U16(uint16_t(parameters.size()));
+  for (const std::string& parameter : parameters) head.Str(parameter);
+  head.U16(uint16_t(body.size()));
+  auto function = Long(0x9B, head.bytes);
   return Join({Push({Str(target)}), kGetVariable, Push({Str(name)}), function, body, Op(0x4F)});
 }
 
@@ -262,6 +268,35 @@ TEST(SwfButton, KeyConditionsKeyStateAndKeyListeners) {
   EXPECT_EQ(traced.Take(), "a\n");
   player.KeyDown('B', 'b');
   EXPECT_EQ(traced.Take(), "");
+}
+
+// Mouse listeners hear the wheel in lines with the innermost clip under the pointer, if any.
+TEST(SwfButton, MouseListenersHearTheWheel) {
+  auto traceWheel = Join({Push({Str("lines")}), kGetVariable, Push({Str(" ")}), kAdd2, Push({Str("target")}), kGetVariable, kAdd2, kTrace});
+  auto listen = Join({Push({Str("_root")}), kGetVariable, Push({Num(1), Str("Mouse")}), kGetVariable, Push({Str("addListener")}), Op(0x52), Op(0x17)});
+  TTestPlace box = Placed(1, 20);
+  box.name = "box";
+  auto movie = MovieOf(Movie(Join({Shapes(), DefineSprite(20, 1, Join({PlaceObject2(Placed(1, 1)), ShowFrame()})), PlaceObject2(box),
+                                   DoAction(Join({SetMethod("_root", "onMouseWheel", traceWheel, {"lines", "target"}), listen})),
+                                   ShowFrame(), End()})));
+  TTraced traced;
+  TSwfPlayer player(movie, traced.Sink());
+  struct TStep {
+    double x, y;  // stage twips; negative: the pointer left the window
+    int lines;
+    const char* heard;
+  } steps[] = {
+    {50, 50, 3, "3 _level0.box\n"},
+    {50, 50, -6, "-6 _level0.box\n"},
+    {300, 300, -3, "-3 undefined\n"},
+    {-1, -1, 1, "1 undefined\n"},
+  };
+  for (const TStep& step : steps) {
+    if (step.x < 0) player.MouseLeave();
+    else player.MouseMove(step.x, step.y);
+    player.MouseWheel(step.lines);
+    EXPECT_EQ(traced.Take(), step.heard) << step.x << ", " << step.y;
+  }
 }
 
 TEST(SwfButton, StateChangesPlayTheButtonsSounds) {

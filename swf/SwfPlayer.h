@@ -97,6 +97,7 @@ public:
   void MouseMove(double x, double y);
   void MouseButton(bool down);
   void MouseLeave();  // the pointer left the movie's window
+  void MouseWheel(int lines);  // turned away from the user: positive, in lines of text
   void KeyDown(int keyCode, int ascii);
   void KeyUp(int keyCode);
   bool PointerOnTarget() const { return !hovered_.expired(); }  // over a button or a clip acting as one
@@ -172,6 +173,7 @@ private:
   void QueueForAll(TClipEvent event, bool methods);
   void PointerChanged();
   TMovieClip* PointerTarget(TMovieClip& clip, const TSwfMatrix& world, int nesting);
+  TMovieClip* ClipUnderPointer(TMovieClip& clip, const TSwfMatrix& world, int nesting);
   bool Interactive(TMovieClip& clip, const TDisplayObject& object);
   bool ContentHit(const TMovieClip& clip, const TSwfMatrix& world, int nesting) const;
   bool CharacterHit(uint16_t characterId, const TSwfMatrix& world, int nesting) const;

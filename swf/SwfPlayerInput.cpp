@@ -114,6 +114,22 @@ TMovieClip* TSwfPlayer::PointerTarget(TMovieClip& clip, const TSwfMatrix& world,
   return nullptr;
 }
 
+// The innermost clip with something drawn under the pointer, topmost first.
+TMovieClip* TSwfPlayer::ClipUnderPointer(TMovieClip& clip, const TSwfMatrix& world, int nesting) {
+  if (nesting > kMaxClipNesting) return nullptr;
+  for (auto it = clip.displayList.rbegin(); it != clip.displayList.rend(); ++it) {
+    TDisplayObject& object = it->second;
+    if (!object.visible || object.clipDepth) continue;
+    TSwfMatrix m = world * object.matrix;
+    if (!object.clip) {
+      if (CharacterHit(object.characterId, m, 0)) return &clip;
+    } else if (TMovieClip* found = ClipUnderPointer(*object.clip, m, nesting + 1)) {
+      return found;
+    }
+  }
+  return nullptr;
+}
+
 // Shows the state a transition leads to, runs the button's actions for it in the clip that
 // holds the button, starts its sound, and raises the event for handlers.
 void TSwfPlayer::ButtonTransition(TMovieClip& target, uint16_t transition) {
@@ -208,6 +224,12 @@ void TSwfPlayer::MouseButton(bool down) {
     if (over) ButtonTransition(*over, over == pressed || TracksAsMenu(*over) ? kButtonOverDownToOverUp : kButtonIdleToOverUp);
   }
   RunActions();
+}
+
+// Mouse listeners hear the wheel with the clip under the pointer (undefined over nothing).
+void TSwfPlayer::MouseWheel(int lines) {
+  TMovieClip* over = pointerInside_ ? ClipUnderPointer(*root_, TSwfMatrix(), 0) : nullptr;
+  avm_->Broadcast("Mouse", "onMouseWheel", {lines, over ? TAvmValue(avm_->ClipObject(*over)) : TAvmValue()});
 }
 
 // Key presses also run the buttons' key conditions and the clips' keyPress handlers that name
