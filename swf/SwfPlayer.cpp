@@ -58,6 +58,12 @@ bool AnyClipPlaying(const TMovieClip& clip) {
 
 }  // namespace
 
+TMovieClip::~TMovieClip() {
+  if (liveCount) --*liveCount;
+  for (auto& [depth, child] : displayList)
+    if (child.clip) child.clip->parent = nullptr;
+}
+
 TSwfPlayer::TSwfPlayer(std::shared_ptr<const TSwfMovie> movie, std::function<void(const std::string&)> trace)
     : movie_(std::move(movie)), onTrace_(std::move(trace)) {
   avm_ = std::make_unique<TAvm1>(*this, movie_->header.version);

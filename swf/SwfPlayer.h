@@ -39,12 +39,12 @@ struct TDisplayObject {
 // A timeline instance: its playhead, play state and display list by depth.
 class TMovieClip : public std::enable_shared_from_this<TMovieClip> {
 public:
-  ~TMovieClip() { if (liveCount) --*liveCount; }
+  ~TMovieClip();
   std::shared_ptr<const TTimeline> timeline;
   int currentFrame = 0;  // 0-based
   bool playing = true;
   int nesting = 0;
-  TMovieClip* parent = nullptr;
+  TMovieClip* parent = nullptr;  // null once the parent is gone, for a clip kept alive longer
   std::map<int32_t, TDisplayObject> displayList;
   int32_t depth = 0;  // where it sits in its parent's list
   std::string name;

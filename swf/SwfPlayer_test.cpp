@@ -210,3 +210,29 @@ TEST(SwfPlayer, AnimatingWhileAnyTimelineCanMove) {
   EXPECT_TRUE(still.Playing());
   EXPECT_FALSE(still.Animating());
 }
+
+// A clip kept alive past its parent (by its own running script, or by a caller) lets go of the
+// parent that is gone; the script goes on without touching it.
+TEST(SwfPlayer, AClipOutlivingItsParentLetsGoOfIt) {
+  TTestPlace child = At(1, 10, 0, 0);
+  child.name = "child";
+  auto movieWith = [&](const std::vector<uint8_t>& childScript) {
+    std::vector<uint8_t> inner = DefineSprite(10, 1, Join({DoAction(childScript), ShowFrame(), End()}));
+    std::vector<uint8_t> outer = DefineSprite(11, 1, Join({PlaceObject2(child), ShowFrame(), End()}));
+    return MovieOf(Movie(Join({inner, outer, PlaceObject2(At(1, 11, 0, 0)), DoAction(kStop), ShowFrame(), RemoveObject2(1),
+                               ShowFrame(), End()})));
+  };
+  TSwfPlayer player(movieWith({}));
+  std::shared_ptr<TMovieClip> kept = player.Root().displayList.at(1).clip->displayList.at(1).clip;
+  ASSERT_TRUE(kept->parent);
+  player.GotoFrame(1);
+  EXPECT_TRUE(player.Root().displayList.empty());
+  EXPECT_EQ(kept->parent, nullptr);
+  // The child's script sends the root to the frame without its parent, then reads a variable.
+  const std::vector<uint8_t> toRoot = {0x8B, 2, 0, '/', 0}, back = {0x8B, 1, 0, 0};
+  std::string traced;
+  TSwfPlayer scripted(movieWith(Join({toRoot, GotoFrame(1), back, Push({Str("v")}), kGetVariable, kTrace})),
+                      [&](const std::string& line) { traced += line + "\n"; });
+  EXPECT_TRUE(scripted.Root().displayList.empty());
+  EXPECT_EQ(traced, "undefined\n");
+}
