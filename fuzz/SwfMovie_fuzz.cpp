@@ -1,6 +1,7 @@
 // Any bytes as a movie: reading, playing a few frames with the pointer crossing the stage, a
-// press and a key, and drawing them at every quality level must neither crash, hang nor grow
-// without bound.
+// press and a key, drawing them at every quality level, and decoding and mixing their sound must
+// neither crash, hang nor grow without bound.
+#include "MovieSound.h"
 #include "SwfRenderer.h"
 
 #include <exception>
@@ -16,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TSwfPlayer player(movie);
   TSwfRenderer renderer;
   TBgraImage image;
+  TMovieSound sound(movie->sounds);
+  TSoundCueTracker cues;
+  std::vector<TSoundCue> entered;
+  std::vector<int16_t> mixed(2 * kMixRate / 10);
   const TSwfRect& stage = movie->header.frameRect;
   for (int frame = 0; frame < 3; ++frame) {
     const double along = (frame + 1) / 4.0;
@@ -30,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.quality = frame;
     options.scaleMode = TScaleMode(frame);
     renderer.Render(player, options, image);
+    entered.clear();
+    cues.Collect(player, entered);
+    for (const TSoundCue& cue : entered) sound.Enter(cue);
+    for (const TSoundRequest& request : player.TakeSoundRequests()) sound.Apply(request);
+    sound.Mix(mixed.data(), mixed.size() / 2);
     player.Tick();
   }
   return 0;
