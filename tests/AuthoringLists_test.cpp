@@ -268,11 +268,15 @@ TEST(AuthoringLists, SaveAndOpenProjects) {
 
   q.Shortcut('S');
   ASSERT_TRUE(q.ChooseInDialog("Save As", project));
-  ASSERT_TRUE(WaitUntil([&] { return Exists(project); }));
-  std::string text = ReadWholeFile(project);
-  for (std::string line : {std::string("EnableMovieSound=0"), "Flash0=" + q.folder + "red.swf", "Flash1=" + q.folder + "player.exe",
-                           "Music0=" + q.folder + "song.mp3", std::string("SaverName=Caf\xe9 \x80 Saver")})
-    EXPECT_NE(text.find(line + "\r\n"), std::string::npos) << line;
+  // The file may be seen while it is still being written: wait for all of it.
+  const std::string lines[] = {"EnableMovieSound=0", "Flash0=" + q.folder + "red.swf", "Flash1=" + q.folder + "player.exe",
+                               "Music0=" + q.folder + "song.mp3", "SaverName=Caf\xe9 \x80 Saver"};
+  std::string text;
+  auto holdsEveryLine = [&] {
+    text = ReadWholeFile(project);
+    return std::all_of(std::begin(lines), std::end(lines), [&](const std::string& line) { return text.find(line + "\r\n") != std::string::npos; });
+  };
+  EXPECT_TRUE(WaitUntil(holdsEveryLine)) << text;
 
   ClickButton(q.Button("Clear", 0));
   ClickButton(q.Button("Clear", 1));
@@ -295,7 +299,10 @@ TEST(AuthoringLists, SaveAndOpenProjects) {
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));
   q.Shortcut('S');
   ASSERT_TRUE(q.ChooseInDialog("Save As", project, true));
-  ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(project).find("Flash1=") == std::string::npos; }));
+  ASSERT_TRUE(WaitUntil([&] {
+    std::string saved = ReadWholeFile(project);
+    return saved.find("Flash0=") != std::string::npos && saved.find("Flash1=") == std::string::npos;
+  }));
 
   WriteWholeFile(q.folder + "notes.qlp", "no project here");
   q.Shortcut('O');
