@@ -19,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBgraImage image;
   TMovieSound sound(movie->sounds);
   TSoundCueTracker cues;
-  std::vector<TSoundCue> entered;
   std::vector<int16_t> mixed(2 * kMixRate / 10);
   const TSwfRect& stage = movie->header.frameRect;
   for (int frame = 0; frame < 3; ++frame) {
@@ -35,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.quality = frame;
     options.scaleMode = TScaleMode(frame);
     renderer.Render(player, options, image);
-    entered.clear();
-    cues.Collect(player, entered);
-    for (const TSoundCue& cue : entered) sound.Enter(cue);
-    for (const TSoundRequest& request : player.TakeSoundRequests()) sound.Apply(request);
+    sound.Follow(player, cues);
     sound.Mix(mixed.data(), mixed.size() / 2);
     player.Tick();
   }

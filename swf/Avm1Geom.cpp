@@ -179,36 +179,32 @@ TAvmValue RectIsEmpty(TAvm1& m, const TAvmValue& self, TArgs) {
   return s.Le(s.Get(self, "width"), 0.0) || s.Le(s.Get(self, "height"), 0.0);
 }
 
-TAvmValue RectLeft(TAvm1& m, const TAvmValue& self, TArgs) { return TOps{m}.Get(self, "x"); }
-TAvmValue RectSetLeft(TAvm1& m, const TAvmValue& self, TArgs args) {
+// A rectangle's sides along one axis: the start moves with the size keeping the end, the end
+// changes the size only.
+struct TAxis {
+  const char* position;
+  const char* size;
+};
+constexpr TAxis kAcross{"x", "width"}, kDown{"y", "height"};
+
+template <const TAxis& A>
+TAvmValue RectStart(TAvm1& m, const TAvmValue& self, TArgs) { return TOps{m}.Get(self, A.position); }
+template <const TAxis& A>
+TAvmValue RectSetStart(TAvm1& m, const TAvmValue& self, TArgs args) {
   TOps s{m};
-  s.Set(self, "width", s.Add(s.Get(self, "width"), s.Sub(s.Get(self, "x"), Arg(args, 0))));
-  s.Set(self, "x", Arg(args, 0));
+  s.Set(self, A.size, s.Add(s.Get(self, A.size), s.Sub(s.Get(self, A.position), Arg(args, 0))));
+  s.Set(self, A.position, Arg(args, 0));
   return TAvmValue();
 }
-TAvmValue RectRight(TAvm1& m, const TAvmValue& self, TArgs) {
+template <const TAxis& A>
+TAvmValue RectEnd(TAvm1& m, const TAvmValue& self, TArgs) {
   TOps s{m};
-  return s.Add(s.Get(self, "x"), s.Get(self, "width"));
+  return s.Add(s.Get(self, A.position), s.Get(self, A.size));
 }
-TAvmValue RectSetRight(TAvm1& m, const TAvmValue& self, TArgs args) {
+template <const TAxis& A>
+TAvmValue RectSetEnd(TAvm1& m, const TAvmValue& self, TArgs args) {
   TOps s{m};
-  s.Set(self, "width", s.Sub(Arg(args, 0), s.Get(self, "x")));
-  return TAvmValue();
-}
-TAvmValue RectTop(TAvm1& m, const TAvmValue& self, TArgs) { return TOps{m}.Get(self, "y"); }
-TAvmValue RectSetTop(TAvm1& m, const TAvmValue& self, TArgs args) {
-  TOps s{m};
-  s.Set(self, "height", s.Add(s.Get(self, "height"), s.Sub(s.Get(self, "y"), Arg(args, 0))));
-  s.Set(self, "y", Arg(args, 0));
-  return TAvmValue();
-}
-TAvmValue RectBottom(TAvm1& m, const TAvmValue& self, TArgs) {
-  TOps s{m};
-  return s.Add(s.Get(self, "y"), s.Get(self, "height"));
-}
-TAvmValue RectSetBottom(TAvm1& m, const TAvmValue& self, TArgs args) {
-  TOps s{m};
-  s.Set(self, "height", s.Sub(Arg(args, 0), s.Get(self, "y")));
+  s.Set(self, A.size, s.Sub(Arg(args, 0), s.Get(self, A.position)));
   return TAvmValue();
 }
 TAvmValue RectTopLeft(TAvm1& m, const TAvmValue& self, TArgs) {
@@ -661,8 +657,8 @@ void TAvm1::InstallGeom() {
        {"intersects", RectIntersects}, {"union", RectUnion}, {"equals", RectEquals}, {"toString", RectToString}}, 0);
   TAvmObject* rectProto = Get(rectangle, "prototype").object;
   const std::pair<const char*, TAccessor> rectAccessors[] = {
-      {"left", {RectLeft, RectSetLeft}},       {"right", {RectRight, RectSetRight}},
-      {"top", {RectTop, RectSetTop}},          {"bottom", {RectBottom, RectSetBottom}},
+      {"left", {RectStart<kAcross>, RectSetStart<kAcross>}}, {"right", {RectEnd<kAcross>, RectSetEnd<kAcross>}},
+      {"top", {RectStart<kDown>, RectSetStart<kDown>}},      {"bottom", {RectEnd<kDown>, RectSetEnd<kDown>}},
       {"topLeft", {RectTopLeft, RectSetTopLeft}}, {"bottomRight", {RectBottomRight, RectSetBottomRight}},
       {"size", {RectSize, RectSetSize}}};
   for (auto& [name, accessor] : rectAccessors) DefineAccessor(*this, rectProto, name, accessor, 0);

@@ -135,20 +135,23 @@ void TMovieSound::Apply(const TSoundRequest& request) {
   }
 }
 
+void TMovieSound::Follow(TSwfPlayer& player, TSoundCueTracker& tracker) {
+  std::vector<TSoundCue> cues;
+  tracker.Collect(player, cues);
+  for (const TSoundCue& cue : cues) Enter(cue);
+  for (const TSoundRequest& request : player.TakeSoundRequests()) Apply(request);
+}
+
 std::vector<int16_t> MixMovie(const TSwfData& data, int frames) {
   auto movie = std::make_shared<const TSwfMovie>(DecodeMovie(data));
   TSwfPlayer player(movie);
   TMovieSound sound(movie->sounds);
   TSoundCueTracker tracker;
-  std::vector<TSoundCue> cues;
   const double rate = data.header.frameRate > 0 ? data.header.frameRate : 12;
   std::vector<int16_t> out;
   for (int frame = 0; frame < frames; ++frame) {
     if (frame > 0) player.Tick();
-    cues.clear();
-    tracker.Collect(player, cues);
-    for (const TSoundCue& cue : cues) sound.Enter(cue);
-    for (const TSoundRequest& request : player.TakeSoundRequests()) sound.Apply(request);
+    sound.Follow(player, tracker);
     // Frame f covers the output from f / rate seconds on, rounded to whole samples.
     size_t from = out.size() / 2, to = size_t(std::llround((frame + 1) * kMixRate / rate));
     out.resize(2 * to, 0);

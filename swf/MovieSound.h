@@ -57,6 +57,9 @@ public:
   // A sound by its id, as a script's sound object or a button would start it.
   void StartSound(uint16_t soundId, const TSoundInfo& info, uint32_t owner = 0);
   void Apply(const TSoundRequest& request);
+  // Takes what the player did since the last call: the frames its timelines entered, as the
+  // tracker finds them, and what its scripts asked of the sound.
+  void Follow(TSwfPlayer& player, TSoundCueTracker& tracker);
   void StopAll() { mixer_.StopAll(); }
   // Adds frames * 2 samples (44.1 kHz, left and right) to out.
   void Mix(int16_t* out, size_t frames) { mixer_.Mix(out, frames); }

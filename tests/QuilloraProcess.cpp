@@ -123,13 +123,7 @@ std::string TQuilloraProcess::TopCaptions() const {
 }
 
 std::vector<std::string> TQuilloraProcess::Copies() const {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((folder + "TmpFlash*.swf").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
-  while (FindNextFileA(find, &found));
-  FindClose(find);
+  std::vector<std::string> names = FileNamesMatching(folder + "TmpFlash*.swf");
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -73,17 +73,6 @@ double ToneAmplitude(const float* block, size_t count, int hz, int rate) {
   return 2 * std::hypot(re, im) / weights;
 }
 
-std::vector<std::string> StreamFiles(const std::string& firstStream) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((firstStream + "*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
-  while (FindNextFileA(find, &found));
-  FindClose(find);
-  return names;
-}
-
 }  // namespace
 
 TSoundCapture::TSoundCapture() {
@@ -92,16 +81,16 @@ TSoundCapture::TSoundCapture() {
   firstStream_ = WinePath(name);
   folder_ = firstStream_.substr(0, firstStream_.rfind('\\') + 1);
   CreateDirectoryA(folder_.c_str(), nullptr);
-  for (const std::string& stream : StreamFiles(firstStream_)) DeleteFileA((folder_ + stream).c_str());
+  for (const std::string& stream : FileNamesMatching(firstStream_ + "*")) DeleteFileA((folder_ + stream).c_str());
 }
 
 void TSoundCapture::Mark() {
-  for (const std::string& name : StreamFiles(firstStream_)) marked_.insert(name);
+  for (const std::string& name : FileNamesMatching(firstStream_ + "*")) marked_.insert(name);
 }
 
 std::vector<TStreamHeard> TSoundCapture::Heard(const std::vector<int>& tones) const {
   std::vector<TStreamHeard> heard;
-  for (const std::string& name : StreamFiles(firstStream_)) {
+  for (const std::string& name : FileNamesMatching(firstStream_ + "*")) {
     if (marked_.count(name)) continue;
     TWave wave = ParseWave(ReadWholeFile(folder_ + name));
     if (wave.rate <= 0) continue;  // opened, nothing written yet

@@ -38,4 +38,6 @@ private:
 
 std::string BuiltStubPath();
 std::string ReadWholeFile(const std::string& path);
+// The names (without folder) of the files matching a pattern such as "C:\\dir\\a*.swf", as found.
+std::vector<std::string> FileNamesMatching(const std::string& pattern);
 void WriteWholeFile(const std::string& path, const std::string& content);
