@@ -10,13 +10,11 @@
 #include "Handle.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
+#include "StubContext.h"
 #include "Theme.h"
 #include "unConfig.h"
 #include "unInstaller.h"
 #include "unPlayer.h"
-
-bool PreviewMode = false;
-HWND HostWindow = nullptr;
 
 namespace {
 
@@ -79,19 +77,6 @@ void RunPlayerMode(const std::string& programPath, const TSaverSwitch& saverSwit
 
 }  // namespace
 
-std::string GetProgramPath() {
-  std::string path(MAX_PATH, '\0');
-  for (;;) {
-    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
 // The last byte of the program file selects the mode: exactly 1 is the screen saver.
 bool IsPlayerModeFile(const std::string& programPath) {
   TFileHandle file(CreateFileA(programPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -104,20 +89,6 @@ bool IsPlayerModeFile(const std::string& programPath) {
   DWORD read = 0;
   if (!ReadFile(file.Get(), &marker, 1, &read, nullptr) || read != 1) return false;
   return marker == 1;
-}
-
-// The system may start a saver under its short 8.3 path; the long form gives the real name.
-std::string GetLongFileName(const std::string& path) {
-  using TGetLongPathName = DWORD(WINAPI*)(LPCSTR, LPSTR, DWORD);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto function = kernel ? reinterpret_cast<TGetLongPathName>(
-                               reinterpret_cast<void*>(GetProcAddress(kernel, "GetLongPathNameA")))
-                         : nullptr;
-  if (!function) return path;
-  char buffer[MAX_PATH] = "";
-  DWORD length = function(path.c_str(), buffer, sizeof buffer);
-  if (length >= sizeof buffer) return {};
-  return std::string(buffer, length);
 }
 
 // The file name's text before its first "." followed by "Quillora": "my.saver.scr" gives
@@ -157,17 +128,6 @@ TSaverSwitch ParseSaverSwitch(const std::vector<std::string>& arguments) {
     result.handleText = arguments[1];
   return result;
 }
-
-// The saver's description file: the program path with ".ini" for its extension. The long form
-// is used, as the system's screen-saver setting holds the 8.3 path: a saver started as
-// "NICESA~1.SCR" still reads "Nice Saver.ini", the file its installer and its dialog write.
-std::string DescriptionFileFor(const std::string& programPath) {
-  std::string longPath = GetLongFileName(programPath);
-  return ChangeFileExt(longPath.empty() ? programPath : longPath, ".ini");
-}
-
-// The one way the player and the configuration dialog find the running saver's description.
-std::string GetDescriptionFile() { return DescriptionFileFor(GetProgramPath()); }
 
 std::string WorkingFolderFor(const std::string& tempFolder) {
   return IncludeTrailingBackslash(tempFolder) + kWorkingFolderName;

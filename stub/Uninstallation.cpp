@@ -10,7 +10,7 @@
 #include "IniText.h"
 #include "PathUtil.h"
 #include "SaverPath.h"
-#include "StubEntry.h"
+#include "StubContext.h"
 #include "TextUtil.h"
 #include "UninstallEntry.h"
 

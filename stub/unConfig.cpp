@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "HomePage.h"
-#include "StubEntry.h"
+#include "StubContext.h"
 #include "Theme.h"
 
 namespace {

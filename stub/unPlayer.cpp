@@ -1,6 +1,6 @@
 #include "unPlayer.h"
 
-#include "StubEntry.h"
+#include "StubContext.h"
 
 namespace {
 
