@@ -6,6 +6,7 @@
 #include "FileError.h"
 #include "Folders.h"
 #include "IniText.h"
+#include "InstallTarget.h"
 #include "Package.h"
 #include "PathUtil.h"
 #include "SaverPath.h"
@@ -56,20 +57,34 @@ public:
   void FailSystem(const std::string& step, unsigned long code) { Fail(step, SystemErrorText(code), IsRightsError(code)); }
 
   bool CopyStep(const std::string& step, const std::string& source, const std::string& target) {
+    written.push_back(target);
     if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return true;
     FailSystem(step, GetLastError());
     return false;
   }
 
-  bool CreateInstallFolder() {
-    if (!IsSaverName(name)) {
-      Fail("Check the screen saver name", "\"" + name + "\" cannot be used as a file name");
-      return false;
+  bool CheckName() {
+    if (IsSaverName(name)) {
+      installFolder = desktop.ProgramFilesDir + name + "\\";
+      return true;
     }
-    installFolder = desktop.ProgramFilesDir + name + "\\";
+    Fail("Check the screen saver name", "\"" + name + "\" cannot be used as a file name");
+    return false;
+  }
+
+  // Another program's entry of the name refuses the saver; another's files need the user's yes.
+  bool CheckTarget(const std::function<bool(const std::string&)>& confirm) {
+    TInstallTarget target = CheckInstallTarget(name, installFolder);
+    if (target.state == itsForeignEntry) Fail("Check the list of installed programs", target.text);
+    if (target.state == itsForeignFiles && !confirm(target.text)) result.declined = true;
+    return target.state == itsFree || (target.state == itsForeignFiles && !result.declined);
+  }
+
+  bool CreateInstallFolder() {
     if (FolderExists(installFolder)) return true;
     unsigned long code = desktop.CreateFolder(installFolder);
-    if (code == 0) return true;
+    createdFolder = code == 0;
+    if (createdFolder) return true;
     FailSystem("Create the install folder " + Quoted(installFolder), code);
     return false;
   }
@@ -86,6 +101,10 @@ public:
       return false;
     }
     ini.Parse(ReplaceTextIgnoringCase(ini.Text(), sources.WorkFolder, installFolder));
+    // The saver plays the copies, so it does not go silent when the author moves the originals.
+    for (size_t j = 0; j < project.MusicFiles.size(); ++j)
+      if (std::string copy = MusicCopyName(project.MusicFiles[j]); !copy.empty())
+        ini.WriteString("MusicList", "Music" + IntToStr((long long)j), installFolder + copy);
     if (ini.SaveToFile(description)) return true;
     Fail(step, "the file cannot be written");
     return false;
@@ -124,40 +143,49 @@ public:
     }
   }
 
+  // A music file's copy in the install folder: its own name, unless that is no plain name or one
+  // of the saver's own files (empty then).
+  static std::string MusicCopyName(const std::string& music) {
+    std::string fileName = ExtractFileName(music);
+    bool own = false;
+    for (const char* ownName : kOwnNames) own = own || SameText(fileName, ownName);
+    return IsPlainFileName(fileName) && !own ? fileName : std::string();
+  }
+
   // Under their own names; a later file of the same name replaces an earlier one.
   void CopyMusic() {
     for (const std::string& music : project.MusicFiles) {
       std::string step = "Copy the music " + Quoted(music);
-      std::string fileName = ExtractFileName(music);
-      bool own = false;
-      for (const char* ownName : kOwnNames) own = own || SameText(fileName, ownName);
-      if (!IsPlainFileName(fileName) || own) Fail(step, Quoted(fileName) + " cannot be used as a file name there");
+      std::string fileName = MusicCopyName(music);
+      if (fileName.empty()) Fail(step, Quoted(ExtractFileName(music)) + " cannot be used as a file name there");
       else CopyStep(step, music, installFolder + fileName);
     }
   }
 
-  void CopyProgramFiles() {
+  // Without its uninstaller the saver could not be removed again: that copy must work.
+  bool CopyProgramFiles() {
     CopyStep("Copy " + Quoted(kAudioLibrary), sources.ProgramFolder + kAudioLibrary, installFolder + kAudioLibrary);
-    CopyStep("Write the uninstaller " + Quoted(installFolder + kUninstaller), sources.ProgramFolder + kStubFile,
-             installFolder + kUninstaller);
     CopyStep("Copy the theme file " + Quoted(kThemeFile), sources.ProgramFolder + kThemeFile, installFolder + kThemeFile);
+    return CopyStep("Write the uninstaller " + Quoted(installFolder + kUninstaller), sources.ProgramFolder + kStubFile,
+                    installFolder + kUninstaller);
   }
 
-  // Without the key nothing points at the uninstaller, so the saver is not made current.
+  // Without the entry nothing points at the uninstaller: the saver is not kept.
   bool WriteUninstallEntry() {
     std::string step = "Write the uninstall entry " + Quoted(name);
-    switch (desktop.WriteUninstallEntry(name, installFolder)) {
-      case uerWritten:
-        result.uninstallEntryWritten = true;
-        return true;
-      case uerKeyNotCreated:
-        Fail(step, "the key cannot be created", true);
-        return false;
-      case uerWriteFailed:
-        Fail(step, "its values cannot be written");
-        return true;
-    }
-    return true;
+    TUninstallEntryResult entry = desktop.WriteUninstallEntry(name, installFolder);
+    entryWritten = entry != uerKeyNotCreated;
+    result.uninstallEntryWritten = entry == uerWritten;
+    if (entry == uerKeyNotCreated) Fail(step, "the key cannot be created", true);
+    if (entry == uerWriteFailed) Fail(step, "its values cannot be written");
+    return entry == uerWritten;
+  }
+
+  // Removes what this run wrote: its files, the entry, the install folder when it made it.
+  void RollBack() {
+    for (auto file = written.rbegin(); file != written.rend(); ++file) DeleteFileA(file->c_str());
+    if (entryWritten) desktop.DeleteUninstallEntry(name);
+    if (createdFolder) RemoveDirectoryA(installFolder.substr(0, installFolder.size() - 1).c_str());
   }
 
 private:
@@ -165,6 +193,8 @@ private:
   const TSaverSources& sources;
   const TSaverDesktop& desktop;
   std::string name, installFolder, description;
+  std::vector<std::string> written;
+  bool createdFolder = false, entryWritten = false;
 };
 
 }  // namespace
@@ -176,31 +206,43 @@ TSaverDesktop SystemDesktop() {
             return CreateDirectoryA(folder.c_str(), nullptr) ? 0 : GetLastError();
           },
           WriteUninstallEntry,
+          DeleteUninstallEntry,
           CreateSaverShortcut,
           [](std::string_view saverName) { MakeCurrentScreenSaver(saverName); }};
 }
 
-// The install folder is created one level deep. The saver program and its description must be
-// written, or the sequence stops there; a movie, music or program file that cannot be copied is
-// listed and the rest goes on.
+// The install folder is created one level deep. The description, the saver program, the
+// uninstaller and the uninstall entry must be written, or what the run wrote is removed again; a
+// movie, music or program file that cannot be copied is listed and the rest goes on.
 TSetSaverResult SetAsCurrentSaver(const TSaverProject& project, const TSettings& settings, const TSaverSources& sources,
-                                  const TSaverDesktop& desktop, const std::function<void()>& processMessages) {
+                                  const TSaverDesktop& desktop, const std::function<void()>& processMessages,
+                                  const std::function<bool(const std::string& question)>& confirm) {
   TSetSaverRun run(project, sources, desktop);
   run.result.stopped = true;
+  if (!run.CheckName() || !run.CheckTarget(confirm) || !run.CreateInstallFolder()) return run.result;
+  bool needed = false;
   try {
-    if (!run.CreateInstallFolder() || !run.WriteDescription(settings) || !run.CopyDescriptions()) return run.result;
-    processMessages();
-    if (!run.WriteSaverProgram()) return run.result;
-    processMessages();
-    run.CopyMovies();
-    processMessages();
-    run.CopyMusic();
-    processMessages();
-    run.CopyProgramFiles();
-    processMessages();
-    if (!run.WriteUninstallEntry()) return run.result;
+    needed = run.WriteDescription(settings) && run.CopyDescriptions();
+    if (needed) {
+      processMessages();
+      needed = run.WriteSaverProgram();
+    }
+    if (needed) {
+      processMessages();
+      run.CopyMovies();
+      processMessages();
+      run.CopyMusic();
+      processMessages();
+      needed = run.CopyProgramFiles();
+      processMessages();
+    }
+    needed = needed && run.WriteUninstallEntry();
   } catch (const TFileError& error) {
     run.Fail("Set the screen saver", error.what());
+    needed = false;
+  }
+  if (!needed) {
+    run.RollBack();
     return run.result;
   }
   run.result.stopped = false;

@@ -18,6 +18,7 @@ struct TSaverDesktop {
   // 0 or the system's error code.
   std::function<unsigned long(const std::string& folder)> CreateFolder;
   std::function<TUninstallEntryResult(std::string_view saverName, std::string_view installFolder)> WriteUninstallEntry;
+  std::function<bool(std::string_view saverName)> DeleteUninstallEntry;
   std::function<void(std::string_view saverName)> CreateSaverShortcut;
   std::function<void(std::string_view saverName)> MakeCurrentScreenSaver;
 };
@@ -41,15 +42,19 @@ struct TSetSaverResult {
   // The saver program and its description are in place and the uninstall entry was written.
   bool Succeeded() const { return uninstallEntryWritten && failures.empty(); }
   bool uninstallEntryWritten = false;
-  // The sequence stopped at a failure: the saver was not made current.
+  // The sequence stopped at a failure: what it wrote was removed again, the saver not made current.
   bool stopped = false;
+  // The user chose not to install into a folder that holds other files: nothing was written.
+  bool declined = false;
   std::vector<TSetSaverFailure> failures;
 };
 
-// Runs the whole sequence; processMessages lets the window repaint between groups of copies.
-// Names from the project lead no write outside the saver's own items.
+// Runs the whole sequence; processMessages lets the window repaint between groups of copies, and
+// confirm asks the user a yes-or-no question. Names from the project lead no write outside the
+// saver's own items, and nothing of another program is taken over.
 TSetSaverResult SetAsCurrentSaver(const TSaverProject& project, const TSettings& settings, const TSaverSources& sources,
-                                  const TSaverDesktop& desktop, const std::function<void()>& processMessages);
+                                  const TSaverDesktop& desktop, const std::function<void()>& processMessages,
+                                  const std::function<bool(const std::string& question)>& confirm);
 
 struct TSetSaverMessage {
   std::string text;

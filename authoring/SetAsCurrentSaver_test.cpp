@@ -10,6 +10,7 @@
 #include "DesktopTestUtil.h"
 #include "IniText.h"
 #include "TestFiles.h"
+#include "UninstallEntry.h"
 
 namespace {
 
@@ -86,12 +87,19 @@ public:
       calls.push_back("entry " + std::string(name) + " " + std::string(folder));
       return entryResult;
     };
+    desktop.DeleteUninstallEntry = [this](std::string_view name) {
+      calls.push_back("delete entry " + std::string(name));
+      return true;
+    };
     desktop.CreateSaverShortcut = [this](std::string_view name) { calls.push_back("shortcut " + std::string(name)); };
     desktop.MakeCurrentScreenSaver = [this](std::string_view name) { calls.push_back("current " + std::string(name)); };
   }
 
   TSetSaverResult Run() {
-    return SetAsCurrentSaver(project, settings, sources, desktop, [this] { ++repaints; });
+    return SetAsCurrentSaver(project, settings, sources, desktop, [this] { ++repaints; }, [this](const std::string& question) {
+      questions.push_back(question);
+      return answer;
+    });
   }
 
   std::string base, app, programFiles, system, install;
@@ -100,7 +108,8 @@ public:
   TSaverSources sources;
   TSaverDesktop desktop;
   TUninstallEntryResult entryResult = uerWritten;
-  std::vector<std::string> calls;
+  std::vector<std::string> calls, questions;
+  bool answer = true;
   int repaints = 0;
 };
 
@@ -132,8 +141,9 @@ TEST_F(SetAsCurrentSaverTest, WritesEveryItemOfTheSaver) {
   TIniText ini;
   ini.Parse(description);
   EXPECT_EQ(ReadListValues(ini, "FlashList"), (std::vector<std::string>{install + "TmpFlash3.swf", install + "TmpFlash4.swf"}));
+  // The music as installed, so the saver does not go silent when the originals move.
   EXPECT_EQ(ReadListValues(ini, "MusicList"),
-            (std::vector<std::string>{base + "Sounds\\song.mp3", base + "Other\\song.mp3", install + "tune.wav"}));
+            (std::vector<std::string>{install + "song.mp3", install + "song.mp3", install + "tune.wav"}));
   EXPECT_EQ(ini.ReadString("SaverInformation", "SaverName"), kSaverName);
   EXPECT_EQ(ini.ReadString("SaverInformation", "InstallFile"), "");
   EXPECT_EQ(description.find("App Caf"), std::string::npos);
@@ -166,10 +176,13 @@ TEST_F(SetAsCurrentSaverTest, FailuresAreReportedWithTheirStep) {
       {"no rights for the install folder",
        [](auto& t) { t.desktop.CreateFolder = [](const std::string&) -> unsigned long { return ERROR_ACCESS_DENIED; }; },
        true, false, false, true, "Set screen saver failed.", "Create the install folder"},
-      {"no rights for the uninstall key", [](auto& t) { t.entryResult = uerKeyNotCreated; }, true, true, false, true,
+      {"no rights for the uninstall key", [](auto& t) { t.entryResult = uerKeyNotCreated; }, true, false, false, true,
        "Set screen saver failed.", "Write the uninstall entry"},
-      {"uninstall values not written", [](auto& t) { t.entryResult = uerWriteFailed; }, false, true, true, false,
-       "The screen saver was set, but these steps failed:", "Write the uninstall entry"},
+      {"uninstall values not written", [](auto& t) { t.entryResult = uerWriteFailed; }, true, false, false, false,
+       "Set screen saver failed.", "Write the uninstall entry"},
+      // A folder in its place denies access, as missing rights would.
+      {"no uninstaller written", [](auto& t) { MakeFolder(MakeFolder(t.install) + "Uninstall.exe"); },
+       true, false, false, true, "Set screen saver failed.", "Write the uninstaller"},
       {"no stub beside the program", [](auto& t) { DeleteFileA((t.app + "Installer.bpk").c_str()); }, true, false,
        false, false, "Set screen saver failed.", "Write the saver program"},
       {"a movie without its copy", [](auto& t) { DeleteFileA((t.app + "TmpFlash4.swf").c_str()); }, false, true, true,
@@ -195,6 +208,14 @@ TEST_F(SetAsCurrentSaverTest, FailuresAreReportedWithTheirStep) {
     EXPECT_TRUE(message.warning);
     EXPECT_TRUE(message.text.starts_with(std::string(c.start) + "\r\n\r\n" + c.step)) << message.text;
     EXPECT_EQ(message.text.find("Administrator rights are needed") != std::string::npos, c.rightsNeeded) << message.text;
+    // A stopped run leaves nothing of the saver: no file, no folder it made, no entry it wrote.
+    if (c.stopped) {
+      EXPECT_EQ(EntryCount(system), 0u);
+      EXPECT_TRUE(EntryCount(programFiles) == 0 || EntryCount(install) == 1) << "only the obstacle stays";
+      bool entryCreated = std::find(calls.begin(), calls.end(), "entry " + project.SaverName + " " + install) != calls.end() &&
+                          entryResult != uerKeyNotCreated;
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), "delete entry " + project.SaverName), entryCreated ? 1 : 0);
+    }
     // Nothing ever lands beside the folders the saver owns.
     EXPECT_FALSE(FileExists(base + "Evil.scr"));
     EXPECT_FALSE(FileExists(base + "Evil"));
@@ -203,6 +224,40 @@ TEST_F(SetAsCurrentSaverTest, FailuresAreReportedWithTheirStep) {
   // Refused before the folder: not a file anywhere.
   EXPECT_EQ(EntryCount(programFiles), 0u);
   EXPECT_EQ(EntryCount(system), 0u);
+}
+
+// Another program's entry of the name stops the run before anything is written; a folder of
+// someone else's files is used only when the user says yes.
+TEST_F(SetAsCurrentSaverTest, TakesOverNothingOfAnotherProgram) {
+  const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + kSaverName;
+  ASSERT_EQ(WriteUninstallEntry(kSaverName, "D:\\Other\\"), uerWritten);
+  TSetSaverResult result = Run();
+  RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+  EXPECT_TRUE(result.stopped);
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_NE(result.failures[0].error.find("D:\\Other\\Uninstall.exe"), std::string::npos) << result.failures[0].error;
+  EXPECT_EQ(EntryCount(programFiles), 0u);
+  EXPECT_EQ(EntryCount(system), 0u);
+  EXPECT_TRUE(calls.empty());
+
+  MakeFolder(install);
+  WriteText(install + "holiday.jpg", "JFIF");
+  answer = false;
+  result = Run();
+  EXPECT_TRUE(result.declined);
+  EXPECT_TRUE(result.failures.empty());
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find(install), std::string::npos) << questions[0];
+  EXPECT_EQ(EntryCount(install), 1u);
+  EXPECT_EQ(EntryCount(system), 0u);
+
+  answer = true;
+  EXPECT_TRUE(Run().Succeeded());
+  EXPECT_EQ(ReadText(install + "holiday.jpg"), "JFIF");
+  // Once the saver is there, running again asks nothing.
+  questions.clear();
+  EXPECT_TRUE(Run().Succeeded());
+  EXPECT_TRUE(questions.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "ByteStream.h"
@@ -12,9 +13,11 @@
 #include "IniText.h"
 #include "PackageStream.h"
 #include "PathUtil.h"
+#include "SaverFiles.h"
 #include "SaverPath.h"
 #include "SaverProject.h"
 #include "Shortcut.h"
+#include "SystemError.h"
 #include "TextUtil.h"
 #include "UninstallEntry.h"
 
@@ -61,6 +64,34 @@ TPackageReader OpenPackage(const std::string& packageFile) {
 [[noreturn]] void Refuse(const std::string& why) { throw TFileError("This installer is damaged or unsafe: " + why); }
 
 bool FileExistsAt(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The folder above, ending in a backslash; empty above a drive root or a share.
+std::string ParentFolder(const std::string& folder) {
+  size_t last = folder.size() >= 2 ? folder.rfind('\\', folder.size() - 2) : std::string::npos;
+  return last == std::string::npos ? std::string() : folder.substr(0, last + 1);
+}
+
+// Removes the empty levels from folder up to top, deepest first; levels never made are passed
+// over, and a level that holds anything stays with everything above it.
+void RemoveEmptyLevels(const std::string& folder, const std::string& top) {
+  if (top.empty()) return;
+  for (std::string level = folder; level.size() >= top.size(); level = ParentFolder(level))
+    if (FolderExists(level) && !RemoveDirectoryA(level.substr(0, level.size() - 1).c_str())) return;
+}
+
+// Makes the folder with its missing parents and gives back the topmost level made. A folder that
+// cannot be made leaves nothing behind.
+std::string MakeInstallFolder(const std::string& folder) {
+  std::string top;
+  for (std::string level = folder; !level.empty() && !FolderExists(level); level = ParentFolder(level)) top = level;
+  if (top.empty()) return top;
+  if (!CreateFolderPath(folder) || !FolderExists(folder)) {
+    DWORD code = GetLastError();
+    RemoveEmptyLevels(folder, top);
+    throw TFileError("Nothing was installed: the folder \"" + folder + "\" cannot be created. " + SystemErrorText(code));
+  }
+  return top;
+}
 
 std::string Numbered(const char* stem, long long n, const std::string& extension) {
   return stem + IntToStr(n) + extension;
@@ -114,7 +145,15 @@ void TPackageInstall::BeginStep(const std::string& text, bool processMessages) {
 
 void TPackageInstall::Fail(const std::string& step, const std::string& error) { failures.push_back({step, error}); }
 
-void TPackageInstall::ExtractEntry(size_t index, const std::string& target) const { reader.ExtractEntry(index, target); }
+void TPackageInstall::ExtractEntry(size_t index, const std::string& target) {
+  written.push_back(target);
+  reader.ExtractEntry(index, target);
+}
+
+void TPackageInstall::CopyStubImage(const std::string& target, bool playerMode) {
+  written.push_back(target);
+  reader.CopyStubImage(target, playerMode);
+}
 
 bool TPackageInstall::ExtractStep(size_t index, const std::string& target) {
   try {
@@ -143,9 +182,15 @@ bool TPackageInstall::InstallDescription() {
   return ExtractStep(kDescriptionEntry, installFolder + kDescriptionName);
 }
 
-void TPackageInstall::CreateSaverFile() {
+bool TPackageInstall::CreateSaverFile() {
   BeginStep("Create FlashPlayer.exe...", false);
-  reader.CopyStubImage(SaverItemPath(systemFolder, saverName, ".scr"), true);
+  try {
+    CopyStubImage(SaverItemPath(systemFolder, saverName, ".scr"), true);
+    return true;
+  } catch (const TFileError& error) {
+    Fail(status, error.what());
+    return false;
+  }
 }
 
 bool TPackageInstall::InstallFlashControl() {
@@ -234,48 +279,80 @@ bool TPackageInstall::UpdateRegistry() {
     Fail(status, "the installed saver description cannot be read");
     return false;
   }
-  if (WriteUninstallEntry(*name, installFolder) != uerWritten) {
+  TUninstallEntryResult entry = WriteUninstallEntry(*name, installFolder);
+  entryWritten = entry != uerKeyNotCreated;
+  if (entry != uerWritten) {
     Fail(status, "the uninstall entry \"" + *name + "\" cannot be written (administrator rights are needed)");
     return false;
   }
   return true;
 }
 
-void TPackageInstall::CreateUninstaller() {
+bool TPackageInstall::CreateUninstaller() {
   BeginStep("Create uninstall file...", false);
-  reader.CopyStubImage(installFolder + "Uninstall.exe", false);
+  try {
+    CopyStubImage(installFolder + "Uninstall.exe", false);
+    return true;
+  } catch (const TFileError& error) {
+    Fail(status, error.what());
+    return false;
+  }
 }
 
 bool TPackageInstall::CopyDescriptionToSystem() {
   std::string target = SaverItemPath(systemFolder, saverName, ".ini");
+  written.push_back(target);
   if (CopyFileA((installFolder + kDescriptionName).c_str(), target.c_str(), FALSE)) return true;
   Fail("Copy file " + saverName + ".ini", "\"" + target + "\" cannot be written");
   return false;
 }
 
-std::vector<TStepFailure> TPackageInstall::Install(const std::string& folder, TSequenceView& sequenceView) {
+void TPackageInstall::RollBack() {
+  for (auto file = written.rbegin(); file != written.rend(); ++file) DeleteFileA(file->c_str());
+  if (entryWritten) DeleteUninstallEntry(saverName);
+  RemoveEmptyLevels(installFolder, createdFolder);
+}
+
+TInstallResult TPackageInstall::Install(const std::string& folder, TSequenceView& sequenceView) {
   view = &sequenceView;
   installFolder = IncludeTrailingBackslash(folder);
   systemFolder = GetSystemDir();
   failures.clear();
-  if (!FolderExists(installFolder)) CreateFolderPath(installFolder);
+  written.clear();
+  entryWritten = false;
+  createdFolder = MakeInstallFolder(installFolder);
+  // Over an earlier install the earlier copies are the saver's own too: the ones the new
+  // description no longer names go once the new ones are in place.
+  std::vector<std::string> earlierFiles = SaverOwnFiles(installFolder);
 
-  InstallDescription();
-  CreateSaverFile();
-  InstallFlashControl();
-  InstallAudioLibrary();
-  InstallMedia();
-  RegisterFlashControl();
-  UpdateRegistry();
-  CreateUninstaller();
+  bool needed = false;
+  try {
+    InstallDescription();
+    needed = CreateSaverFile();
+    if (needed) {
+      InstallFlashControl();
+      InstallAudioLibrary();
+      InstallMedia();
+      RegisterFlashControl();
+      needed = UpdateRegistry() && CreateUninstaller();
+    }
+  } catch (const TFileError& error) {
+    Fail(status, error.what());
+    needed = false;
+  }
+  if (!needed) {
+    RollBack();
+    return {false, failures};
+  }
   CopyDescriptionToSystem();
+  std::vector<std::string> ownFiles = SaverOwnFiles(installFolder);
+  for (const std::string& name : earlierFiles)
+    if (std::find(ownFiles.begin(), ownFiles.end(), name) == ownFiles.end()) DeleteFileA((installFolder + name).c_str());
 
   view->FillProgress();
   view->ShowStatus("Install finished.");
-  MakeCurrentScreenSaver(saverName);
-  ActivateScreenSaver();
-  CreateSaverShortcut(saverName);
-  return failures;
+  for (TStepFailure& failure : InstallUserItems(saverName)) failures.push_back(std::move(failure));
+  return {true, failures};
 }
 
 bool IsFolderPath(std::string_view text) {
@@ -305,9 +382,33 @@ std::string InstallFolderFor(std::string_view folderText, std::string_view saver
   return IncludeTrailingBackslash(IncludeTrailingBackslash(folderText) + std::string(saverName));
 }
 
-std::string InstallResultText(const std::vector<TStepFailure>& failures) {
-  if (failures.empty()) return "Install Quillora succeed.";
-  std::string text = "Quillora installed the screen saver, but these steps failed:\r\n";
-  for (const TStepFailure& failure : failures) text += "\r\n" + failure.step + ": " + failure.error;
+// Each is tried whatever became of the others; the saver works without them.
+std::vector<TStepFailure> InstallUserItems(const std::string& saverName) {
+  std::vector<TStepFailure> failures;
+  auto attempt = [&](const char* step, const auto& action) {
+    try {
+      action();
+    } catch (const std::exception& error) {
+      failures.push_back({step, error.what()});
+    }
+  };
+  attempt("Make it the current screen saver", [&] {
+    MakeCurrentScreenSaver(saverName);
+    ActivateScreenSaver();
+  });
+  attempt("Create the desktop shortcut", [&] {
+    CreateSaverShortcut(saverName);
+    std::string link = SaverItemPath(GetDesktopDir(), saverName, ".lnk");
+    if (!FileExistsAt(link)) throw TFileError("\"" + link + "\" cannot be written");
+  });
+  return failures;
+}
+
+std::string InstallResultText(const TInstallResult& result) {
+  if (result.failures.empty()) return "Install Quillora succeed.";
+  std::string text = result.installed ? "Quillora installed the screen saver, but these steps failed:\r\n"
+                                      : "Quillora did not install the screen saver: a step it needs failed, and "
+                                        "everything this installation wrote was removed again.\r\n";
+  for (const TStepFailure& failure : result.failures) text += "\r\n" + failure.step + ": " + failure.error;
   return text;
 }

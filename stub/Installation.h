@@ -23,6 +23,13 @@ struct TStepFailure {
   std::string error;
 };
 
+// What an install run left: installed is false when a step the saver cannot live without failed
+// and everything the run wrote was removed again.
+struct TInstallResult {
+  bool installed = true;
+  std::vector<TStepFailure> failures;
+};
+
 // The installer's package: read and checked whole before anything is written, so a damaged or
 // hostile package is refused with its reason (a TFileError) and leaves no trace.
 class TPackageInstall {
@@ -33,25 +40,30 @@ public:
   int ProgressStep() const { return progressStep; }
   const std::vector<std::string>& EntryDirectory() const { return entryDirectory; }
 
-  // The install sequence into installFolder (ending in a backslash) and systemFolder, the
-  // current saver and the desktop shortcut. The two program copies raise their errors and end
-  // the sequence; every other step that fails is listed in the result and the rest goes on.
-  std::vector<TStepFailure> Install(const std::string& installFolder, TSequenceView& view);
+  // The install sequence into installFolder (ending in a backslash) and the system folder, then
+  // the current saver and the desktop shortcut. An install folder that cannot be
+  // made is raised (a TFileError) before anything is written. When the saver program, the
+  // uninstall entry or the uninstaller fails, the run is undone; every other step that fails is
+  // listed in the result and the rest goes on.
+  TInstallResult Install(const std::string& installFolder, TSequenceView& view);
 
 private:
   bool InstallDescription();
-  void CreateSaverFile();
+  bool CreateSaverFile();
   bool InstallFlashControl();
   bool InstallAudioLibrary();
   bool InstallMedia();
   bool RegisterFlashControl();
   bool UpdateRegistry();
-  void CreateUninstaller();
+  bool CreateUninstaller();
   bool CopyDescriptionToSystem();
   // Sets the status (unless empty), steps the bar and, when asked, lets messages through.
   void BeginStep(const std::string& status, bool processMessages);
   void Fail(const std::string& step, const std::string& error);
-  void ExtractEntry(size_t index, const std::string& target) const;
+  void ExtractEntry(size_t index, const std::string& target);
+  void CopyStubImage(const std::string& target, bool playerMode);
+  // Removes what this run wrote: files, the uninstall entry, the folder levels it made.
+  void RollBack();
   // Extracts one entry; a failure is listed under the current status.
   bool ExtractStep(size_t index, const std::string& target);
   std::string FreeMovieName(int index) const;
@@ -69,6 +81,9 @@ private:
   std::string installFolder, systemFolder, status;
   bool flashControlCopied = false;
   std::vector<TStepFailure> failures;
+  std::vector<std::string> written;
+  std::string createdFolder;  // the topmost level the run made, empty when the folder existed
+  bool entryWritten = false;
 };
 
 // A folder the user typed: a full path on a drive ("C:\\...") or a share ("\\\\server\\share..."),
@@ -77,5 +92,10 @@ bool IsFolderPath(std::string_view text);
 // The folder text, a backslash, the saver name and a backslash.
 std::string InstallFolderFor(std::string_view folderText, std::string_view saverName);
 
-// "Install Quillora succeed." when every step worked, otherwise the steps that failed.
-std::string InstallResultText(const std::vector<TStepFailure>& failures);
+// The items of the saver kept per user: the current screen saver and the desktop shortcut. The
+// steps that failed are listed.
+std::vector<TStepFailure> InstallUserItems(const std::string& saverName);
+
+// "Install Quillora succeed." when every step worked, otherwise the steps that failed and
+// whether the saver was installed.
+std::string InstallResultText(const TInstallResult& result);

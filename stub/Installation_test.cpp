@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "ComPtr.h"
+#include "CurrentSaver.h"
 #include "DesktopTestUtil.h"
 #include "Elevation.h"
 #include "FileError.h"
@@ -80,6 +82,16 @@ std::string FlashProbePath() { return WinePath(QUILLORA_FLASH_PROBE); }
 
 std::string MovieBytes(int n) { return "FWS movie " + std::to_string(n) + std::string(100, char('a' + n)); }
 
+// A saver of one movie installed into a fresh folder; its install folder, empty when the install
+// failed.
+std::string InstallOneMovieSaver(const std::string& name, const std::string& testFolder) {
+  TPackageMaker maker;
+  std::string package = maker.Make("Setup.exe", Description(name, {"C:\\a.swf"}, {}), "", {{"Flash0.swf", "FWS"}}, name);
+  std::string folder = InstallFolderFor(FreshTestFolder(testFolder), name);
+  TRecorder view;
+  return TPackageInstall(package).Install(folder, view).failures.empty() ? folder : std::string();
+}
+
 // Everything a test installs into the prefix's system folder, desktop and registry goes again.
 struct TInstalledItems {
   std::string name;
@@ -108,7 +120,9 @@ TEST(Install, InstallsEveryItemTwiceAndUninstallsThem) {
   std::string folder = InstallFolderFor(target + "MyScreenSaver", name);
   EXPECT_EQ(folder, target + "MyScreenSaver\\" + name + "\\");
   TRecorder view;
-  EXPECT_TRUE(install.Install(folder, view).empty());
+  TInstallResult result = install.Install(folder, view);
+  EXPECT_TRUE(result.installed);
+  EXPECT_TRUE(result.failures.empty());
   const std::vector<std::string> statuses = {
       "Copy file Setup.dat", "Create FlashPlayer.exe...", "Skip copying file flash.ocx", "Copy file mpegdll.dll",
       "Copy file Music0", "Copy file Music1", "Copy file Flash0", "Copy file Flash1", "Update registry...",
@@ -135,39 +149,165 @@ TEST(Install, InstallsEveryItemTwiceAndUninstallsThem) {
             "\"" + folder + "Uninstall.exe\" /uninstall");
   EXPECT_TRUE(FileExists(GetDesktopDir() + name + ".lnk"));
 
-  // A second install into the same folder takes the next free names and points the new
-  // description at them.
+  // A second install into the same folder takes the next free names, points the new description
+  // at them and removes the earlier copies, which nothing names any more.
   TRecorder again;
-  EXPECT_TRUE(install.Install(folder, again).empty());
+  EXPECT_TRUE(install.Install(folder, again).failures.empty());
   EXPECT_EQ(ReadFileText(folder + "Flash3.swf"), MovieBytes(1));
   EXPECT_EQ(ReadFileText(folder + "Music1.mp3"), "ID3 music");  // counted up from its own index
   EXPECT_EQ(ReadFileText(folder + "Music2.WAV"), "RIFF wave");
+  for (const char* earlier : {"Flash0.swf", "Flash1.swf", "Music0.mp3", "Music1.WAV"})
+    EXPECT_FALSE(FileExists(folder + earlier)) << earlier;
   ASSERT_TRUE(ini.LoadFromFile(folder + "Setup.dat"));
   EXPECT_EQ(ini.ReadString("FlashList", "Flash0"), folder + "Flash2.swf");
   EXPECT_EQ(ini.ReadString("MusicList", "Music0"), folder + "Music1.mp3");
   EXPECT_EQ(ini.ReadString("MusicList", "Music1"), folder + "Music2.WAV");
 
-  // The uninstaller of that folder removes every item but itself, which its script removes.
+  // The uninstaller of that folder removes the saver's own items, its current-saver setting
+  // included, and leaves what the user put there.
   WriteFileText(folder + "notes.txt", "user file");
   CreateDirectoryA((folder + "kept").c_str(), nullptr);
+  EXPECT_TRUE(IsCurrentScreenSaver(name));
   TInstalledSaver saver = FindInstalledSaver(folder + "Uninstall.exe");
   EXPECT_EQ(saver.name, name);
   EXPECT_EQ(UninstallProgressStep(saver), 100 / (2 + 2 + 5));
   TRecorder removal;
-  UninstallSaver(saver, folder + "Uninstall.exe", removal);
-  EXPECT_EQ(removal.statuses.front(), "Delete setup ini file");
-  EXPECT_NE(std::find(removal.statuses.begin(), removal.statuses.end(), "Delete Flash0.swf"), removal.statuses.end());
-  EXPECT_NE(std::find(removal.statuses.begin(), removal.statuses.end(), "Delete kept"), removal.statuses.end());
-  EXPECT_EQ(std::find(removal.statuses.begin(), removal.statuses.end(), "Delete Uninstall.exe"), removal.statuses.end());
-  EXPECT_EQ(removal.statuses.back(), "Delete registry...");
+  TUninstallResult removed = UninstallSaver(saver, folder + "Uninstall.exe", removal);
+  EXPECT_TRUE(removed.failures.empty());
+  EXPECT_TRUE(removed.folderKept);
+  EXPECT_EQ(removal.statuses,
+            (std::vector<std::string>{"Delete setup ini file", "Delete screen saver file", "Delete Flash2.swf",
+                                      "Delete Flash3.swf", "Delete Music1.mp3", "Delete Music2.WAV",
+                                      "Delete mpegdll.dll", "Delete shortcut link", "Delete Setup.dat",
+                                      "Delete registry..."}));
   EXPECT_FALSE(FileExists(system + name + ".scr"));
   EXPECT_FALSE(FileExists(system + name + ".ini"));
   EXPECT_FALSE(FileExists(GetDesktopDir() + name + ".lnk"));
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey + name));
-  EXPECT_FALSE(FileExists(folder + "Flash3.swf"));
-  EXPECT_FALSE(FileExists(folder + "notes.txt"));
+  EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE").has_value());
+  for (const char* gone : {"Flash3.swf", "Music2.WAV", "mpegdll.dll", "Setup.dat"})
+    EXPECT_FALSE(FileExists(folder + gone)) << gone;
+  EXPECT_EQ(ReadFileText(folder + "notes.txt"), "user file");
   EXPECT_TRUE(FileExists(folder + "kept"));
   EXPECT_TRUE(FileExists(folder + "Uninstall.exe"));
+  EXPECT_EQ(UninstallResultText(name, folder, removed), "Uninstall Quillora '" + name + "' succeed.\r\n\r\nThe folder \"" +
+                                                           folder + "\" was kept because it holds other files.");
+  EXPECT_EQ(UninstallResultText(name, folder, {}), "Uninstall Quillora '" + name + "' succeed.");
+}
+
+// A program in use (the display settings' preview runs it) cannot be deleted: the uninstaller
+// says so, and the description and the entry stay, so that a second try finds the saver and ends
+// the job. The current-saver setting goes only with the program.
+TEST(Uninstall, ALockedSaverProgramIsReportedAndTheEntryStays) {
+  const std::string name = "Locked Saver";
+  TInstalledItems cleanup{name};
+  std::string folder = InstallOneMovieSaver(name, "installation_locked");
+  ASSERT_FALSE(folder.empty());
+  std::string program = GetSystemDir() + name + ".scr";
+  TInstalledSaver saver = FindInstalledSaver(folder + "Uninstall.exe");
+  {
+    TFileHandle running(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(running);
+    TRecorder removal;
+    TUninstallResult result = UninstallSaver(saver, folder + "Uninstall.exe", removal);
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_EQ(result.failures[0].step, "Delete screen saver file");
+    EXPECT_NE(result.failures[0].error.find(program), std::string::npos) << result.failures[0].error;
+    std::string text = UninstallResultText(name, folder, result);
+    EXPECT_EQ(text.find("succeed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Delete screen saver file: "), std::string::npos) << text;
+    EXPECT_TRUE(FileExists(folder + "Setup.dat"));
+    EXPECT_FALSE(FileExists(folder + "Flash0.swf"));
+    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey + name));
+    EXPECT_TRUE(IsCurrentScreenSaver(name));
+  }
+  TRecorder again;
+  TUninstallResult result = UninstallSaver(FindInstalledSaver(folder + "Uninstall.exe"), folder + "Uninstall.exe", again);
+  EXPECT_TRUE(result.failures.empty());
+  EXPECT_FALSE(result.folderKept);
+  EXPECT_FALSE(FileExists(program));
+  EXPECT_FALSE(FileExists(folder + "Setup.dat"));
+  EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey + name));
+}
+
+// Another saver that is the current one stays the current one.
+TEST(Uninstall, AnotherCurrentSaverStays) {
+  const std::string name = "Not Current Saver";
+  TInstalledItems cleanup{name};
+  std::string folder = InstallOneMovieSaver(name, "installation_not_current");
+  ASSERT_FALSE(folder.empty());
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  const char other[] = "C:\\windows\\system32\\other.scr";
+  RegSetValueExA(key, "SCRNSAVE.EXE", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
+  RegCloseKey(key);
+  TRecorder removal;
+  EXPECT_TRUE(UninstallSaver(FindInstalledSaver(folder + "Uninstall.exe"), folder + "Uninstall.exe", removal).failures.empty());
+  EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), other);
+}
+
+// A step the saver cannot live without fails: everything the run wrote goes again, the folder it
+// made included, and the current saver and the desktop are left as they were.
+TEST(Install, AFailedNeededStepRollsBackEveryItem) {
+  const std::string name = "Rolled Back Saver";
+  TInstalledItems cleanup{name};
+  TPackageMaker maker;
+  std::string package = maker.Make("Setup.exe", Description(name, {"C:\\a.swf"}, {"D:\\b.mp3"}), "",
+                                   {{"Flash0.swf", "FWS"}, {"Music0.mp3", "ID3"}}, name);
+  std::string system = GetSystemDir();
+  struct TCase {
+    const char* what;
+    std::function<void(const std::string& folder)> arrange;
+    const char* step;
+    bool folderMade;  // by the run, so it goes with the rollback
+  } cases[] = {
+      {"saver program", [&](const std::string&) { CreateDirectoryA((system + name + ".scr").c_str(), nullptr); },
+       "Create FlashPlayer.exe...", true},
+      {"uninstaller", [&](const std::string& folder) { CreateFolderPath(folder + "Uninstall.exe"); },
+       "Create uninstall file...", false},
+  };
+  for (const TCase& c : cases) {
+    std::string base = FreshTestFolder("installation_rollback") + "\\";
+    std::string folder = InstallFolderFor(base + "MyScreenSaver", name);
+    c.arrange(folder);
+    TRecorder view;
+    TInstallResult result = TPackageInstall(package).Install(folder, view);
+    RemoveDirectoryA((system + name + ".scr").c_str());
+    EXPECT_FALSE(result.installed) << c.what;
+    ASSERT_FALSE(result.failures.empty()) << c.what;
+    EXPECT_EQ(result.failures.back().step, c.step) << c.what;
+    EXPECT_NE(InstallResultText(result).find("removed again"), std::string::npos) << c.what;
+    EXPECT_EQ(view.fills, 0) << c.what;
+    EXPECT_FALSE(FileExists(system + name + ".scr")) << c.what;
+    EXPECT_FALSE(FileExists(system + name + ".ini")) << c.what;
+    EXPECT_FALSE(FileExists(GetDesktopDir() + name + ".lnk")) << c.what;
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey + name)) << c.what;
+    EXPECT_FALSE(IsCurrentScreenSaver(name)) << c.what;
+    for (const char* file : {"Setup.dat", "mpegdll.dll", "Flash0.swf", "Music0.mp3"})
+      EXPECT_FALSE(FileExists(folder + file)) << c.what << ": " << file;
+    EXPECT_EQ(FolderExists(folder), !c.folderMade) << c.what;
+    EXPECT_EQ(EntryCount(base), c.folderMade ? 0u : 1u) << c.what;
+  }
+}
+
+// An install folder that cannot be made (a drive that is not there) is refused before anything
+// is written.
+TEST(Install, AFolderThatCannotBeMadeWritesNothing) {
+  const std::string name = "Missing Drive Saver";
+  TInstalledItems cleanup{name};
+  TPackageMaker maker;
+  std::string package = maker.Make("Setup.exe", Description(name, {"C:\\a.swf"}, {}), "", {{"Flash0.swf", "FWS"}}, name);
+  std::string parent = FreshTestFolder("installation_no_folder") + "\\";
+  // No drive Q:, and a level past the length of a name: the level "new" before it can be made.
+  for (std::string folder : {std::string("Q:\\Savers\\") + name + "\\", parent + "new\\" + std::string(300, 'x') + "\\"}) {
+    TRecorder view;
+    std::string error = ErrorOf([&] { TPackageInstall(package).Install(folder, view); });
+    EXPECT_NE(error.find("cannot be created"), std::string::npos) << folder << ": " << error;
+    EXPECT_TRUE(view.statuses.empty()) << folder;
+    EXPECT_FALSE(FileExists(GetSystemDir() + name + ".scr")) << folder;
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey + name)) << folder;
+  }
+  EXPECT_EQ(EntryCount(parent), 0u);  // the level "new" made on the way went again
 }
 
 // The control is written into the system folder and registers itself through its entry point;
@@ -183,7 +323,7 @@ TEST(Install, WritesAndRegistersTheFlashControl) {
   const std::string target = FreshTestFolder("installation_3") + "\\";
   TRecorder view;
   TPackageInstall install(package);
-  EXPECT_TRUE(install.Install(InstallFolderFor(target, name), view).empty());
+  EXPECT_TRUE(install.Install(InstallFolderFor(target, name), view).failures.empty());
   EXPECT_EQ(view.statuses[2], "Copy file flash.ocx");
   EXPECT_EQ(view.statuses[4], "Register flash.ocx");
   EXPECT_EQ(ReadFileText(control), ReadFileText(FlashProbePath()));
@@ -228,9 +368,12 @@ TEST(Install, FolderTextsAndResultTexts) {
     EXPECT_FALSE(IsFolderPath(text)) << text;
   EXPECT_EQ(InstallFolderFor("D:\\", "Night Sky"), "D:\\Night Sky\\");
   EXPECT_EQ(InstallResultText({}), "Install Quillora succeed.");
-  std::string failed = InstallResultText({{"Copy file Music0", "disk full"}});
-  EXPECT_NE(failed.find("Copy file Music0: disk full"), std::string::npos);
-  EXPECT_EQ(failed.find("succeed"), std::string::npos);
+  for (bool installed : {true, false}) {
+    std::string failed = InstallResultText({installed, {{"Copy file Music0", "disk full"}}});
+    EXPECT_NE(failed.find("Copy file Music0: disk full"), std::string::npos);
+    EXPECT_EQ(failed.find("succeed"), std::string::npos);
+    EXPECT_EQ(failed.find("did not install") == std::string::npos, installed);
+  }
 }
 
 // Folders that are not the saver's install folder are refused, and nothing in them is touched.
@@ -263,11 +406,12 @@ TEST(Uninstall, SelfDeleteScriptRemovesProgramFolderAndItself) {
   EXPECT_NE(script.find("del \"" + program + "\" >nul 2>&1\r\n"), std::string::npos);
   EXPECT_NE(script.find("rmdir \"" + folder + "\" >nul 2>&1\r\n"), std::string::npos);
   EXPECT_NE(script.find("geq 60"), std::string::npos);
+  EXPECT_EQ(SelfDeleteScript(program, "").find("rmdir"), std::string::npos);
   {
     // Held open without delete sharing, as a running program is, for the first tries.
     TFileHandle held(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
-    StartSelfDelete(program);
+    StartSelfDelete(program, false);
     EXPECT_TRUE(FileExists(parent + "_deleteme.bat"));
     Sleep(1500);  // let the script fail at least once on the held file
     EXPECT_TRUE(FileExists(program));

@@ -8,16 +8,19 @@
 #include "Folders.h"
 #include "Handle.h"
 #include "IniText.h"
+#include "CurrentSaver.h"
 #include "PathUtil.h"
+#include "SaverFiles.h"
 #include "SaverPath.h"
+#include "SystemError.h"
 #include "StubContext.h"
 #include "TextUtil.h"
 #include "UninstallEntry.h"
 
 namespace {
 
-constexpr char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr char kScriptName[] = "_deleteme.bat";
+constexpr char kDescriptionName[] = "Setup.dat";
 // Tries of each loop of the script, one second apart: about a minute in all.
 constexpr int kScriptTries = 60;
 
@@ -29,33 +32,28 @@ std::string ComparablePath(const std::string& path) {
   return longPath.empty() ? path : longPath;
 }
 
-std::string UninstallStringOf(const std::string& saverName) {
-  HKEY raw = nullptr;
-  std::string keyName = kUninstallKey + saverName;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName.c_str(), 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return {};
-  TRegKey key(raw);
-  char value[2 * MAX_PATH] = "";
-  DWORD size = sizeof value - 1, type = 0;
-  if (RegQueryValueExA(key.Get(), "UninstallString", nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_SZ)
-    return {};
-  return std::string(value, strnlen(value, size));
-}
-
-// The program path inside the leading double quotes of an uninstall string.
-std::string QuotedProgram(const std::string& uninstallString) {
-  if (uninstallString.size() < 2 || uninstallString[0] != '"') return {};
-  size_t close = uninstallString.find('"', 1);
-  return close == std::string::npos ? std::string() : uninstallString.substr(1, close - 1);
-}
-
 [[noreturn]] void Refuse(const std::string& folder, const std::string& why) {
   throw TFileError("Nothing was removed: \"" + folder + "\" " + why);
 }
 
-void DeleteItem(const std::string& folder, const TInstalledSaver& saver, const char* extension) {
-  DeleteFileA(SaverItemPath(folder, saver.name, extension).c_str());
+// A file that is not there counts as deleted.
+bool DeleteIfThere(const std::string& path, std::string& error) {
+  if (DeleteFileA(path.c_str())) return true;
+  DWORD code = GetLastError();
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+  error = "\"" + path + "\" cannot be deleted. " + SystemErrorText(code);
+  return false;
+}
+
+// Whether anything but the running program and the files that stay for another try is left.
+bool HoldsOtherFiles(const std::string& folder, const std::string& self) {
+  WIN32_FIND_DATAA found{};
+  TFindHandle find(FindFirstFileA((folder + "*").c_str(), &found));
+  for (bool more = find.Valid(); more; more = FindNextFileA(find.Get(), &found)) {
+    std::string_view name = found.cFileName;
+    if (name != "." && name != ".." && !SameText(ComparablePath(folder + found.cFileName), self)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -63,14 +61,14 @@ void DeleteItem(const std::string& folder, const TInstalledSaver& saver, const c
 TInstalledSaver FindInstalledSaver(const std::string& programPath) {
   TInstalledSaver saver;
   saver.folder = FolderOf(programPath);
-  std::string descriptionFile = saver.folder + "Setup.dat";
+  std::string descriptionFile = saver.folder + kDescriptionName;
   TIniText ini;
   if (GetFileAttributesA(descriptionFile.c_str()) == INVALID_FILE_ATTRIBUTES || !ini.LoadFromFile(descriptionFile))
     Refuse(saver.folder, "holds no installed Quillora screen saver (it has no \"Setup.dat\").");
   saver.name = ini.ReadString("SaverInformation", "SaverName").value_or("");
   if (!IsSaverName(saver.name))
     Refuse(saver.folder, "holds a saver description whose screen saver name \"" + saver.name + "\" is not a plain file name.");
-  std::string registered = QuotedProgram(UninstallStringOf(saver.name));
+  std::string registered = UninstallEntryProgram(saver.name).value_or("");
   if (registered.empty() || !SameText(ComparablePath(FolderOf(registered)), ComparablePath(saver.folder)))
     Refuse(saver.folder, "is not the install folder of the screen saver \"" + saver.name + "\".");
   saver.movieCount = ini.ReadSectionLines("FlashList").size();
@@ -82,36 +80,61 @@ int UninstallProgressStep(const TInstalledSaver& saver) {
   return 100 / int(saver.movieCount + saver.musicCount + 5);
 }
 
-void UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view) {
-  auto step = [&view](const std::string& status) {
-    view.ShowStatus(status);
+TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view) {
+  TUninstallResult result;
+  std::string status;
+  auto step = [&](const std::string& text) {
+    status = text;
+    view.ShowStatus(text);
     view.StepProgress();
     view.ProcessMessages();
   };
+  auto remove = [&](const std::string& path) {
+    std::string error;
+    if (DeleteIfThere(path, error)) return true;
+    result.failures.push_back({status, error});
+    return false;
+  };
   view.ProcessMessages();
   std::string systemFolder = GetSystemDir();
+  // Asked while the program is there: its 8.3 path is what the setting holds.
+  bool current = IsCurrentScreenSaver(saver.name);
   step("Delete setup ini file");
-  DeleteItem(systemFolder, saver, ".ini");
+  remove(SaverItemPath(systemFolder, saver.name, ".ini"));
   step("Delete screen saver file");
-  DeleteItem(systemFolder, saver, ".scr");
+  if (remove(SaverItemPath(systemFolder, saver.name, ".scr")) && current && !ClearCurrentScreenSaver())
+    result.failures.push_back({status, "the current screen saver setting cannot be cleared"});
 
-  // Every entry is offered, folders and "." and ".." too; only files go, and never the running
-  // uninstaller, which its script removes later.
-  WIN32_FIND_DATAA found{};
-  TFindHandle find(FindFirstFileA((saver.folder + "*.*").c_str(), &found));
-  std::string self = ComparablePath(programPath);
-  for (bool more = find.Valid(); more; more = FindNextFileA(find.Get(), &found)) {
-    std::string path = saver.folder + found.cFileName;
-    if (SameText(ComparablePath(path), self)) continue;
-    step(std::string("Delete ") + found.cFileName);
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(path.c_str());
-  }
-
+  auto removeOwnFile = [&](const std::string& name) {
+    std::string path = saver.folder + name;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    step("Delete " + name);
+    remove(path);
+  };
+  for (const std::string& name : SaverOwnFiles(saver.folder))
+    if (!SameText(name, kDescriptionName)) removeOwnFile(name);
   step("Delete shortcut link");
-  DeleteItem(GetDesktopDir(), saver, ".lnk");
+  remove(SaverItemPath(GetDesktopDir(), saver.name, ".lnk"));
+  // The description and the entry stay while anything failed: they let another try find the saver.
+  if (result.failures.empty()) removeOwnFile(kDescriptionName);
   step("Delete registry...");
-  DeleteUninstallEntry(saver.name);
+  if (result.failures.empty() && !DeleteUninstallEntry(saver.name))
+    result.failures.push_back({status, "the uninstall entry \"" + saver.name + "\" cannot be deleted"});
+  result.folderKept = HoldsOtherFiles(saver.folder, ComparablePath(programPath));
   view.FillProgress();
+  return result;
+}
+
+std::string UninstallResultText(const std::string& saverName, const std::string& folder, const TUninstallResult& result) {
+  if (result.failures.empty()) {
+    std::string text = "Uninstall Quillora '" + saverName + "' succeed.";
+    if (result.folderKept) text += "\r\n\r\nThe folder \"" + folder + "\" was kept because it holds other files.";
+    return text;
+  }
+  std::string text = "Quillora could not remove all of '" + saverName + "'. These steps failed:\r\n";
+  for (const TStepFailure& failure : result.failures) text += "\r\n" + failure.step + ": " + failure.error;
+  return text + "\r\n\r\nThe screen saver stays in the list of installed programs: close what uses its files and "
+                "uninstall it again from there.";
 }
 
 // One counter bounds both loops; each failed try waits a second (ping is the pause every
@@ -129,18 +152,20 @@ std::string SelfDeleteScript(const std::string& programPath, const std::string& 
       "ping -n 2 127.0.0.1 >nul",
       "goto tryfile",
       ":trydir",
+  };
+  const std::string folderLines[] = {
       "rmdir \"" + folder + "\" >nul 2>&1",
       "if not exist \"" + folder + "\" goto done",
       "set /a tries+=1",
       "if %tries% geq " + tries + " goto done",
       "ping -n 2 127.0.0.1 >nul",
       "goto trydir",
-      ":done",
-      "del \"%~f0\"",
   };
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+  if (!folder.empty())
+    for (const std::string& line : folderLines) text += line + "\r\n";
+  return text + ":done\r\ndel \"%~f0\"\r\n";
 }
 
 // cmd reads a script in the console's code page, not the system's: the 8.3 form keeps a name
@@ -151,13 +176,14 @@ static std::string ScriptForm(const std::string& path) {
   return length == 0 || length >= sizeof buffer ? path : std::string(buffer, length);
 }
 
-void StartSelfDelete(const std::string& programPath) {
+void StartSelfDelete(const std::string& programPath, bool keepFolder) {
   std::string folder = FolderOf(programPath);
   size_t last = folder.size() >= 2 ? folder.rfind('\\', folder.size() - 2) : std::string::npos;
   std::string parent = last == std::string::npos ? std::string() : folder.substr(0, last + 1);
   if (!parent.empty()) SetCurrentDirectoryA(parent.c_str());
   std::string script = parent + kScriptName;
-  std::string text = SelfDeleteScript(ScriptForm(programPath), IncludeTrailingBackslash(ScriptForm(folder)));
+  std::string text =
+      SelfDeleteScript(ScriptForm(programPath), keepFolder ? std::string() : IncludeTrailingBackslash(ScriptForm(folder)));
   FILE* file = std::fopen(script.c_str(), "wb");
   if (!file) throw TFileError("Cannot write \"" + script + "\"");
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "Installation.h"
 
@@ -20,13 +21,25 @@ TInstalledSaver FindInstalledSaver(const std::string& programPath);
 
 int UninstallProgressStep(const TInstalledSaver& saver);
 
-// Removes the saver's program and system description, every file of its folder but the running
-// program, its desktop shortcut and its uninstall entry. Failed deletions pass silently.
-void UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view);
+// What an uninstall run left: the steps that failed and whether the install folder holds other
+// files, so that it stays.
+struct TUninstallResult {
+  std::vector<TStepFailure> failures;
+  bool folderKept = false;
+};
 
-// The script that removes the uninstaller and its folder once the uninstaller has ended; it
-// gives up after about a minute and always deletes itself.
+// Removes the saver's own items: its program and system description, the files of its folder
+// that its description names and the ones every saver has (never the running program), its
+// desktop shortcut, the current-saver setting when it names the saver, and its uninstall entry.
+// When a delete fails, "Setup.dat" and the entry stay, so that the uninstall can run again.
+TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view);
+// "Uninstall Quillora 'name' succeed." when everything went, otherwise what failed.
+std::string UninstallResultText(const std::string& saverName, const std::string& folder, const TUninstallResult& result);
+
+// The script that removes the uninstaller and, unless folder is empty, its folder once the
+// uninstaller has ended; it gives up after about a minute and always deletes itself.
 std::string SelfDeleteScript(const std::string& programPath, const std::string& folder);
 // Writes "_deleteme.bat" into the parent of the program's folder and starts it hidden at idle
-// priority. Writing errors are raised; a script that cannot be started is passed over.
-void StartSelfDelete(const std::string& programPath);
+// priority; the folder is removed too unless kept. Writing errors are raised; a script that
+// cannot be started is passed over.
+void StartSelfDelete(const std::string& programPath, bool keepFolder);

@@ -8,6 +8,7 @@
 #include "FolderDialog.h"
 #include "Folders.h"
 #include "HomePage.h"
+#include "InstallTarget.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
 #include "Theme.h"
@@ -172,16 +173,39 @@ void TfmInstaller::Install() {
     return;
   }
   InstallFolder = InstallFolderFor(folderText, SaverName);
+  if (!MayInstallInto(InstallFolder)) return;
   lbProgress.SetText("Start to install...");
   ShowPanel(pnProgress);
   btInstall.SetEnabled(false);
   RunSequence([this] {
-    std::vector<TStepFailure> failures = package->Install(InstallFolder, *this);
-    ShowMessageBox(Handle(), InstallResultText(failures), "Install finished",
-                   MB_OK | (failures.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
+    TInstallResult result;
+    try {
+      result = package->Install(InstallFolder, *this);
+    } catch (const TFileError& error) {
+      // The folder could not be made and nothing was written: the user may choose another.
+      ShowMessageBox(Handle(), error.what(), "Install folder", MB_OK | MB_ICONWARNING);
+      lbProgress.SetText("Install progress:");
+      ShowPanel(pnDirectory);
+      btInstall.SetEnabled(true);
+      edtDirectory.SetFocus();
+      return;
+    }
+    ShowMessageBox(Handle(), InstallResultText(result), "Install finished",
+                   MB_OK | (result.failures.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
     lbProgress.SetText("Install process finished.");
     btCancel.SetText("&Close");
   });
+}
+
+// Another program's entry refuses the folder; another's files need the user's yes.
+bool TfmInstaller::MayInstallInto(const std::string& folder) {
+  TInstallTarget target = CheckInstallTarget(SaverName, folder);
+  if (target.state == itsForeignEntry) {
+    ShowMessageBox(Handle(), target.text, "Already installed", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  return target.state == itsFree ||
+         ShowMessageBox(Handle(), target.text, "Install folder", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void TfmInstaller::Uninstall() {
@@ -199,11 +223,12 @@ void TfmInstaller::Uninstall() {
   btInstall.SetEnabled(false);
   ProgressStep = UninstallProgressStep(saver);
   RunSequence([&] {
-    UninstallSaver(saver, programPath, *this);
-    ShowMessageBox(Handle(), "Uninstall Quillora '" + saver.name + "' succeed.", "Uninstall",
-                   MB_OK | MB_ICONINFORMATION);
+    TUninstallResult result = UninstallSaver(saver, programPath, *this);
+    ShowMessageBox(Handle(), UninstallResultText(saver.name, saver.folder, result), "Uninstall",
+                   MB_OK | (result.failures.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
     lbProgress.SetText("Uninstall process finished.");
     btCancel.SetText("&Finish");
-    StartSelfDelete(programPath);
+    // After a failure the uninstaller stays, so that the list of programs can start it again.
+    if (result.failures.empty()) StartSelfDelete(programPath, result.folderKept);
   });
 }

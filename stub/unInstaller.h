@@ -56,6 +56,7 @@ private:
   void FillProgress() override;
   void ProcessMessages() override;
   void ShowPanel(TImagePanel& panel);
+  bool MayInstallInto(const std::string& folder);
   // Runs a sequence; a close asked for meanwhile happens once it has ended.
   template <typename TAction>
   void RunSequence(TAction action);

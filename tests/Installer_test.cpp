@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "Folders.h"
@@ -96,6 +98,39 @@ struct TBuiltPackage {
   }
 };
 
+// The texts of the message box with this caption, once it shows.
+std::string MessageBoxText(const std::string& caption, DWORD timeoutMs = kDefaultWaitMs) {
+  HWND box = WaitForTopWindow(caption, 0, timeoutMs);
+  std::string text;
+  if (box)
+    for (const TControlInfo& control : ListControls(box))
+      if (control.className == "Static") text += control.text;
+  return text;
+}
+
+// The package every case below installs, built once.
+const TBuiltPackage& SharedPackage() {
+  static const TBuiltPackage built;
+  return built;
+}
+
+std::string SaverProgram() { return GetSystemDir() + kSaverName + ".scr"; }
+
+void SetCurrentSaverValue(const std::string& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+  RegSetValueExA(key, "SCRNSAVE.EXE", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
+  RegCloseKey(key);
+}
+
+// Nothing of the saver on the machine: no program, description, shortcut or entry of its own.
+void ExpectNothingInstalled(const std::string& what) {
+  EXPECT_FALSE(Exists(SaverProgram())) << what;
+  EXPECT_FALSE(Exists(GetSystemDir() + kSaverName + ".ini")) << what;
+  EXPECT_FALSE(Exists(GetDesktopDir() + kSaverName + ".lnk")) << what;
+  EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), "before") << what;
+}
+
 HWND Button(HWND window, const char* text) {
   auto control = FindControl(window, "Button", text);
   EXPECT_TRUE(control) << text;
@@ -153,6 +188,20 @@ TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
   std::string key = kUninstallKey + kSaverName;
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), kSaverName);
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), "\"" + folder + "Uninstall.exe\" /uninstall");
+  // The entry as the list of installed programs shows it.
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayIcon"), system + kSaverName + ".scr");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), "2.00");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "Publisher"), "Quillora");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "InstallLocation"), folder);
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "InstallDate").size(), 8u);
+  uint64_t bytes = 2 * (built.stub.size() + 1 + ReadWholeFile(folder + "Setup.dat").size());
+  for (const char* name : {"Flash0.swf", "Flash1.swf", "Music0.mp3", "Music1.wav", "mpegdll.dll"})
+    bytes += ReadWholeFile(folder + name).size();
+  for (auto [name, value] : {std::pair{"EstimatedSize", DWORD((bytes + 1023) / 1024)}, {"NoModify", 1}, {"NoRepair", 1}}) {
+    DWORD data = 0, size = sizeof data;
+    EXPECT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &data, &size), ERROR_SUCCESS);
+    EXPECT_EQ(data, value) << name;
+  }
   EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), ShortPath(system + kSaverName + ".scr"));
   EXPECT_TRUE(Exists(GetDesktopDir() + kSaverName + ".lnk"));
 
@@ -179,11 +228,14 @@ TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
     HWND w = WaitForTopWindow("Uninstall Quillora", uninstaller.id);
     ASSERT_TRUE(w);
     ClickButton(Button(w, "&Uninstall"));
-    ASSERT_TRUE(AnswerMessageBox("Uninstall", "OK", 60000));
+    EXPECT_EQ(MessageBoxText("Uninstall", 60000), "Uninstall Quillora '" + kSaverName + "' succeed.");
+    ASSERT_TRUE(AnswerMessageBox("Uninstall", "OK"));
     EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Button", "&Finish").has_value(); }));
     ClickButton(Button(w, "&Finish"));
     EXPECT_TRUE(uninstaller.Ended());
   }
+  // The current screen saver named the removed program: the setting went with it.
+  EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), "?");
   EXPECT_FALSE(Exists(system + kSaverName + ".scr"));
   EXPECT_FALSE(Exists(system + kSaverName + ".ini"));
   EXPECT_FALSE(Exists(GetDesktopDir() + kSaverName + ".lnk"));
@@ -247,6 +299,138 @@ TEST(Installer, FolderDialogReturnsToTheDefaultFolder) {
   }
   ClickButton(Button(w, "&Cancel"));
   EXPECT_TRUE(installer.Ended());
+}
+
+// Another program's entry of the saver's name, a folder of someone else's files the user will not
+// share, and a folder on a drive that is not there: each is named in a message before anything is
+// written, and the window waits for another folder.
+TEST(Installer, ForeignEntryForeignFolderAndMissingDriveWriteNothing) {
+  const TBuiltPackage& built = SharedPackage();
+  std::string key = kUninstallKey + kSaverName;
+  struct TCase {
+    const char* what;
+    std::function<std::string(const std::string& base)> arrange;  // gives the folder text to type
+    const char* box;
+    const char* named;
+    const char* answer;
+  };
+  const TCase cases[] = {
+      {"another program's entry",
+       [&](const std::string& base) {
+         HKEY entry = nullptr;
+         RegCreateKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &entry, nullptr);
+         const char other[] = "\"D:\\Other\\Uninstall.exe\" /uninstall";
+         RegSetValueExA(entry, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
+         RegCloseKey(entry);
+         return base + "MyScreenSaver";
+       },
+       "Already installed", "D:\\Other\\Uninstall.exe", "OK"},
+      {"someone else's files",
+       [](const std::string& base) {
+         CreateFolderPath(base + "Photos\\" + kSaverName + "\\");
+         WriteWholeFile(base + "Photos\\" + kSaverName + "\\holiday.jpg", "JFIF");
+         return base + "Photos";
+       },
+       "Install folder", "already holds files", "&No"},
+      {"a missing drive", [](const std::string&) { return std::string("Q:\\Savers"); }, "Install folder",
+       "cannot be created", "OK"},
+  };
+  int n = 0;
+  for (const TCase& c : cases) {
+    std::string base = FreshTestFolder("installer_refused_" + std::to_string(++n)) + "\\";
+    SetCurrentSaverValue("before");
+    std::string folderText = c.arrange(base);
+    TProcess installer("\"" + built.package + "\"");
+    HWND w = WaitForTopWindow("Install Quillora", installer.id);
+    ASSERT_TRUE(w) << c.what;
+    HWND edit = FindControlByIndex(w, "Edit", 0)->hwnd;
+    TypeText(edit, folderText);
+    ClickButton(Button(w, "&Install"));
+    std::string text = MessageBoxText(c.box);
+    EXPECT_NE(text.find(c.named), std::string::npos) << c.what << ": " << text;
+    EXPECT_TRUE(AnswerMessageBox(c.box, c.answer)) << c.what;
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(Button(w, "&Install")) && IsWindowVisible(edit); })) << c.what;
+    ClickButton(Button(w, "&Cancel"));
+    EXPECT_TRUE(installer.Ended()) << c.what;
+    ExpectNothingInstalled(c.what);
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "?") << c.what;
+    EXPECT_FALSE(Exists(base + "MyScreenSaver")) << c.what;
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
+  }
+}
+
+// The uninstaller cannot be written (a folder holds its name): the run is undone, every item it
+// wrote goes, and the current saver stays what it was.
+TEST(Installer, AFailedUninstallerStepRollsBackEveryItem) {
+  const TBuiltPackage& built = SharedPackage();
+  std::string base = FreshTestFolder("installer_rollback") + "\\";
+  std::string folder = base + "MyScreenSaver\\" + kSaverName + "\\";
+  CreateFolderPath(folder + "Uninstall.exe\\");
+  SetCurrentSaverValue("before");
+  TProcess installer("\"" + built.package + "\"");
+  HWND w = WaitForTopWindow("Install Quillora", installer.id);
+  ASSERT_TRUE(w);
+  TypeText(FindControlByIndex(w, "Edit", 0)->hwnd, base + "MyScreenSaver");
+  ClickButton(Button(w, "&Install"));
+  ASSERT_TRUE(AnswerMessageBox("Install folder", "&Yes"));  // the folder holds something else
+  std::string text = MessageBoxText("Install finished", 60000);
+  EXPECT_NE(text.find("removed again"), std::string::npos) << text;
+  EXPECT_NE(text.find("Create uninstall file...: "), std::string::npos) << text;
+  ASSERT_TRUE(AnswerMessageBox("Install finished", "OK"));
+  ClickButton(Button(w, "&Close"));
+  EXPECT_TRUE(installer.Ended());
+  ExpectNothingInstalled("rolled back");
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, kUninstallKey + kSaverName, "DisplayName"), "?");
+  WIN32_FIND_DATAA found;
+  std::vector<std::string> left;
+  TFindHandle find(FindFirstFileA((folder + "*").c_str(), &found));
+  for (bool more = find.Valid(); more; more = FindNextFileA(find.Get(), &found)) left.push_back(found.cFileName);
+  std::sort(left.begin(), left.end());
+  // The folder was there before the run: it stays, with nothing of the saver in it.
+  EXPECT_EQ(left, (std::vector<std::string>{".", ".."}));
+}
+
+// A file the user put beside the saver survives and keeps its folder. While the display settings'
+// preview holds the saver program, the uninstaller says what failed and keeps the entry, so the
+// list of programs can start it again, and the second run ends the job.
+TEST(Installer, UninstallKeepsUserFilesAndReportsALockedProgram) {
+  const TBuiltPackage& built = SharedPackage();
+  std::string base = FreshTestFolder("installer_user_file") + "\\";
+  std::string folder = base + "MyScreenSaver\\" + kSaverName + "\\";
+  std::string key = kUninstallKey + kSaverName;
+  InstallThroughTheWindow(built.package, base);
+  WriteWholeFile(folder + "my notes.txt", "keep me");
+  auto uninstall = [&](const char* box) {
+    TProcess uninstaller(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), base);
+    HWND w = WaitForTopWindow("Uninstall Quillora", uninstaller.id);
+    EXPECT_TRUE(w);
+    if (!w) return std::string();
+    ClickButton(Button(w, "&Uninstall"));
+    std::string text = MessageBoxText(box, 60000);
+    EXPECT_TRUE(AnswerMessageBox(box, "OK"));
+    EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Button", "&Finish").has_value(); }));
+    ClickButton(Button(w, "&Finish"));
+    EXPECT_TRUE(uninstaller.Ended());
+    return text;
+  };
+  {
+    TFileHandle preview(CreateFileA(SaverProgram().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(preview);
+    std::string text = uninstall("Uninstall");
+    EXPECT_EQ(text.find("succeed"), std::string::npos) << text;
+    EXPECT_NE(text.find("Delete screen saver file: "), std::string::npos) << text;
+    EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), kSaverName);
+    EXPECT_TRUE(Exists(folder + "Setup.dat"));
+    EXPECT_TRUE(Exists(folder + "Uninstall.exe"));
+  }
+  EXPECT_EQ(uninstall("Uninstall"), "Uninstall Quillora '" + kSaverName + "' succeed.\r\n\r\nThe folder \"" + folder +
+                                        "\" was kept because it holds other files.");
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(folder + "Uninstall.exe") && !Exists(base + "MyScreenSaver\\_deleteme.bat"); },
+                        120000));
+  EXPECT_EQ(ReadWholeFile(folder + "my notes.txt"), "keep me");
+  EXPECT_FALSE(Exists(SaverProgram()));
+  EXPECT_FALSE(Exists(folder + "Setup.dat"));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "?");
 }
 
 // An uninstaller in a download folder that is no install folder deletes nothing.

@@ -152,6 +152,9 @@ TEST(PreviewSetSaver, SetAsCurrentSaverThenItsUninstaller) {
   std::string failed = a.Answer("Failed", "OK");
   EXPECT_EQ(failed.rfind("Set screen saver failed.\r\n\r\nWrite the saver program \"" + program + "\"", 0), 0u) << failed;
   EXPECT_FALSE(FileExists(program));
+  // The run was undone: the description copies and the folder it made went again.
+  EXPECT_FALSE(FileExists(system + kSaverName + ".ini"));
+  EXPECT_FALSE(FileExists(install));
 
   CopyFileA((WinePath(QUILLORA_SHIPPED_DIR) + "\\Installer.bpk").c_str(), (a.folder + "Installer.bpk").c_str(), FALSE);
   ClickButton(setSaver);
@@ -194,6 +197,7 @@ TEST(PreviewSetSaver, SetAsCurrentSaverThenItsUninstaller) {
   for (const std::string& item : {program, system + kSaverName + ".ini", GetDesktopDir() + kSaverName + ".lnk"})
     EXPECT_FALSE(FileExists(item)) << item;
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, key));
+  EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), "?");
   // Its script removes the uninstaller and the folder once the uninstaller has ended.
   EXPECT_TRUE(WaitUntil([&] { return !FileExists(install) && !FileExists(GetProgramFilesDir() + "_deleteme.bat"); },
                         120000));

@@ -120,6 +120,28 @@ TEST_F(CurrentSaver, RefusedNamesChangeNothing) {
   }
 }
 
+// The uninstaller clears the setting only when it names the saver it removes, in either store; the
+// display settings write the long path, this program the 8.3 one.
+TEST_F(CurrentSaver, ClearedOnlyWhenItNamesTheSaver) {
+  TScratchFile saver(GetSystemDir() + kSaverName + ".scr");
+  for (TWindowsFamily family : {wfWin98, wfOther}) {
+    MarkBothStores();
+    EXPECT_FALSE(IsCurrentScreenSaverFor(family, kSaverName)) << family;
+    MakeCurrentScreenSaverFor(family, kSaverName);
+    EXPECT_TRUE(IsCurrentScreenSaverFor(family, kSaverName)) << family;
+    EXPECT_FALSE(IsCurrentScreenSaverFor(family, "Quillora Desktop Test Other")) << family;
+    EXPECT_TRUE(ClearCurrentScreenSaverFor(family)) << family;
+    EXPECT_FALSE(IsCurrentScreenSaverFor(family, kSaverName)) << family;
+    EXPECT_EQ(IsWin95Family(family) ? ReadDesktopKey() : ReadSystemIni(), kUnchanged) << family;
+  }
+  EXPECT_EQ(ReadDesktopKey(), std::nullopt);
+  WriteDesktopKey(saver.Path());
+  EXPECT_TRUE(IsCurrentScreenSaverFor(wfOther, kSaverName));
+  EXPECT_TRUE(ClearCurrentScreenSaverFor(wfOther));
+  EXPECT_EQ(ReadDesktopKey(), std::nullopt);
+  EXPECT_TRUE(ClearCurrentScreenSaverFor(wfOther));  // already gone
+}
+
 TEST(ScreenSaverActivation, SwitchesTheSettingOn) {
   BOOL saved = FALSE, active = FALSE;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &saved, 0));

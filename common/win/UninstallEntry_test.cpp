@@ -1,6 +1,8 @@
 #include "UninstallEntry.h"
 
 #include "DesktopTestUtil.h"
+#include "Folders.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,36 @@ TEST_F(UninstallEntry, RefusedNamesNeitherWriteNorDelete) {
     ExpectListIntact();
   }
   EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Quillora Desktop Test"));
+}
+
+// What the list of installed programs shows beside the name, as installers of today write it.
+TEST_F(UninstallEntry, DetailsForTheListOfInstalledPrograms) {
+  std::string folder = FreshTestFolder("uninstall_entry_details") + "\\";
+  WriteFileText(folder + "Setup.dat", std::string(3000, ';'));
+  ASSERT_EQ(WriteUninstallEntry(kSaverName, folder), uerWritten);
+  std::string key = KeyOf(kSaverName);
+  EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, key, "DisplayIcon"), GetSystemDir() + kSaverName + ".scr");
+  EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, key, "DisplayVersion"), "2.00");
+  EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, key, "Publisher"), "Quillora");
+  EXPECT_EQ(RegReadString(HKEY_LOCAL_MACHINE, key, "InstallLocation"), folder);
+  std::string date = RegReadString(HKEY_LOCAL_MACHINE, key, "InstallDate").value_or("");
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  EXPECT_EQ(date.size(), 8u);
+  EXPECT_EQ(date.substr(0, 4), std::to_string(now.wYear));
+  for (auto [name, value] : {std::pair{"EstimatedSize", 6u}, {"NoModify", 1u}, {"NoRepair", 1u}}) {
+    DWORD data = 0, size = sizeof data;
+    ASSERT_EQ(RegGetValueA(HKEY_LOCAL_MACHINE, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &data, &size), ERROR_SUCCESS)
+        << name;
+    EXPECT_EQ(data, value) << name;  // the description and its system copy: 6000 bytes
+  }
+}
+
+TEST_F(UninstallEntry, ProgramOfTheUninstallString) {
+  EXPECT_EQ(UninstallEntryProgram(kSaverName), std::nullopt);
+  CreateKey(KeyOf(kSaverName));
+  EXPECT_EQ(UninstallEntryProgram(kSaverName), "");
+  ASSERT_EQ(WriteUninstallEntry(kSaverName, "C:\\Program Files\\Night Sky\\"), uerWritten);
+  EXPECT_EQ(UninstallEntryProgram(kSaverName), "C:\\Program Files\\Night Sky\\Uninstall.exe");
+  EXPECT_EQ(UninstallEntryProgram(".."), std::nullopt);
 }

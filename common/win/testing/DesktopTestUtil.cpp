@@ -1,8 +1,8 @@
 #include "DesktopTestUtil.h"
 
 #include "Handle.h"
+#include "PathUtil.h"
 
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -35,8 +35,14 @@ void WriteEmptyFile(const std::string& path) {
   if (!file) throw std::runtime_error("cannot create " + path);
 }
 
+// Through the ANSI calls: a narrow path handed to std::filesystem is read as Latin-1.
 size_t EntryCount(const std::string& folder) {
-  return size_t(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+  WIN32_FIND_DATAA found{};
+  TFindHandle find(FindFirstFileA((IncludeTrailingBackslash(folder) + "*").c_str(), &found));
+  size_t count = 0;
+  for (bool more = find.Valid(); more; more = FindNextFileA(find.Get(), &found))
+    count += std::string_view(found.cFileName) != "." && std::string_view(found.cFileName) != "..";
+  return count;
 }
 
 TScratchFile::TScratchFile(std::string path) : path(std::move(path)) { WriteEmptyFile(this->path); }
