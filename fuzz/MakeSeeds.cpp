@@ -1,6 +1,7 @@
-// Writes starting inputs for the fuzz targets: small well-formed packages, movies with every
-// kind of sound tag (inside sprites too, short and long headers) and a projector.
-// make_fuzz_seeds PACKAGE_DIR MOVIE_DIR
+// Writes starting inputs for the fuzz targets, one folder per target: small well-formed packages,
+// movies with every kind of sound tag (inside sprites too, short and long headers), a projector,
+// and INI texts (descriptions and project files) with the damage hand-edited files show.
+// make_fuzz_seeds FOLDER
 #include "FuzzFile.h"
 #include "Package.h"
 
@@ -25,6 +26,17 @@ std::string Movie(const std::string& tags) {
   return "FWS\x06" + LE32(uint32_t(8 + kRect.size() + 4 + tags.size())) + kRect + LE16(0x0C00) + LE16(1) + tags;
 }
 
+// Line ends of three systems, blanks around names and values, comments, a broken header, a
+// key without "=", a colour that is no colour, a section twice, and names in the ANSI code page.
+const std::string kTexts[] = {
+  "[Settings]\r\nMovieSize=1\r\nMovieSequence=0\r\nMovieBackgroundColor=$00FF8000\r\n[FlashList]\r\n"
+  "Flash0=C:\\Movies\\Caf\xE9 \x80.swf\r\nFlash1=b.swf\r\n[MusicList]\r\nMusic0=a.mp3\r\n"
+  "[SaverInformation]\r\nSaverName=Caf\xE9 \x80\r\nInstallFile=C:\\Out\\Setup.exe\r\n",
+  "; comment\n [ Settings ] \n MovieQuality = 2 \nExitMouseMove\n[FlashList\nx.swf\n;y.swf\n\n[MusicList]\rMusic0= spaced.wav \r",
+  "[Settings]\r\nMovieBackgroundColor=clNoSuchColour\r\n[FlashList]\r\nFlash0=a.swf\r\n",
+  "[settings]\r\nmoviesize=2\r\nTransparentValue=-2147483649\r\n[Settings]\r\nMovieSize=0\r\n[FlashList]\r\n=\r\nFlash0=\r\n",
+};
+
 void Write(const std::filesystem::path& fileName, const std::string& bytes) {
   std::ofstream(fileName, std::ios::binary) << bytes;
 }
@@ -32,13 +44,18 @@ void Write(const std::filesystem::path& fileName, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: make_fuzz_seeds PACKAGE_DIR MOVIE_DIR\n";
+  if (argc != 2) {
+    std::cerr << "usage: make_fuzz_seeds FOLDER\n";
     return 1;
   }
-  std::filesystem::path packages = argv[1], movies = argv[2];
+  const std::filesystem::path folder = argv[1], packages = folder / "PackageReader", movies = folder / "MovieProbe";
   std::filesystem::create_directories(packages);
   std::filesystem::create_directories(movies);
+  for (const char* target : {"IniText", "PlayFile", "SaverProject"}) {
+    std::filesystem::create_directories(folder / target);
+    int n = 0;
+    for (const std::string& text : kTexts) Write(folder / target / ("text" + std::to_string(n++)), text);
+  }
 
   std::string sprite = Tag(39, LE16(2) + LE16(1) + Tag(19, "abc") + Tag(15, LE16(1) + "\x11") + Tag(0, ""));
   const std::string seeds[] = {

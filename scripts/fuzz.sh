@@ -1,38 +1,64 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer (build/fuzz: the whole project configured with
-# QUILLORA_FUZZ, so the layer libraries are instrumented too) and runs each for FUZZ_SECONDS
-# (default 300). Seeds: make_fuzz_seeds for packages and probed movies, the reference movies and
-# script movies for the engine, the reference MP3 streams for the decoder. The corpora grow in
-# build/fuzz/corpus; findings land in build/fuzz/findings. Not part of the test suite.
+# scripts/fuzz.sh [--update-corpus] [TARGET...]: fuzzes the targets of fuzz/ (all by default) in
+# the sanitizer tree, each for FUZZ_SECONDS (default 300) at the lowest priority. Each starts from
+# its kept corpus (fuzz/corpus/TARGET), its past findings (fuzz/regressions/TARGET) and seeds
+# (make_fuzz_seeds, the reference movies and the first frames of the reference MP3 streams); new
+# inputs grow build/asan/fuzz-corpus/TARGET, findings land in build/asan/fuzz-findings.
+# --update-corpus then merges the kept corpus and the new inputs (-merge=1) into the kept corpus:
+# the fewest inputs that reach the same coverage, the seeds themselves left out.
+# Not part of the test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-root=${BUILD_ROOT:-build}/fuzz
+update=false
+[ "${1:-}" != --update-corpus ] || { update=true; shift; }
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(PackageReader MovieProbe IniText PlayFile SaverProject SwfMovie Mp3)
+root=${BUILD_ROOT:-build}/asan
 seconds=${FUZZ_SECONDS:-300}
-targets=(PackageReader:package MovieProbe:movie SwfMovie:swf Mp3:mp3)
-[ -f "$root/build.ninja" ] ||
-  CC=clang CXX=clang++ cmake -S . -B "$root" -G Ninja -DQUILLORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root" -j "${JOBS:-2}" --target make_fuzz_seeds "${targets[@]/%:*/_fuzz}"
-mkdir -p "$root/findings" "$root/corpus/swf" "$root/corpus/mp3"
-"$root/fuzz/make_fuzz_seeds" "$root/corpus/package" "$root/corpus/movie"
-seed() {  # corpus, files...: the files of at most 64 KiB, named after their folder and name
-  local corpus=$1; shift
+scripts/build-asan.sh make_fuzz_seeds "${targets[@]/%/_fuzz}"
+
+seeds=$root/fuzz-seeds
+rm -rf "$seeds"
+"$root/fuzz/make_fuzz_seeds" "$seeds"
+seed() {  # target, bytes, files...: the first bytes of each file, named after its folder and name
+  local target=$1 bytes=$2; shift 2
+  mkdir -p "$seeds/$target"
   for file in "$@"; do
-    [ -f "$file" ] && [ "$(stat -c %s "$file")" -le 65536 ] &&
-      cp "$file" "$root/corpus/$corpus/seed-$(basename "$(dirname "$file")")-$(basename "$file")"
+    [ -f "$file" ] && head -c "$bytes" "$file" > "$seeds/$target/$(basename "$(dirname "$file")")-$(basename "$file")"
   done
   return 0
 }
-seed swf ../shared/corpus/swf/*/movie.swf ../shared/corpus/swf-probe/*.swf ../shared/corpus/avm1/*/test.swf
-seed mp3 ../shared/corpus/mp3/*.bit
+seed SwfMovie 65536 ../shared/corpus/swf/*/movie.swf ../shared/corpus/swf-probe/*.swf ../shared/corpus/avm1/*/test.swf
+seed Mp3 4096 ../shared/corpus/mp3/*.bit
+seed SaverProject 65536 samples/Sample.qlp
+
 # Sanitized frames are about ten times the size of a release build's: the script machine's 256
 # nested calls need more than the default 8 MiB of stack here (release builds fit in 2 MiB).
 ulimit -s 65536
+mkdir -p "$root/fuzz-findings"
 for target in "${targets[@]}"; do
-  name=${target%%:*} corpus=${target##*:}
-  echo "== ${name}_fuzz for ${seconds}s"
-  "$root/fuzz/${name}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$root/findings/${name}-" "$root/corpus/$corpus" 2>&1 |
-    grep -E '^(#[0-9]+ +DONE|stat::|==[0-9]+==|SUMMARY|artifact_prefix|Done)' || true
+  binary=$root/fuzz/${target}_fuzz corpus=$root/fuzz-corpus/$target
+  mkdir -p "$corpus"
+  inputs=()
+  for folder in fuzz/corpus/$target fuzz/regressions/$target $seeds/$target; do
+    [ -d "$folder" ] && inputs+=("$folder")
+  done
+  echo "== ${target}_fuzz for ${seconds}s"
+  # The longest seed sets the longest input (at least 4 KiB).
+  nice -n 19 "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$root/fuzz-findings/${target}-" "$corpus" "${inputs[@]}" 2>&1 |
+    grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|SUMMARY|artifact_prefix|Done)' || true
+  if $update; then
+    merged=$root/fuzz-merged/$target
+    rm -rf "$merged" && mkdir -p "$merged" fuzz/corpus/"$target"
+    # The kept corpus is replaced only by a merge that ran to its end.
+    if nice -n 19 "$binary" -merge=1 -timeout=10 -rss_limit_mb=2048 "$merged" fuzz/corpus/"$target" "$corpus" \
+         > "$merged.log" 2>&1; then
+      rm -rf fuzz/corpus/"$target" && mv "$merged" fuzz/corpus/"$target"
+    else
+      echo "merge failed, kept corpus unchanged: $merged.log"
+    fi
+    echo "kept corpus: $(find fuzz/corpus/"$target" -type f | wc -l) files, $(du -sh fuzz/corpus/"$target" | cut -f1)"
+  fi
 done
-ls -l "$root/findings"
+ls -l "$root/fuzz-findings"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The whole test suite: builds both trees, then runs the native tests and the Windows tests
-# under Wine (GUI tests start their own Xvfb) in one ctest run that ends with its summary.
+# The whole test suite: builds the three trees, then runs the native tests, the Windows tests
+# under Wine (GUI tests start their own Xvfb) and the sanitizer tree's unit tests and fuzz input
+# replays in one ctest run that ends with its summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
+scripts/build-asan.sh
 root=${BUILD_ROOT:-build}
+printf 'subdirs("native" "win" "asan")\n' > "$root/CTestTestfile.cmake"
 # One persistent Wine server for the whole run instead of one per test program. Its helper
 # services start with the warm-up call, so they hold no test's output pipe open.
 export WINEPREFIX="$PWD/$root/win/wineprefix"
