@@ -1,11 +1,12 @@
 // The saver soak (run by scripts/soak.sh on a virtual display): starts the saver with /s on a
 // playlist of corpus movies with bitmaps, text, script and sound, and of MP3 and WAV music, all
 // short so both lists cycle every few seconds; then, every 10 s for the given time, prints what
-// the system counts for the saver's process: handles, GDI and USER objects and its memory.
-// Prints figures; asserts nothing.
+// the system counts for the saver's process: its handles and GDI objects (scripts/soak.sh adds
+// the resident memory and sound streams the host sees). Prints figures; asserts nothing.
 #include <windows.h>
-#include <psapi.h>
+#include <winternl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +21,51 @@
 namespace {
 
 constexpr DWORD kSampleMs = 10000;
+constexpr NTSTATUS kStatusInfoLengthMismatch = NTSTATUS(0xC0000004);
+
+// From the system's list of processes: Wine answers GetProcessHandleCount for no other process.
+DWORD HandleCount(DWORD processId) {
+  std::vector<char> list(1 << 20);
+  ULONG needed = 0;
+  while (NtQuerySystemInformation(SystemProcessInformation, list.data(), ULONG(list.size()), &needed) ==
+         kStatusInfoLengthMismatch)
+    list.resize(needed + 65536);
+  for (size_t at = 0;;) {
+    const auto* process = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(list.data() + at);
+    if (DWORD(uintptr_t(process->UniqueProcessId)) == processId) return process->HandleCount;
+    if (process->NextEntryOffset == 0) return 0;
+    at += process->NextEntryOffset;
+  }
+}
+
+// One cell of a process's GDI handle table, as GDI object viewers read it.
+struct TGdiCell {
+  uint64_t object;
+  uint32_t owner;
+  uint16_t unique;
+  uint8_t type;  // 0: a free cell
+  uint8_t flags;
+  uint64_t user;
+};
+constexpr size_t kPebGdiTableOffset = 0xF8;  // in a 64-bit process's environment block
+constexpr size_t kGdiCells = 0x10000;
+
+// GetGuiResources where the system implements it; Wine's returns 0 always, so there the cells in
+// use of the process's GDI handle table (found through its environment block) are counted.
+DWORD GdiObjectCount(HANDLE process) {
+  if (DWORD count = GetGuiResources(process, GR_GDIOBJECTS)) return count;
+  PROCESS_BASIC_INFORMATION basic{};
+  if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return 0;
+  uint64_t table = 0;
+  const auto* tableField = reinterpret_cast<const char*>(basic.PebBaseAddress) + kPebGdiTableOffset;
+  if (!ReadProcessMemory(process, tableField, &table, sizeof table, nullptr) || table == 0) return 0;
+  std::vector<TGdiCell> cells(kGdiCells);
+  SIZE_T read = 0;
+  ReadProcessMemory(process, reinterpret_cast<const void*>(table), cells.data(), cells.size() * sizeof(TGdiCell), &read);
+  DWORD count = 0;
+  for (size_t i = 0; i < read / sizeof(TGdiCell); ++i) count += cells[i].type != 0;
+  return count;
+}
 
 // Below the corpus folder: bitmaps (JPEG with alpha, bitmap fills, lossless), device and
 // embedded text, scripts that draw, make bitmaps and text fields, and movies with sound.
@@ -88,16 +134,12 @@ int main(int argc, char** argv) {
               kSampleMs / 1000);
   const ULONGLONG start = GetTickCount64();
   while (saver.Running() && GetTickCount64() - start < ULONGLONG(seconds) * 1000) {
-    DWORD handles = 0;
-    GetProcessHandleCount(process.Get(), &handles);
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    GetProcessMemoryInfo(process.Get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    std::printf("sample %llu s: handles %lu gdi %lu user %lu working-set-kib %zu private-kib %zu\n",
-                (GetTickCount64() - start) / 1000, handles, GetGuiResources(process.Get(), GR_GDIOBJECTS),
-                GetGuiResources(process.Get(), GR_USEROBJECTS), memory.WorkingSetSize / 1024, memory.PrivateUsage / 1024);
+    std::printf("sample %llu s: handles %lu gdi-objects %lu\n", (GetTickCount64() - start) / 1000,
+                HandleCount(saver.ProcessId()), GdiObjectCount(process.Get()));
     std::fflush(stdout);
     Sleep(kSampleMs);
   }
-  std::printf("soak: saver %s\n", saver.Running() ? "still running" : "ended early");
+  if (saver.Running()) std::printf("soak: saver still running at the end\n");
+  else std::printf("soak: saver ended early with exit code %lu\n", saver.ExitCode());
   return 0;
 }
