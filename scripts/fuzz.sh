@@ -58,7 +58,7 @@ for target in "${targets[@]}"; do
     else
       echo "merge failed, kept corpus unchanged: $merged.log"
     fi
-    echo "kept corpus: $(find fuzz/corpus/"$target" -type f | wc -l) files, $(du -sh fuzz/corpus/"$target" | cut -f1)"
+    echo "kept corpus: $(find fuzz/corpus/"$target" -type f | wc -l) files, $(du -sh --apparent-size fuzz/corpus/"$target" | cut -f1)"
   fi
 done
 ls -l "$root/fuzz-findings"
