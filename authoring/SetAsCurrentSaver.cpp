@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "CurrentSaver.h"
 #include "FileError.h"
 #include "Folders.h"
@@ -9,6 +11,7 @@
 #include "InstallTarget.h"
 #include "Package.h"
 #include "PathUtil.h"
+#include "SaverFiles.h"
 #include "SaverPath.h"
 #include "Shortcut.h"
 #include "SystemError.h"
@@ -54,6 +57,7 @@ public:
       Fail(step, error.what());
     }
   }
+  const std::string& InstallFolder() const { return installFolder; }
   void FailSystem(const std::string& step, unsigned long code) { Fail(step, SystemErrorText(code), IsRightsError(code)); }
 
   bool CopyStep(const std::string& step, const std::string& source, const std::string& target) {
@@ -181,6 +185,14 @@ public:
     return entry == uerWritten;
   }
 
+  // The copies of an earlier run that the new description no longer names: the uninstaller knows
+  // the saver's files by the description, so they go now.
+  void RemoveEarlierCopies(const std::vector<std::string>& earlierFiles) {
+    std::vector<std::string> ownFiles = SaverOwnFiles(installFolder);
+    for (const std::string& file : earlierFiles)
+      if (std::find(ownFiles.begin(), ownFiles.end(), file) == ownFiles.end()) DeleteFileA((installFolder + file).c_str());
+  }
+
   // Removes what this run wrote: its files, the entry, the install folder when it made it.
   void RollBack() {
     for (auto file = written.rbegin(); file != written.rend(); ++file) DeleteFileA(file->c_str());
@@ -220,6 +232,7 @@ TSetSaverResult SetAsCurrentSaver(const TSaverProject& project, const TSettings&
   TSetSaverRun run(project, sources, desktop);
   run.result.stopped = true;
   if (!run.CheckName() || !run.CheckTarget(confirm) || !run.CreateInstallFolder()) return run.result;
+  std::vector<std::string> earlierFiles = SaverOwnFiles(run.InstallFolder());
   bool needed = false;
   try {
     needed = run.WriteDescription(settings) && run.CopyDescriptions();
@@ -246,6 +259,7 @@ TSetSaverResult SetAsCurrentSaver(const TSaverProject& project, const TSettings&
     return run.result;
   }
   run.result.stopped = false;
+  run.RemoveEarlierCopies(earlierFiles);
   run.Attempt("Create the desktop shortcut", [&] { desktop.CreateSaverShortcut(project.SaverName); });
   run.Attempt("Make it the current screen saver", [&] { desktop.MakeCurrentScreenSaver(project.SaverName); });
   return run.result;

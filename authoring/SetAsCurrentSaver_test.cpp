@@ -149,14 +149,16 @@ TEST_F(SetAsCurrentSaverTest, WritesEveryItemOfTheSaver) {
   EXPECT_EQ(description.find("App Caf"), std::string::npos);
 }
 
-// A second run overwrites every item; files of movies no longer listed stay until uninstalled.
+// A second run overwrites every item; the copies of movies no longer listed go, as the
+// uninstaller would not know them.
 TEST_F(SetAsCurrentSaverTest, RunningAgainOverwrites) {
   ASSERT_TRUE(Run().Succeeded());
   WriteText(app + "TmpFlash3.swf", "movie 3 again");
   project.PreparedFlashFiles = {app + "TmpFlash3.swf"};
   ASSERT_TRUE(Run().Succeeded());
   EXPECT_EQ(ReadText(install + "TmpFlash3.swf"), "movie 3 again");
-  EXPECT_TRUE(FileExists(install + "TmpFlash4.swf"));
+  EXPECT_FALSE(FileExists(install + "TmpFlash4.swf"));
+  EXPECT_EQ(ReadText(install + "tune.wav"), "tune");
   TIniText ini;
   ini.Parse(ReadText(system + kSaverName + ".ini"));
   EXPECT_EQ(ReadListValues(ini, "FlashList"), std::vector<std::string>{install + "TmpFlash3.swf"});

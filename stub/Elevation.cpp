@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "Handle.h"
+#include "UserItems.h"
 
 namespace {
 
@@ -19,15 +20,16 @@ bool ProcessIsElevated() {
   return elevation.TokenIsElevated != 0;
 }
 
-bool RunAsAdministrator(const std::string& program, const std::string& parameters) {
+TKernelHandle RunAsAdministrator(const std::string& program, const std::string& parameters) {
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOASYNC;
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
   info.lpVerb = "runas";
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  return ShellExecuteExA(&info) != FALSE;
+  if (!ShellExecuteExA(&info)) return TKernelHandle();
+  return TKernelHandle(info.hProcess);
 }
 
 // The rules the C runtime splits a command line by: backslashes double only before a quote.
@@ -61,5 +63,13 @@ std::string JoinArguments(const std::vector<std::string>& arguments) {
 bool RestartElevated(const TElevation& elevation, const std::string& programPath,
                      const std::vector<std::string>& arguments) {
   if (elevation.IsElevated()) return false;
-  return elevation.RunElevated(programPath, JoinArguments(arguments));
+  // The copy runs as whoever approved the prompt: the user's own items are written here, in the
+  // account that started the installer, when the copy asks.
+  TUserItemsAgent agent;
+  std::string parameters = JoinArguments(arguments);
+  TKernelHandle process =
+      elevation.RunElevated(programPath, parameters + (parameters.empty() ? "" : " ") + UserItemsArgument(agent.Handle()));
+  if (!process) return false;
+  agent.ServeUntilEnded(process.Get());
+  return true;
 }

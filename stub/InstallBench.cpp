@@ -9,6 +9,7 @@
 
 #include "ComPtr.h"
 #include "Installation.h"
+#include "UserItems.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     TPackageInstall install(argv[1]);
     TSilentView view;
-    auto failures = install.Install(InstallFolderFor(argv[2], install.SaverName()), view).failures;
+    auto failures = install.Install(InstallFolderFor(argv[2], install.SaverName()), view, LocalUserItems().Install).failures;
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("installed \"%s\" in %.2f s, %zu failed steps\n", install.SaverName().c_str(), seconds, failures.size());
     for (const TStepFailure& failure : failures) std::printf("  %s: %s\n", failure.step.c_str(), failure.error.c_str());

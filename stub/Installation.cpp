@@ -6,7 +6,6 @@
 #include <cctype>
 
 #include "ByteStream.h"
-#include "CurrentSaver.h"
 #include "FileError.h"
 #include "Folders.h"
 #include "Handle.h"
@@ -16,7 +15,6 @@
 #include "SaverFiles.h"
 #include "SaverPath.h"
 #include "SaverProject.h"
-#include "Shortcut.h"
 #include "SystemError.h"
 #include "TextUtil.h"
 #include "UninstallEntry.h"
@@ -313,7 +311,8 @@ void TPackageInstall::RollBack() {
   RemoveEmptyLevels(installFolder, createdFolder);
 }
 
-TInstallResult TPackageInstall::Install(const std::string& folder, TSequenceView& sequenceView) {
+TInstallResult TPackageInstall::Install(const std::string& folder, TSequenceView& sequenceView,
+                                        const TUserStep& installUserItems) {
   view = &sequenceView;
   installFolder = IncludeTrailingBackslash(folder);
   systemFolder = GetSystemDir();
@@ -351,7 +350,7 @@ TInstallResult TPackageInstall::Install(const std::string& folder, TSequenceView
 
   view->FillProgress();
   view->ShowStatus("Install finished.");
-  for (TStepFailure& failure : InstallUserItems(saverName)) failures.push_back(std::move(failure));
+  for (TStepFailure& failure : installUserItems(saverName)) failures.push_back(std::move(failure));
   return {true, failures};
 }
 
@@ -380,28 +379,6 @@ bool IsFolderPath(std::string_view text) {
 
 std::string InstallFolderFor(std::string_view folderText, std::string_view saverName) {
   return IncludeTrailingBackslash(IncludeTrailingBackslash(folderText) + std::string(saverName));
-}
-
-// Each is tried whatever became of the others; the saver works without them.
-std::vector<TStepFailure> InstallUserItems(const std::string& saverName) {
-  std::vector<TStepFailure> failures;
-  auto attempt = [&](const char* step, const auto& action) {
-    try {
-      action();
-    } catch (const std::exception& error) {
-      failures.push_back({step, error.what()});
-    }
-  };
-  attempt("Make it the current screen saver", [&] {
-    MakeCurrentScreenSaver(saverName);
-    ActivateScreenSaver();
-  });
-  attempt("Create the desktop shortcut", [&] {
-    CreateSaverShortcut(saverName);
-    std::string link = SaverItemPath(GetDesktopDir(), saverName, ".lnk");
-    if (!FileExistsAt(link)) throw TFileError("\"" + link + "\" cannot be written");
-  });
-  return failures;
 }
 
 std::string InstallResultText(const TInstallResult& result) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct TStepFailure {
   std::string error;
 };
 
+// Writes or removes the saver's items in the user's own account; lists the steps that failed.
+using TUserStep = std::function<std::vector<TStepFailure>(const std::string& saverName)>;
+
 // What an install run left: installed is false when a step the saver cannot live without failed
 // and everything the run wrote was removed again.
 struct TInstallResult {
@@ -41,11 +45,11 @@ public:
   const std::vector<std::string>& EntryDirectory() const { return entryDirectory; }
 
   // The install sequence into installFolder (ending in a backslash) and the system folder, then
-  // the current saver and the desktop shortcut. An install folder that cannot be
+  // the user's items (the current saver and the desktop shortcut). An install folder that cannot be
   // made is raised (a TFileError) before anything is written. When the saver program, the
   // uninstall entry or the uninstaller fails, the run is undone; every other step that fails is
   // listed in the result and the rest goes on.
-  TInstallResult Install(const std::string& installFolder, TSequenceView& view);
+  TInstallResult Install(const std::string& installFolder, TSequenceView& view, const TUserStep& installUserItems);
 
 private:
   bool InstallDescription();
@@ -91,10 +95,6 @@ private:
 bool IsFolderPath(std::string_view text);
 // The folder text, a backslash, the saver name and a backslash.
 std::string InstallFolderFor(std::string_view folderText, std::string_view saverName);
-
-// The items of the saver kept per user: the current screen saver and the desktop shortcut. The
-// steps that failed are listed.
-std::vector<TStepFailure> InstallUserItems(const std::string& saverName);
 
 // "Install Quillora succeed." when every step worked, otherwise the steps that failed and
 // whether the saver was installed.

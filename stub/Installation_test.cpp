@@ -18,6 +18,7 @@
 #include "PackageBytes.h"
 #include "TestFiles.h"
 #include "Uninstallation.h"
+#include "UserItems.h"
 #include "UninstallEntry.h"
 #include "WinePath.h"
 
@@ -89,7 +90,7 @@ std::string InstallOneMovieSaver(const std::string& name, const std::string& tes
   std::string package = maker.Make("Setup.exe", Description(name, {"C:\\a.swf"}, {}), "", {{"Flash0.swf", "FWS"}}, name);
   std::string folder = InstallFolderFor(FreshTestFolder(testFolder), name);
   TRecorder view;
-  return TPackageInstall(package).Install(folder, view).failures.empty() ? folder : std::string();
+  return TPackageInstall(package).Install(folder, view, LocalUserItems().Install).failures.empty() ? folder : std::string();
 }
 
 // Everything a test installs into the prefix's system folder, desktop and registry goes again.
@@ -120,7 +121,7 @@ TEST(Install, InstallsEveryItemTwiceAndUninstallsThem) {
   std::string folder = InstallFolderFor(target + "MyScreenSaver", name);
   EXPECT_EQ(folder, target + "MyScreenSaver\\" + name + "\\");
   TRecorder view;
-  TInstallResult result = install.Install(folder, view);
+  TInstallResult result = install.Install(folder, view, LocalUserItems().Install);
   EXPECT_TRUE(result.installed);
   EXPECT_TRUE(result.failures.empty());
   const std::vector<std::string> statuses = {
@@ -152,7 +153,7 @@ TEST(Install, InstallsEveryItemTwiceAndUninstallsThem) {
   // A second install into the same folder takes the next free names, points the new description
   // at them and removes the earlier copies, which nothing names any more.
   TRecorder again;
-  EXPECT_TRUE(install.Install(folder, again).failures.empty());
+  EXPECT_TRUE(install.Install(folder, again, LocalUserItems().Install).failures.empty());
   EXPECT_EQ(ReadFileText(folder + "Flash3.swf"), MovieBytes(1));
   EXPECT_EQ(ReadFileText(folder + "Music1.mp3"), "ID3 music");  // counted up from its own index
   EXPECT_EQ(ReadFileText(folder + "Music2.WAV"), "RIFF wave");
@@ -172,7 +173,7 @@ TEST(Install, InstallsEveryItemTwiceAndUninstallsThem) {
   EXPECT_EQ(saver.name, name);
   EXPECT_EQ(UninstallProgressStep(saver), 100 / (2 + 2 + 5));
   TRecorder removal;
-  TUninstallResult removed = UninstallSaver(saver, folder + "Uninstall.exe", removal);
+  TUninstallResult removed = UninstallSaver(saver, folder + "Uninstall.exe", removal, LocalUserItems().Remove);
   EXPECT_TRUE(removed.failures.empty());
   EXPECT_TRUE(removed.folderKept);
   EXPECT_EQ(removal.statuses,
@@ -197,7 +198,7 @@ TEST(Install, InstallsEveryItemTwiceAndUninstallsThem) {
 
 // A program in use (the display settings' preview runs it) cannot be deleted: the uninstaller
 // says so, and the description and the entry stay, so that a second try finds the saver and ends
-// the job. The current-saver setting goes only with the program.
+// the job. The current-saver setting is cleared first, while the program still names it.
 TEST(Uninstall, ALockedSaverProgramIsReportedAndTheEntryStays) {
   const std::string name = "Locked Saver";
   TInstalledItems cleanup{name};
@@ -209,7 +210,7 @@ TEST(Uninstall, ALockedSaverProgramIsReportedAndTheEntryStays) {
     TFileHandle running(CreateFileA(program.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(running);
     TRecorder removal;
-    TUninstallResult result = UninstallSaver(saver, folder + "Uninstall.exe", removal);
+    TUninstallResult result = UninstallSaver(saver, folder + "Uninstall.exe", removal, LocalUserItems().Remove);
     ASSERT_EQ(result.failures.size(), 1u);
     EXPECT_EQ(result.failures[0].step, "Delete screen saver file");
     EXPECT_NE(result.failures[0].error.find(program), std::string::npos) << result.failures[0].error;
@@ -219,10 +220,10 @@ TEST(Uninstall, ALockedSaverProgramIsReportedAndTheEntryStays) {
     EXPECT_TRUE(FileExists(folder + "Setup.dat"));
     EXPECT_FALSE(FileExists(folder + "Flash0.swf"));
     EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey + name));
-    EXPECT_TRUE(IsCurrentScreenSaver(name));
+    EXPECT_FALSE(IsCurrentScreenSaver(name));
   }
   TRecorder again;
-  TUninstallResult result = UninstallSaver(FindInstalledSaver(folder + "Uninstall.exe"), folder + "Uninstall.exe", again);
+  TUninstallResult result = UninstallSaver(FindInstalledSaver(folder + "Uninstall.exe"), folder + "Uninstall.exe", again, LocalUserItems().Remove);
   EXPECT_TRUE(result.failures.empty());
   EXPECT_FALSE(result.folderKept);
   EXPECT_FALSE(FileExists(program));
@@ -242,7 +243,7 @@ TEST(Uninstall, AnotherCurrentSaverStays) {
   RegSetValueExA(key, "SCRNSAVE.EXE", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
   RegCloseKey(key);
   TRecorder removal;
-  EXPECT_TRUE(UninstallSaver(FindInstalledSaver(folder + "Uninstall.exe"), folder + "Uninstall.exe", removal).failures.empty());
+  EXPECT_TRUE(UninstallSaver(FindInstalledSaver(folder + "Uninstall.exe"), folder + "Uninstall.exe", removal, LocalUserItems().Remove).failures.empty());
   EXPECT_EQ(RegReadString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), other);
 }
 
@@ -271,7 +272,7 @@ TEST(Install, AFailedNeededStepRollsBackEveryItem) {
     std::string folder = InstallFolderFor(base + "MyScreenSaver", name);
     c.arrange(folder);
     TRecorder view;
-    TInstallResult result = TPackageInstall(package).Install(folder, view);
+    TInstallResult result = TPackageInstall(package).Install(folder, view, LocalUserItems().Install);
     RemoveDirectoryA((system + name + ".scr").c_str());
     EXPECT_FALSE(result.installed) << c.what;
     ASSERT_FALSE(result.failures.empty()) << c.what;
@@ -301,7 +302,7 @@ TEST(Install, AFolderThatCannotBeMadeWritesNothing) {
   // No drive Q:, and a level past the length of a name: the level "new" before it can be made.
   for (std::string folder : {std::string("Q:\\Savers\\") + name + "\\", parent + "new\\" + std::string(300, 'x') + "\\"}) {
     TRecorder view;
-    std::string error = ErrorOf([&] { TPackageInstall(package).Install(folder, view); });
+    std::string error = ErrorOf([&] { TPackageInstall(package).Install(folder, view, LocalUserItems().Install); });
     EXPECT_NE(error.find("cannot be created"), std::string::npos) << folder << ": " << error;
     EXPECT_TRUE(view.statuses.empty()) << folder;
     EXPECT_FALSE(FileExists(GetSystemDir() + name + ".scr")) << folder;
@@ -323,7 +324,7 @@ TEST(Install, WritesAndRegistersTheFlashControl) {
   const std::string target = FreshTestFolder("installation_3") + "\\";
   TRecorder view;
   TPackageInstall install(package);
-  EXPECT_TRUE(install.Install(InstallFolderFor(target, name), view).failures.empty());
+  EXPECT_TRUE(install.Install(InstallFolderFor(target, name), view, LocalUserItems().Install).failures.empty());
   EXPECT_EQ(view.statuses[2], "Copy file flash.ocx");
   EXPECT_EQ(view.statuses[4], "Register flash.ocx");
   EXPECT_EQ(ReadFileText(control), ReadFileText(FlashProbePath()));
@@ -423,15 +424,17 @@ TEST(Uninstall, SelfDeleteScriptRemovesProgramFolderAndItself) {
   SetCurrentDirectoryA(GetSystemDir().c_str());  // the uninstaller moved there; the parent can go
 }
 
+// The split itself, the first instance serving the copy, is UserItems_test's.
 TEST(Elevation, RestartsOnlyWithoutAdministratorRights) {
   std::string started;
   bool allowed = true;
   TElevation elevation{[] { return false; }, [&](const std::string& program, const std::string& parameters) {
                          started = program + "|" + parameters;
-                         return allowed;
+                         // A copy that has ended already.
+                         return allowed ? TKernelHandle(CreateEventA(nullptr, TRUE, TRUE, nullptr)) : TKernelHandle();
                        }};
   EXPECT_TRUE(RestartElevated(elevation, "C:\\Setup.exe", {"/uninstall", "a b", "x\"y", "end\\"}));
-  EXPECT_EQ(started, "C:\\Setup.exe|/uninstall \"a b\" \"x\\\"y\" end\\");
+  EXPECT_EQ(started.rfind("C:\\Setup.exe|/uninstall \"a b\" \"x\\\"y\" end\\ /user-items:", 0), 0u) << started;
   allowed = false;
   EXPECT_FALSE(RestartElevated(elevation, "C:\\Setup.exe", {}));
   started.clear();

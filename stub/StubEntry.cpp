@@ -15,6 +15,7 @@
 #include "unConfig.h"
 #include "unInstaller.h"
 #include "unPlayer.h"
+#include "UserItems.h"
 
 namespace {
 
@@ -30,12 +31,17 @@ std::string GetTempFolder() {
 
 void LoadThemeBeside(const std::string& programPath) { Theme().LoadFromFile(ThemeFileBeside(programPath)); }
 
-// The installer needs administrator rights; without them it hands over to an elevated copy.
-int RunInstaller(const std::string& programPath, const std::vector<std::string>& arguments) {
-  if (RestartElevated(SystemElevation(), programPath, arguments)) return 0;
+// The installer needs administrator rights; without them it hands over to an elevated copy. That
+// copy finds the first instance's agent in its last argument and leaves the user's items to it.
+int RunInstaller(const std::string& programPath, std::vector<std::string> arguments) {
+  HWND agent = arguments.empty() ? nullptr : ParseUserItemsArgument(arguments.back());
+  if (agent)
+    arguments.pop_back();
+  else if (RestartElevated(SystemElevation(), programPath, arguments))
+    return 0;
   Application().Initialize();
   LoadThemeBeside(programPath);
-  TfmInstaller form(programPath, arguments);
+  TfmInstaller form(programPath, arguments, agent ? AgentUserItems(agent) : LocalUserItems());
   if (form.Refused()) return 1;
   Application().Run(form);
   return 0;

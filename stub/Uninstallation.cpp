@@ -8,7 +8,6 @@
 #include "Folders.h"
 #include "Handle.h"
 #include "IniText.h"
-#include "CurrentSaver.h"
 #include "PathUtil.h"
 #include "SaverFiles.h"
 #include "SaverPath.h"
@@ -80,7 +79,8 @@ int UninstallProgressStep(const TInstalledSaver& saver) {
   return 100 / int(saver.movieCount + saver.musicCount + 5);
 }
 
-TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view) {
+TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view,
+                                const TUserStep& removeUserItems) {
   TUninstallResult result;
   std::string status;
   auto step = [&](const std::string& text) {
@@ -97,13 +97,12 @@ TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string&
   };
   view.ProcessMessages();
   std::string systemFolder = GetSystemDir();
-  // Asked while the program is there: its 8.3 path is what the setting holds.
-  bool current = IsCurrentScreenSaver(saver.name);
+  // While the program is there: the current-saver setting names it by its 8.3 path.
+  std::vector<TStepFailure> userFailures = removeUserItems(saver.name);
   step("Delete setup ini file");
   remove(SaverItemPath(systemFolder, saver.name, ".ini"));
   step("Delete screen saver file");
-  if (remove(SaverItemPath(systemFolder, saver.name, ".scr")) && current && !ClearCurrentScreenSaver())
-    result.failures.push_back({status, "the current screen saver setting cannot be cleared"});
+  remove(SaverItemPath(systemFolder, saver.name, ".scr"));
 
   auto removeOwnFile = [&](const std::string& name) {
     std::string path = saver.folder + name;
@@ -114,7 +113,7 @@ TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string&
   for (const std::string& name : SaverOwnFiles(saver.folder))
     if (!SameText(name, kDescriptionName)) removeOwnFile(name);
   step("Delete shortcut link");
-  remove(SaverItemPath(GetDesktopDir(), saver.name, ".lnk"));
+  result.failures.insert(result.failures.end(), userFailures.begin(), userFailures.end());
   // The description and the entry stay while anything failed: they let another try find the saver.
   if (result.failures.empty()) removeOwnFile(kDescriptionName);
   step("Delete registry...");

@@ -29,10 +29,12 @@ struct TUninstallResult {
 };
 
 // Removes the saver's own items: its program and system description, the files of its folder
-// that its description names and the ones every saver has (never the running program), its
-// desktop shortcut, the current-saver setting when it names the saver, and its uninstall entry.
+// that its description names and the ones every saver has (never the running program), the
+// user's items through removeUserItems (the shortcut, the current-saver setting when it names
+// the saver) and its uninstall entry.
 // When a delete fails, "Setup.dat" and the entry stay, so that the uninstall can run again.
-TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view);
+TUninstallResult UninstallSaver(const TInstalledSaver& saver, const std::string& programPath, TSequenceView& view,
+                                const TUserStep& removeUserItems);
 // "Uninstall Quillora 'name' succeed." when everything went, otherwise what failed.
 std::string UninstallResultText(const std::string& saverName, const std::string& folder, const TUninstallResult& result);
 

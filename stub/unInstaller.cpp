@@ -72,8 +72,9 @@ std::string DefaultFolder() { return GetProgramFilesDir() + kDefaultFolderName; 
 
 }  // namespace
 
-TfmInstaller::TfmInstaller(const std::string& programPath, const std::vector<std::string>& arguments)
-    : programPath(programPath) {
+TfmInstaller::TfmInstaller(const std::string& programPath, const std::vector<std::string>& arguments,
+                           TUserItems userItems)
+    : programPath(programPath), userItems(std::move(userItems)) {
   UninstallMode = IsUninstallMode(programPath, arguments);
   const TModeTexts& texts = UninstallMode ? kUninstallTexts : kInstallTexts;
   CreateForm(texts.caption, 402, 256, TFormStyle{});
@@ -180,7 +181,7 @@ void TfmInstaller::Install() {
   RunSequence([this] {
     TInstallResult result;
     try {
-      result = package->Install(InstallFolder, *this);
+      result = package->Install(InstallFolder, *this, userItems.Install);
     } catch (const TFileError& error) {
       // The folder could not be made and nothing was written: the user may choose another.
       ShowMessageBox(Handle(), error.what(), "Install folder", MB_OK | MB_ICONWARNING);
@@ -223,7 +224,7 @@ void TfmInstaller::Uninstall() {
   btInstall.SetEnabled(false);
   ProgressStep = UninstallProgressStep(saver);
   RunSequence([&] {
-    TUninstallResult result = UninstallSaver(saver, programPath, *this);
+    TUninstallResult result = UninstallSaver(saver, programPath, *this, userItems.Remove);
     ShowMessageBox(Handle(), UninstallResultText(saver.name, saver.folder, result), "Uninstall",
                    MB_OK | (result.failures.empty() ? MB_ICONINFORMATION : MB_ICONWARNING));
     lbProgress.SetText("Uninstall process finished.");

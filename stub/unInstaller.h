@@ -9,12 +9,13 @@
 #include "Form.h"
 #include "Statics.h"
 #include "Installation.h"
+#include "UserItems.h"
 
 // The installer window: installs the saver its package carries or, started as "Uninstall.exe"
 // or with "/uninstall", removes the saver installed in its folder.
 class TfmInstaller : public TForm, private TSequenceView {
 public:
-  TfmInstaller(const std::string& programPath, const std::vector<std::string>& arguments);
+  TfmInstaller(const std::string& programPath, const std::vector<std::string>& arguments, TUserItems userItems);
   ~TfmInstaller() override;
 
   // A package that cannot be installed was refused with a message: nothing to show.
@@ -62,6 +63,7 @@ private:
   void RunSequence(TAction action);
 
   std::string programPath;
+  TUserItems userItems;
   std::unique_ptr<class TPackageInstall> package;
   bool refused = false;
   bool running = false;

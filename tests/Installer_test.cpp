@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -161,6 +162,22 @@ void InstallThroughTheWindow(const std::string& package, const std::string& base
   EXPECT_TRUE(installer.Ended());
 }
 
+// Runs the uninstaller by its command line from folder, answers its final message and closes it;
+// gives back the message's text.
+std::string UninstallThroughTheWindow(const std::string& commandLine, const std::string& folder) {
+  TProcess uninstaller(commandLine, folder);
+  HWND w = WaitForTopWindow("Uninstall Quillora", uninstaller.id);
+  EXPECT_TRUE(w);
+  if (!w) return {};
+  ClickButton(Button(w, "&Uninstall"));
+  std::string text = MessageBoxText("Uninstall", 60000);
+  EXPECT_TRUE(AnswerMessageBox("Uninstall", "OK"));
+  EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Button", "&Finish").has_value(); }));
+  ClickButton(Button(w, "&Finish"));
+  EXPECT_TRUE(uninstaller.Ended());
+  return text;
+}
+
 std::string ShortPath(const std::string& path) {
   char buffer[MAX_PATH] = "";
   DWORD length = GetShortPathNameA(path.c_str(), buffer, sizeof buffer);
@@ -223,17 +240,8 @@ TEST(Installer, InstallsTwiceThenUninstallsAPackageBuiltByQuilloraPack) {
   EXPECT_EQ(ini.ReadString("FlashList", "Flash0"), folder + "Flash2.swf");
 
   // The uninstaller as the system's list of programs starts it.
-  {
-    TProcess uninstaller(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), target);
-    HWND w = WaitForTopWindow("Uninstall Quillora", uninstaller.id);
-    ASSERT_TRUE(w);
-    ClickButton(Button(w, "&Uninstall"));
-    EXPECT_EQ(MessageBoxText("Uninstall", 60000), "Uninstall Quillora '" + kSaverName + "' succeed.");
-    ASSERT_TRUE(AnswerMessageBox("Uninstall", "OK"));
-    EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Button", "&Finish").has_value(); }));
-    ClickButton(Button(w, "&Finish"));
-    EXPECT_TRUE(uninstaller.Ended());
-  }
+  EXPECT_EQ(UninstallThroughTheWindow(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), target),
+            "Uninstall Quillora '" + kSaverName + "' succeed.");
   // The current screen saver named the removed program: the setting went with it.
   EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), "?");
   EXPECT_FALSE(Exists(system + kSaverName + ".scr"));
@@ -400,30 +408,18 @@ TEST(Installer, UninstallKeepsUserFilesAndReportsALockedProgram) {
   std::string key = kUninstallKey + kSaverName;
   InstallThroughTheWindow(built.package, base);
   WriteWholeFile(folder + "my notes.txt", "keep me");
-  auto uninstall = [&](const char* box) {
-    TProcess uninstaller(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), base);
-    HWND w = WaitForTopWindow("Uninstall Quillora", uninstaller.id);
-    EXPECT_TRUE(w);
-    if (!w) return std::string();
-    ClickButton(Button(w, "&Uninstall"));
-    std::string text = MessageBoxText(box, 60000);
-    EXPECT_TRUE(AnswerMessageBox(box, "OK"));
-    EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Button", "&Finish").has_value(); }));
-    ClickButton(Button(w, "&Finish"));
-    EXPECT_TRUE(uninstaller.Ended());
-    return text;
-  };
+  auto uninstall = [&] { return UninstallThroughTheWindow(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString"), base); };
   {
     TFileHandle preview(CreateFileA(SaverProgram().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(preview);
-    std::string text = uninstall("Uninstall");
+    std::string text = uninstall();
     EXPECT_EQ(text.find("succeed"), std::string::npos) << text;
     EXPECT_NE(text.find("Delete screen saver file: "), std::string::npos) << text;
     EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), kSaverName);
     EXPECT_TRUE(Exists(folder + "Setup.dat"));
     EXPECT_TRUE(Exists(folder + "Uninstall.exe"));
   }
-  EXPECT_EQ(uninstall("Uninstall"), "Uninstall Quillora '" + kSaverName + "' succeed.\r\n\r\nThe folder \"" + folder +
+  EXPECT_EQ(uninstall(), "Uninstall Quillora '" + kSaverName + "' succeed.\r\n\r\nThe folder \"" + folder +
                                         "\" was kept because it holds other files.");
   EXPECT_TRUE(WaitUntil([&] { return !Exists(folder + "Uninstall.exe") && !Exists(base + "MyScreenSaver\\_deleteme.bat"); },
                         120000));
@@ -431,6 +427,70 @@ TEST(Installer, UninstallKeepsUserFilesAndReportsALockedProgram) {
   EXPECT_FALSE(Exists(SaverProgram()));
   EXPECT_FALSE(Exists(folder + "Setup.dat"));
   EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "?");
+}
+
+// The first instance's part after a restart through "runas", played by the test: a message-only
+// window that records what the elevated copy asks of it and answers that it was done, writing
+// nothing, so the test sees that the copy left the user's items alone.
+class TRecordingAgent {
+public:
+  TRecordingAgent() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "QuilloraTestUserItemsAgent";
+    RegisterClassA(&windowClass);
+    window = CreateWindowExA(0, windowClass.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                             windowClass.hInstance, nullptr);
+    gRequests.clear();
+  }
+  ~TRecordingAgent() { DestroyWindow(window); }
+  std::string Argument() const { return "/user-items:" + std::to_string(reinterpret_cast<uintptr_t>(window)); }
+  static inline std::vector<std::pair<ULONG_PTR, std::string>> gRequests;
+
+private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_COPYDATA) return DefWindowProcA(hwnd, msg, wParam, lParam);
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    gRequests.emplace_back(data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData));
+    return 1;  // answered, nothing failed
+  }
+  HWND window = nullptr;
+};
+
+// The elevated copy may run as another account than the user who started the installer: it
+// leaves the current saver and the desktop shortcut to the first instance, installing and
+// uninstalling, and still shows the one final message.
+TEST(Installer, ElevatedCopyLeavesTheUsersItemsToTheFirstInstance) {
+  const TBuiltPackage& built = SharedPackage();
+  TRecordingAgent agent;
+  std::string base = FreshTestFolder("installer_split") + "\\";
+  std::string key = kUninstallKey + kSaverName;
+  SetCurrentSaverValue("before");
+  {
+    TProcess installer("\"" + built.package + "\" " + agent.Argument());
+    HWND w = WaitForTopWindow("Install Quillora", installer.id);
+    ASSERT_TRUE(w);
+    TypeText(FindControlByIndex(w, "Edit", 0)->hwnd, base + "MyScreenSaver");
+    ClickButton(Button(w, "&Install"));
+    EXPECT_EQ(MessageBoxText("Install finished", 60000), "Install Quillora succeed.");
+    ASSERT_TRUE(AnswerMessageBox("Install finished", "OK"));
+    ClickButton(Button(w, "&Close"));
+    EXPECT_TRUE(installer.Ended());
+  }
+  using TRequests = std::vector<std::pair<ULONG_PTR, std::string>>;
+  EXPECT_EQ(TRecordingAgent::gRequests, (TRequests{{1, kSaverName}}));
+  EXPECT_TRUE(Exists(SaverProgram()));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), kSaverName);
+  EXPECT_FALSE(Exists(GetDesktopDir() + kSaverName + ".lnk"));
+  EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), "before");
+  EXPECT_EQ(UninstallThroughTheWindow(RegString(HKEY_LOCAL_MACHINE, key, "UninstallString") + " " + agent.Argument(), base),
+            "Uninstall Quillora '" + kSaverName + "' succeed.");
+  EXPECT_EQ(TRecordingAgent::gRequests, (TRequests{{1, kSaverName}, {2, kSaverName}}));
+  EXPECT_FALSE(Exists(SaverProgram()));
+  EXPECT_EQ(RegString(HKEY_LOCAL_MACHINE, key, "DisplayName"), "?");
+  EXPECT_EQ(RegString(HKEY_CURRENT_USER, "Control Panel\\Desktop", "SCRNSAVE.EXE"), "before");
+  EXPECT_TRUE(WaitUntil([&] { return !Exists(base + "MyScreenSaver\\" + kSaverName); }, 120000));
 }
 
 // An uninstaller in a download folder that is no install folder deletes nothing.
