@@ -20,7 +20,7 @@ bool ProcessIsElevated() {
   return elevation.TokenIsElevated != 0;
 }
 
-TKernelHandle RunAsAdministrator(const std::string& program, const std::string& parameters) {
+std::optional<TKernelHandle> RunAsAdministrator(const std::string& program, const std::string& parameters) {
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
@@ -28,7 +28,7 @@ TKernelHandle RunAsAdministrator(const std::string& program, const std::string& 
   info.lpFile = program.c_str();
   info.lpParameters = parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  if (!ShellExecuteExA(&info)) return TKernelHandle();
+  if (!ShellExecuteExA(&info)) return std::nullopt;
   return TKernelHandle(info.hProcess);
 }
 
@@ -67,9 +67,10 @@ bool RestartElevated(const TElevation& elevation, const std::string& programPath
   // account that started the installer, when the copy asks.
   TUserItemsAgent agent;
   std::string parameters = JoinArguments(arguments);
-  TKernelHandle process =
+  std::optional<TKernelHandle> process =
       elevation.RunElevated(programPath, parameters + (parameters.empty() ? "" : " ") + UserItemsArgument(agent.Handle()));
   if (!process) return false;
-  agent.ServeUntilEnded(process.Get());
+  // Without a process to wait for, the copy's questions go unanswered and it lists them.
+  if (*process) agent.ServeUntilEnded(process->Get());
   return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,9 @@
 // so the decision can be tested where every process is an administrator.
 struct TElevation {
   std::function<bool()> IsElevated;
-  // Starts program with the parameters through the "runas" verb; its process, none when it did
-  // not start.
-  std::function<TKernelHandle(const std::string& program, const std::string& parameters)> RunElevated;
+  // Starts program with the parameters through the "runas" verb; its process (an empty handle
+  // when the system gives none), nothing when it did not start.
+  std::function<std::optional<TKernelHandle>(const std::string& program, const std::string& parameters)> RunElevated;
 };
 
 TElevation SystemElevation();

@@ -431,7 +431,9 @@ TEST(Elevation, RestartsOnlyWithoutAdministratorRights) {
   TElevation elevation{[] { return false; }, [&](const std::string& program, const std::string& parameters) {
                          started = program + "|" + parameters;
                          // A copy that has ended already.
-                         return allowed ? TKernelHandle(CreateEventA(nullptr, TRUE, TRUE, nullptr)) : TKernelHandle();
+                         std::optional<TKernelHandle> process;
+                         if (allowed) process.emplace(CreateEventA(nullptr, TRUE, TRUE, nullptr));
+                         return process;
                        }};
   EXPECT_TRUE(RestartElevated(elevation, "C:\\Setup.exe", {"/uninstall", "a b", "x\"y", "end\\"}));
   EXPECT_EQ(started.rfind("C:\\Setup.exe|/uninstall \"a b\" \"x\\\"y\" end\\ /user-items:", 0), 0u) << started;

@@ -57,7 +57,7 @@ TEST(UserItems, TheFirstInstanceWritesAndRemovesThemForTheElevatedCopy) {
   std::string started;
   TElevation elevation{[] { return false; }, [&](const std::string& path, const std::string& parameters) {
                          started = path + "|" + parameters;
-                         return copy.Start(parameters);
+                         return std::optional<TKernelHandle>(copy.Start(parameters));
                        }};
   EXPECT_TRUE(RestartElevated(elevation, "C:\\Setup.exe", {"/uninstall", "a b"}));
   EXPECT_EQ(started.rfind("C:\\Setup.exe|/uninstall \"a b\" /user-items:", 0), 0u) << started;
