@@ -76,7 +76,7 @@ std::shared_ptr<TPlayingFlash> TAddFilesThread::Prepare(const std::string& fileN
     ExtractProjectorMovie(fileName, flash->PreparedFile);
   else
     CopyFileBytes(fileName, flash->PreparedFile);
-  if (!SoundEnabled) MuteMovie(flash->PreparedFile);
+  if (!SoundEnabled) MuteMovieCopy(flash->PreparedFile);
   return flash;
 }
 

@@ -3,17 +3,20 @@
 #include "ByteStream.h"
 #include "CodePage.h"
 #include "FileError.h"
+#include "PackageStream.h"
 
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
 
 constexpr char kMovieSignature[3] = {'F', 'W', 'S'};
+constexpr char kCompressedSignature[3] = {'C', 'W', 'S'};
 constexpr uint64_t kProjectorTrailerSize = 8;
 // The frame rectangle: a 5-bit field width, then four fields of up to 31 bits.
 constexpr size_t kMaxRectBytes = (5 + 4 * 31 + 7) / 8;
@@ -201,7 +204,7 @@ std::string PrepareCopy(const std::string& targetFile, bool soundEnabled, const 
   std::filesystem::remove(PathFromAnsi(targetFile), error);
   if (error) throw TFileError("Cannot replace \"" + targetFile + "\": " + error.message());
   makeCopy();
-  if (!soundEnabled) MuteMovie(targetFile);
+  if (!soundEnabled) MuteMovieCopy(targetFile);
   return targetFile;
 }
 
@@ -229,6 +232,50 @@ void MuteMovie(const std::string& fileName) noexcept {
     MuteTags(file, tagsStart, *size);
   } catch (...) {
   }
+}
+
+namespace {
+
+// A compressed movie becomes the same movie uncompressed: the header's version and length stay
+// (the length always counts the uncompressed bytes), the body is inflated. Written beside and
+// renamed over, so a damaged stream leaves the file as it was.
+void UncompressMovie(const std::string& fileName) {
+  uint8_t header[kMovieHeaderSize];
+  {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in || !ReadAt(in, 0, header, sizeof header) || std::memcmp(header, kCompressedSignature, 3) != 0) return;
+  }
+  std::unique_ptr<TFileSink> out = TFileSink::CreateTemporaryBeside(fileName);
+  std::string temporary = out->FileName();
+  try {
+    std::memcpy(header, kMovieSignature, 3);
+    out->Write(header);
+    {
+      TFileSource body(fileName, kMovieHeaderSize, FileSizeOf(fileName) - kMovieHeaderSize);
+      DecompressStreamToFile(body, *out);
+    }  // closed before the rename: an open file cannot be replaced on Windows
+    out->Close();
+    out.reset();
+    std::filesystem::rename(PathFromAnsi(temporary), PathFromAnsi(fileName));
+  } catch (...) {
+    out.reset();
+    std::remove(temporary.c_str());
+    throw;
+  }
+}
+
+}  // namespace
+
+// A prepared copy is the program's own file, so a compressed one may be rewritten uncompressed
+// first: muting patches sound tags in place, and those of a compressed movie are out of its reach.
+// A copy whose compressed body is damaged keeps its bytes, as a file that is no movie does.
+void MuteMovieCopy(const std::string& fileName) noexcept {
+  try {
+    UncompressMovie(fileName);
+  } catch (...) {
+    return;
+  }
+  MuteMovie(fileName);
 }
 
 void ReadMovieFrameRect(const std::string& fileName, TMovieRect& rect) {

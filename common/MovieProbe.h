@@ -17,5 +17,6 @@ void ExtractProjectorMovie(const std::string& projectorFile, const std::string& 
 std::string PrepareMovieCopy(const std::string& sourceFile, const std::string& targetFile, bool soundEnabled);
 std::string PrepareProjectorCopy(const std::string& sourceFile, const std::string& targetFile, bool soundEnabled);
 void MuteMovie(const std::string& fileName) noexcept;
+void MuteMovieCopy(const std::string& fileName) noexcept;
 void ReadMovieFrameRect(const std::string& fileName, TMovieRect& rect);
 uint32_t ColorToFlashColor(uint32_t color);

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,16 @@ std::string MutedBytes(const std::string& folder, const std::string& movie) {
   WriteFileText(file, movie);
   MuteMovie(file);
   return ReadFileText(file);
+}
+
+// The same movie with its body deflated, as the movie format compresses it.
+std::string Compressed(const std::string& movie) {
+  std::string body = movie.substr(8);
+  uLongf size = compressBound(uLong(body.size()));
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(body.data()), uLong(body.size()), 9) != Z_OK)
+    throw std::runtime_error("compress2 failed");
+  return "CWS" + movie.substr(3, 5) + packed.substr(0, size);
 }
 
 }  // namespace
@@ -175,6 +186,31 @@ TEST(MovieProbe, MuteLeavesOtherFilesAndDamageAlone) {
   EXPECT_EQ(MutedBytes(folder, Movie(shortSprites)), Movie(mutedShort));
   MuteMovie(folder + "/missing.swf");
   EXPECT_FALSE(fs::exists(folder + "/missing.swf"));
+}
+
+// A prepared copy that is compressed is made uncompressed, then muted; a copy whose compressed body
+// is damaged, or that is no movie, keeps its bytes.
+TEST(MovieProbe, MuteCopyUncompressesACompressedMovie) {
+  std::string folder = FreshTestFolder("probe_mute_copy");
+  const std::string loud = Movie(Tag(19, "block") + Tag(15, LE16(3) + "\x11") + Tag(1, "") + Tag(0, ""));
+  const std::string quiet = Movie(Tag(555, "block") + Tag(15, LE16(3) + "\x20") + Tag(1, "") + Tag(0, ""));
+  std::string cutShort = Compressed(loud);
+  cutShort.resize(cutShort.size() - 6);
+  struct Case { const char* what; std::string bytes; std::string expected; };
+  const Case cases[] = {
+    {"compressed", Compressed(loud), quiet},
+    {"uncompressed", loud, quiet},
+    {"compressed body cut short", cutShort, cutShort},
+    {"compressed body followed by other bytes", Compressed(loud) + "tail", Compressed(loud) + "tail"},
+    {"no movie", "just text", "just text"},
+  };
+  for (const Case& c : cases) {
+    std::string file = folder + "/Café € copy.swf";
+    WriteFileText(file, c.bytes);
+    MuteMovieCopy(file);
+    EXPECT_EQ(ReadFileText(file), c.expected) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.what << ": a file was left beside";
+  }
 }
 
 // A read-only source gives a writable copy, so muting works; an existing target is replaced.

@@ -127,18 +127,22 @@ TEST(MovieSound, TheSaverPlaysTheMoviesSoundBesideItsMusic) {
     const char* music;
     int musicTone;  // 0: any sound
     bool muted;
+    bool compressed = false;
   } cases[] = {
     {"media player music", "tune.wav", kMusicHz, false},
     {"MPEG music", "song.mp3", 0, false},
     {"a muted copy", "tune.wav", kMusicHz, true},
+    {"a muted copy of a compressed movie", "tune.wav", kMusicHz, true, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TInstalledSaver saver({{"MovieSize", "0"}}, {{"tone.swf", ToneMovie()}}, {c.music});
+    TColourMovie movie = ToneMovie();
+    movie.compressed = c.compressed;
+    TInstalledSaver saver({{"MovieSize", "0"}}, {{"tone.swf", movie}}, {c.music});
     TSoundCapture capture;
     WriteWholeFile(saver.installFolder + "tune.wav", ToneWave(kMusicHz, 30));
     WriteWholeFile(saver.installFolder + "song.mp3", ReadWholeFile(WinePath(QUILLORA_SHARED_MP3)));
-    if (c.muted) MuteMovie(saver.installFolder + "tone.swf");
+    if (c.muted) MuteMovieCopy(saver.installFolder + "tone.swf");
     ASSERT_TRUE(saver.Start());
     EXPECT_TRUE(MovieRanTwice(ScreenCentre()));
     TListening l = ListenUntil(capture, [&](const TListening& now) { return MusicHeard(now.heard, c.musicTone) && (c.muted || now.PlayedAtOnce(c.musicTone)); });
@@ -152,11 +156,13 @@ TEST(MovieSound, TheSaverPlaysTheMoviesSoundBesideItsMusic) {
 
 // The small player sounds the selected movie, and the full-screen preview sounds it beside the
 // music; with "Enable Movie's Sound" off the muted copies are silent in both, the music still
-// heard in the preview.
+// heard in the preview. The movie is compressed, the usual form of movies since player 6.
 TEST(MovieSound, TheSmallPlayerAndThePreviewSoundTheMovieUnlessMuted) {
   TQuilloraProcess q(TestName());
   TSoundCapture capture;
-  WriteColourMovie(q.folder + "tone.swf", ToneMovie());
+  TColourMovie movie = ToneMovie();
+  movie.compressed = true;
+  WriteColourMovie(q.folder + "tone.swf", movie);
   WriteWholeFile(q.folder + "tune.wav", ToneWave(kMusicHz, 30));
   ASSERT_TRUE(q.Start({"tone.swf", "tune.wav"}));
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));
