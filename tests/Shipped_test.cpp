@@ -81,4 +81,41 @@ TEST(ShippedFolder, ProgramStartsThereWithItsIconAndPlaysTheStandbyMovie) {
       << "the small player does not show Stop.swf; colour " << std::hex << ScreenPixel(nearCorner);
 }
 
+// Explorer's properties read these through the version API: every program of the shipped
+// folder names the product, its version and what it is.
+TEST(ShippedFolder, ProgramsCarryTheirVersion) {
+  const std::string folder = WinePath(QUILLORA_SHIPPED_FOLDER) + "\\";
+  struct TCase {
+    const char* file;
+    const char* description;
+  } cases[] = {
+      {"Quillora.exe", "Quillora screen saver maker"},
+      {"Installer.bpk", "Quillora screen saver installer"},
+      {"mpegdll.dll", "Quillora MPEG audio library"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = folder + c.file;
+    DWORD handle = 0, size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::string block(size, '\0');
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 2));
+    auto text = [&](const std::string& name) {
+      char* value = nullptr;
+      UINT chars = 0;
+      if (!VerQueryValueA(block.data(), ("\\StringFileInfo\\040904E4\\" + name).c_str(), reinterpret_cast<void**>(&value), &chars) || !value)
+        return std::string();
+      return std::string(value);
+    };
+    EXPECT_EQ(text("ProductName"), "Quillora");
+    EXPECT_EQ(text("FileVersion"), "2.00");
+    EXPECT_EQ(text("FileDescription"), c.description);
+    EXPECT_EQ(text("OriginalFilename"), c.file);
+  }
+}
+
 }  // namespace

@@ -1,20 +1,29 @@
 #!/usr/bin/env python3
-"""The shipped folder holds exactly the files a user needs, and its zip holds exactly that
-folder, byte for byte.
+"""The shipped folder holds exactly the files a user needs, the manual's web pages in its
+Manual folder as they are in the source, and its zip holds exactly that folder, byte for byte.
 
-  shipped_test.py FOLDER ZIP
+  shipped_test.py FOLDER ZIP MANUAL_SOURCE
 """
 import os
 import sys
 import zipfile
 
-folder, archive = sys.argv[1:3]
-expected = sorted(['Quillora.exe', 'Installer.bpk', 'mpegdll.dll', 'quillora.sui', 'Stop.swf', 'Manual.chm'])
+folder, archive, manualSource = sys.argv[1:4]
+pages = sorted(n for n in os.listdir(manualSource) if n.endswith(('.html', '.css')))
+expected = sorted(['Quillora.exe', 'Installer.bpk', 'mpegdll.dll', 'quillora.sui', 'Stop.swf', 'Manual.chm'] +
+                  ['Manual/' + page for page in pages])
 failures = []
 
-present = sorted(os.listdir(folder))
+present = sorted(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, '/')
+                 for root, _, names in os.walk(folder) for name in names)
 if present != expected:
     failures.append(f'the folder holds {present}, not {expected}')
+if 'index.html' not in pages:
+    failures.append('the manual has no index.html')
+for page in pages:
+    with open(os.path.join(manualSource, page), 'rb') as a, open(os.path.join(folder, 'Manual', page), 'rb') as b:
+        if a.read() != b.read():
+            failures.append(f'Manual/{page} differs from its source')
 
 with zipfile.ZipFile(archive) as z:
     files = sorted(n for n in z.namelist() if not n.endswith('/'))

@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <iostream>
+#include <ostream>
 #include <string_view>
 
 namespace {
@@ -30,17 +31,28 @@ constexpr TCommand kCommands[] = {
   {"unprojector", "unprojector EXE OUT  writes the movie carried by a projector to OUT", RunUnprojector},
 };
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: quillora-pack COMMAND ARGUMENTS\n";
+  for (const TCommand& command : kCommands) out << "  quillora-pack " << command.usage << "\n";
+}
+
+// Wrong arguments: the usage on standard error, exit code 2.
 int Usage() {
-  std::cerr << "usage: quillora-pack COMMAND ARGUMENTS\n";
-  for (const TCommand& command : kCommands) std::cerr << "  quillora-pack " << command.usage << "\n";
+  PrintUsage(std::cerr);
   return 2;
 }
+
+bool AsksForHelp(std::string_view argument) { return argument == "--help" || argument == "-h" || argument == "help"; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string_view name = argv[1];
+  if (AsksForHelp(name)) {
+    PrintUsage(std::cout);
+    return 0;
+  }
   TCommandArgs args(argv + 2, argv + argc);
   for (const TCommand& command : kCommands) {
     if (command.name != name) continue;

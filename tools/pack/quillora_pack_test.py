@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs quillora-pack as users do: its JSON must parse and carry the files' values; wrong
-arguments exit 2 with the usage on standard error."""
+arguments exit 2 with the usage on standard error; asking for help prints it and exits 0."""
 import json, os, subprocess, sys, tempfile
 
 tool = sys.argv[1:]  # the program, after the emulator that runs it when it is a Windows program
@@ -45,6 +45,11 @@ with tempfile.TemporaryDirectory() as folder:
 for args in [(), ("info",), ("info", "a", "b"), ("nonsense", "x")]:
     p = run(*args)
     check(p.returncode == 2 and b"usage" in p.stderr and p.stdout == b"", f"usage for {args}")
+
+for args in [("--help",), ("-h",), ("help",)]:
+    p = run(*args)
+    check(p.returncode == 0 and b"usage: quillora-pack" in p.stdout and b"quillora-pack build" in p.stdout
+          and p.stderr == b"", f"help for {args}")
 
 for f in failures:
     print("FAILED:", f)
