@@ -2,9 +2,11 @@
 // shown and its end reported; the commands that would change the project wait meanwhile.
 #include "unMain.h"
 
+#include <cstdio>
 #include <thread>
 
 #include "BuildThread.h"
+#include "FileOpen.h"
 #include "UiQueue.h"
 
 namespace {
@@ -12,6 +14,20 @@ namespace {
 constexpr char kBuildSucceededText[] = "Build Quillora succeed.";
 constexpr char kBuildSucceededCaption[] = "succeed";
 constexpr char kBuildFailedCaption[] = "Build Failed";
+
+// Whether the installer file can be written where it is named, found out without changing an
+// existing file: its folder must exist and take a new file, or the file itself must open for
+// writing. A build that cannot create it would otherwise run to its end before failing.
+bool InstallFileCreatable(const std::string& fileName) {
+  if (std::FILE* file = OpenForWriting(fileName, TWriteMode::CreateNew)) {
+    std::fclose(file);
+    std::remove(fileName.c_str());
+    return true;
+  }
+  std::FILE* existing = std::fopen(fileName.c_str(), "r+b");
+  if (existing) std::fclose(existing);
+  return existing != nullptr;
+}
 
 // The checks before a build, in order; the first that fails is shown and focuses its field.
 struct TProjectCheck {
@@ -27,6 +43,8 @@ constexpr TProjectCheck kProjectChecks[] = {
      &TfmMain::edtSaverName},
     {[](const TSaverProject& p, bool require) { return require && p.InstallFile.empty(); }, "Please set Install File.",
      "Install File", &TfmMain::edtSetupFileName},
+    {[](const TSaverProject& p, bool require) { return require && !InstallFileCreatable(p.InstallFile); },
+     "The install file cannot be created there. Please set Install File.", "Install File", &TfmMain::edtSetupFileName},
 };
 
 }  // namespace
@@ -63,7 +81,7 @@ void TfmMain::btBuildClick() {
   job->OnProgress = [this](int value) { UiQueue().Post([this, value] { BuildProgress(value); }); };
   job->MainForm = Handle();
   buildJob = job;
-  Workers.Start([job](std::stop_token) { job->Execute(); });
+  Workers.Start([job](std::stop_token stop) { job->Execute(stop); });
 }
 
 void TfmMain::BuildProgress(int Value) { pbBuild.SetPosition(Value); }
@@ -73,7 +91,8 @@ void TfmMain::BuildProgress(int Value) { pbBuild.SetPosition(Value); }
 void TfmMain::BuildFinished() {
   TBuildOutcome outcome = buildJob ? buildJob->Outcome() : TBuildOutcome{};
   buildJob.reset();
-  pbBuild.SetPosition(100);
+  // A build that stopped short leaves the bar empty, not full.
+  pbBuild.SetPosition(outcome.Completed ? 100 : 0);
   if (outcome.Completed)
     ShowMessageBox(Handle(), kBuildSucceededText, kBuildSucceededCaption, MB_OK | MB_ICONINFORMATION);
   else

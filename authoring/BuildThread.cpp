@@ -4,11 +4,11 @@
 
 #include "UiMessages.h"
 
-void TThreadBuild::Execute() {
+void TThreadBuild::Execute(std::stop_token stop) {
   TBuildOutcome result;
   Project.Settings = &Settings;
   try {
-    result.Completed = Project.BuildPackage(FileName, Settings, Options, OnProgress);
+    result.Completed = Project.BuildPackage(FileName, Settings, Options, OnProgress, stop);
   } catch (const std::exception& error) {
     result.Error = error.what();
   } catch (...) {

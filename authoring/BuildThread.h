@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 
 #include "PackageBuild.h"
@@ -19,6 +20,7 @@ struct TBuildOutcome {
 // from options read off the window, all taken on the UI thread when the build starts, so
 // nothing the window does meanwhile reaches it. However it ends, it then posts
 // kWmBuildFinished with both parameters 0 to MainForm, whose handler asks for the Outcome.
+// A stop request ends the build at its next block of data and removes the unfinished package.
 class TThreadBuild {
 public:
   TSaverProject Project;
@@ -28,7 +30,7 @@ public:
   std::function<void(int)> OnProgress;  // called on the worker's thread
   HWND MainForm = nullptr;
 
-  void Execute();
+  void Execute(std::stop_token stop = {});
   TBuildOutcome Outcome() const;
 
 private:

@@ -51,9 +51,11 @@ void TfmMain::SetUpLists() {
   sdProject.OverwritePrompt = true;
 }
 
-// While a build runs, the build's end enables the rest.
+// While a build runs, the build's end enables the rest. Default Settings waits for the workers
+// too: its movie-sound change would start re-adding the list while they still add to it.
 void TfmMain::SetAddingControlsEnabled(bool enabled) {
   btAddFlash.SetEnabled(enabled);
+  mnSettingsMain.SetEnabled(mnDefaultSettings, enabled);
   if (Building) return;
   mnFiles.SetEnabled(mnLoadProject, enabled);
   mnFiles.SetEnabled(mnSaveProject, enabled);
@@ -189,7 +191,7 @@ void TfmMain::cbMovieSoundClick() {
   }
   cbMovieSound.SetEnabled(false);
   for (int i = 0; i < lvMovie.ItemCount(); ++i) {
-    if (auto flash = MovieData(lvMovie, i)) MuteMovie(flash->PreparedFile);
+    if (auto flash = MovieData(lvMovie, i)) MuteMovieCopy(flash->PreparedFile);
     Application().ProcessMessages();
   }
   cbMovieSound.SetEnabled(true);

@@ -12,6 +12,8 @@ namespace {
 constexpr int kMpegPlaying = 3;  // the MPEG player's mode while it plays
 constexpr char kInvalidMusicText[] = "The file is a invalid music file, do you want to delete it from list?";
 constexpr char kInvalidMusicCaption[] = "Invalid File";
+constexpr char kNoSoundDeviceText[] = "The sound device could not be used to play the music.";
+constexpr char kNoSoundDeviceCaption[] = "Play Music";
 
 // A media player that was never opened, or was closed, does not play; asking its mode would fail.
 bool MediaPlaying(const TMediaPlayer& player) { return player.IsOpen() && player.Mode() == TMPModes::mpPlaying; }
@@ -30,8 +32,10 @@ void TfmMain::AddMusic(const std::vector<std::string>& files) {
 
 void TfmMain::UpdateMusicArrows() { UpdateListArrows(lvMusic, sbMusicUp, sbMusicDown); }
 
-// Each movie starts its own worker, which selects entry 0 again when it ends.
+// The movies go to one worker, so they are listed in the order given (workers of their own would
+// race each other); it selects entry 0 again when it ends.
 void TfmMain::OpenCommandLineFiles() {
+  std::vector<std::string> movies;
   for (int i = 1; i < __argc; ++i) {
     std::string file = CommandLineFileName(__argv[i], ProgramFolder);
     if (!FileExists(file)) continue;
@@ -40,12 +44,13 @@ void TfmMain::OpenCommandLineFiles() {
         AddMusic({file});
         break;
       case TCommandLineTarget::Movie:
-        AddMovies({file}, 0, [this](int index) { ReselectMovie(index); });
+        movies.push_back(file);
         break;
       case TCommandLineTarget::Skip:
         break;
     }
   }
+  if (!movies.empty()) AddMovies(std::move(movies), 0, [this](int index) { ReselectMovie(index); });
 }
 
 void TfmMain::btAddMusicClick() {
@@ -111,13 +116,13 @@ void TfmMain::lvMusicSelectItem() {
   btPlayMusic.SetEnabled(!Building);
 }
 
-// Asking the MPEG player's mode raises when its library is missing; the error goes to the
-// application's error box and nothing plays. A file that does not open or play is offered
-// for removal.
+// Only an mp3 audition needs the MPEG library: without it that one goes to the application's
+// error box and nothing plays. A file that does not open or play is offered for removal; a
+// sound device that cannot be used is said to be the cause, and the entry stays.
 void TfmMain::btPlayMusicClick() {
   int index = lvMusic.SelectedIndex();
   if (index < 0) return;
-  if (mp3Player.GetPlayerMode() == kMpegPlaying) {
+  if (mp3Player.Loaded() && mp3Player.GetPlayerMode() == kMpegPlaying) {
     mp3Player.Stop();
     mp3Player.Close();
   }
@@ -127,6 +132,7 @@ void TfmMain::btPlayMusicClick() {
   }
   std::string file = lvMusic.ItemText(index);
   MusicKind = AuditionKindOf(file, MusicKind);
+  bool deviceFailed = false;
   try {
     if (MusicKind == akMp3) {
       mp3Player.SetStreamName(file);
@@ -138,10 +144,18 @@ void TfmMain::btPlayMusicClick() {
       mpMusic.Play();
     }
     btStopMusic.SetEnabled(true);
+    return;
+  } catch (const TMPEGError& error) {
+    if (error.LibraryMissing()) throw;
+    deviceFailed = error.DeviceFailed();
+  } catch (const TMediaPlayerError& error) {
+    deviceFailed = error.DeviceFailed();
   } catch (const std::exception&) {
-    if (ShowMessageBox(Handle(), kInvalidMusicText, kInvalidMusicCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
-      lvMusic.DeleteItem(index);
   }
+  if (deviceFailed)
+    ShowMessageBox(Handle(), kNoSoundDeviceText, kNoSoundDeviceCaption, MB_OK | MB_ICONWARNING);
+  else if (ShowMessageBox(Handle(), kInvalidMusicText, kInvalidMusicCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    lvMusic.DeleteItem(index);
 }
 
 // A player's error goes to the application's error box and leaves Stop enabled.

@@ -21,19 +21,33 @@ bool FolderWritable(const std::string& folder) {
 }
 
 // The user's folder is made when it is needed; if even that fails, the program folder is kept
-// and writes fail there as they would have.
-TWorkPlaces ChooseWorkPlaces(const std::string& programFolder, const std::string& userFolder) {
-  bool useProgramFolder = FolderWritable(programFolder) || userFolder.empty() ||
-                          !(FolderExists(userFolder) || CreateFolderPath(userFolder));
+// and writes fail there as they would have. The installer a user builds is a document of theirs:
+// it goes beside the program only where the user may write.
+TWorkPlaces ChooseWorkPlaces(const std::string& programFolder, const std::string& userFolder,
+                             const std::string& documentsFolder) {
+  bool programWritable = FolderWritable(programFolder);
+  bool useProgramFolder =
+      programWritable || userFolder.empty() || !(FolderExists(userFolder) || CreateFolderPath(userFolder));
   std::string folder = useProgramFolder ? programFolder : userFolder;
-  return {folder, folder + kSettingsFileName};
+  std::string installFolder = programWritable || documentsFolder.empty() ? programFolder : documentsFolder;
+  return {folder, folder + kSettingsFileName, installFolder};
 }
 
-std::string UserWorkFolder() {
+namespace {
+
+std::string ShellFolder(int csidl) {
   char path[MAX_PATH] = "";
-  if (FAILED(SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
   std::string folder = path;
-  if (folder.empty()) return {};
-  if (folder.back() != '\\') folder += '\\';
-  return folder + "Quillora\\";
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
 }
+
+}  // namespace
+
+std::string UserWorkFolder() {
+  std::string folder = ShellFolder(CSIDL_LOCAL_APPDATA);
+  return folder.empty() ? folder : folder + "Quillora\\";
+}
+
+std::string UserDocumentsFolder() { return ShellFolder(CSIDL_PERSONAL); }

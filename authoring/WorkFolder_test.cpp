@@ -53,27 +53,30 @@ TEST_F(TFolderTest, WritableFoldersAreFoundWithoutLeavingAFile) {
   for (const TCase& c : cases) EXPECT_EQ(FolderWritable(c.folder), c.writable) << c.folder;
 }
 
-// Each case: the program folder, the user's folder, and which of the two the program writes to.
+// Each case: the program folder, the user's folder, and which of the two the program writes to;
+// the installer file goes to the program folder when it is writable, else to the Documents folder.
 TEST_F(TFolderTest, TheProgramFolderWhenWritableElseTheUsersFolder) {
   MakeFile(base + "file");
-  std::string program = base + "program\\", user = base + "user\\Quillora\\";
+  std::string program = base + "program\\", user = base + "user\\Quillora\\", documents = base + "Documents\\";
   ASSERT_TRUE(CreateFolderPath(program));
   struct TCase {
     const char* name;
-    std::string programFolder, userFolder, expected;
+    std::string programFolder, userFolder, expected, expectedInstall;
   };
   const TCase cases[] = {
-      {"writable program folder", program, user, program},
-      {"program folder missing", base + "gone\\", user, user},
-      {"program folder is a file", base + "file\\", user, user},
-      {"user folder cannot be made either", base + "gone\\", base + "file\\Quillora\\", base + "gone\\"},
-      {"no user folder", base + "gone\\", "", base + "gone\\"},
+      {"writable program folder", program, user, program, program},
+      {"program folder missing", base + "gone\\", user, user, documents},
+      {"program folder is a file", base + "file\\", user, user, documents},
+      {"user folder cannot be made either", base + "gone\\", base + "file\\Quillora\\", base + "gone\\", documents},
+      {"no user folder", base + "gone\\", "", base + "gone\\", documents},
   };
   for (const TCase& c : cases) {
-    TWorkPlaces places = ChooseWorkPlaces(c.programFolder, c.userFolder);
+    TWorkPlaces places = ChooseWorkPlaces(c.programFolder, c.userFolder, documents);
     EXPECT_EQ(places.WorkFolder, c.expected) << c.name;
     EXPECT_EQ(places.SettingsFile, c.expected + "Config.ini") << c.name;
+    EXPECT_EQ(places.InstallFolder, c.expectedInstall) << c.name;
   }
+  EXPECT_EQ(ChooseWorkPlaces(base + "gone\\", user, "").InstallFolder, base + "gone\\") << "no Documents folder";
   // The user's folder is made, with its missing parents, only when it is chosen.
   EXPECT_TRUE(FolderExists(user));
   EXPECT_FALSE(FolderExists(base + "file\\Quillora\\"));
@@ -83,6 +86,10 @@ TEST(WorkFolder, TheUsersFolderLiesInTheLocalApplicationData) {
   std::string folder = UserWorkFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_TRUE(folder.ends_with("\\Quillora\\")) << folder;
+  std::string documents = UserDocumentsFolder();
+  ASSERT_FALSE(documents.empty());
+  EXPECT_TRUE(documents.ends_with("\\")) << documents;
+  EXPECT_NE(documents, folder);
 }
 
 }  // namespace

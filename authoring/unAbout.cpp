@@ -71,3 +71,16 @@ void TfmAbout::lbSupportClick() {
 
 void TfmAbout::lbWebsiteMouseEnter(TLinkLabel& label) { label.SetFontStyle(false, true); }
 void TfmAbout::lbWebsiteMouseLeave(TLinkLabel& label) { label.SetFontStyle(false, false); }
+
+// Esc and Enter close the box, as they close any dialog box. At first the box itself has the
+// focus, so Enter closes it; Tab reaches the links, which take Enter and Space themselves.
+bool TfmAbout::FormMessage(TMessage& m) {
+  if (m.msg == WM_ACTIVATE && LOWORD(m.wParam) != WA_INACTIVE && !activated) {
+    activated = true;
+    SetFocus(Handle());
+    return true;
+  }
+  if (m.msg != WM_COMMAND || (LOWORD(m.wParam) != IDOK && LOWORD(m.wParam) != IDCANCEL)) return false;
+  Close();
+  return true;
+}

@@ -18,4 +18,10 @@ public:
   // Both links share these: the label under the pointer is underlined while the pointer is on it.
   void lbWebsiteMouseEnter(TLinkLabel& label);
   void lbWebsiteMouseLeave(TLinkLabel& label);
+
+protected:
+  bool FormMessage(TMessage& m) override;
+
+private:
+  bool activated = false;
 };

@@ -25,19 +25,23 @@ constexpr int kPageIds[] = {2000, 3000, 4000, 5000};
 constexpr char kDefaultSaverName[] = "NewFlashSaver";
 constexpr char kDefaultInstallFile[] = "Setup.exe";
 constexpr char kManualFile[] = "Manual.chm";
+constexpr char kManualPages[] = "Manual\\index.html";
+constexpr char kStopBuildQuestion[] =
+    "A screen saver is being built. Do you want to stop the build and exit Quillora?\r\n"
+    "The unfinished install file will be removed.";
 
 constexpr TRow kControls[] = {
     {.control = Unnamed<TFrameShape>, .left = 4, .top = 48, .width = 81, .height = 25},
     {.control = Member<&F::lbHead>, .caption = "Navigate", .left = 24, .top = 54},
-    {.control = Member<&F::lvMenu>, .left = 4, .top = 72, .width = 81, .height = 289},
+    {.control = Member<&F::lvMenu>, .caption = "Navigate", .left = 4, .top = 72, .width = 81, .height = 289},
     {.control = Unnamed<TFrameShape>, .left = 88, .top = 48, .width = 457, .height = 313},
 };
 
 constexpr TRow kFlashPage[] = {
-    {.control = Member<&F::lvMovie>, .left = 8, .top = 8, .width = 233, .height = 257},
-    {.control = Member<&F::sbFlashUp>, .left = 251, .top = 43, .width = 25, .height = 25, .flags = cfDisabled,
+    {.control = Member<&F::lvMovie>, .caption = "Flash Movies", .left = 8, .top = 8, .width = 233, .height = 257},
+    {.control = Member<&F::sbFlashUp>, .caption = "Move Up", .left = 251, .top = 43, .width = 25, .height = 25, .flags = cfDisabled,
      .handler = &F::sbFlashUpClick},
-    {.control = Member<&F::sbFlashDown>, .left = 251, .top = 99, .width = 25, .height = 25, .flags = cfDisabled,
+    {.control = Member<&F::sbFlashDown>, .caption = "Move Down", .left = 251, .top = 99, .width = 25, .height = 25, .flags = cfDisabled,
      .handler = &F::sbFlashDownClick},
     {.control = Unnamed<TFrameShape>, .left = 288, .top = 8, .width = 162, .height = 162},
     {.control = Member<&F::btAddFlash>, .caption = "Add", .left = 16, .top = 280, .width = 57, .height = 20,
@@ -49,10 +53,10 @@ constexpr TRow kFlashPage[] = {
 };
 
 constexpr TRow kMusicPage[] = {
-    {.control = Member<&F::lvMusic>, .left = 8, .top = 8, .width = 290, .height = 257},
-    {.control = Member<&F::sbMusicUp>, .left = 307, .top = 75, .width = 25, .height = 25, .flags = cfDisabled,
+    {.control = Member<&F::lvMusic>, .caption = "Music", .left = 8, .top = 8, .width = 290, .height = 257},
+    {.control = Member<&F::sbMusicUp>, .caption = "Move Up", .left = 307, .top = 75, .width = 25, .height = 25, .flags = cfDisabled,
      .handler = &F::sbMusicUpClick},
-    {.control = Member<&F::sbMusicDown>, .left = 307, .top = 147, .width = 25, .height = 25, .flags = cfDisabled,
+    {.control = Member<&F::sbMusicDown>, .caption = "Move Down", .left = 307, .top = 147, .width = 25, .height = 25, .flags = cfDisabled,
      .handler = &F::sbMusicDownClick},
     {.control = Member<&F::btPlayMusic>, .caption = "Play", .left = 352, .top = 24, .width = 80, .height = 20,
      .flags = cfDisabled, .hint = "play the selected music", .handler = &F::btPlayMusicClick},
@@ -143,17 +147,18 @@ constexpr TMenuDef<TfmMain> kFilesMenu[] = {
     {.caption = "E&xit", .handler = &F::mnExitClick},
 };
 
-// The Pages items: their row is the page number they show.
+// The Pages items: their row is the page number they show. Their keys are Ctrl and the page's
+// number, so that Alt with a letter opens the menu of that letter, as in every Windows program.
 struct TPageItem {
   const char* caption;
   const char* shortcut;
   const char* hint;
 };
 constexpr TPageItem kPagesMenu[] = {
-    {"&Flash Movie", "Alt+F", "go to flash page"},
-    {"&Music", "Alt+M", "go to music page "},
-    {"&Settings", "Alt+S", "go to settings page"},
-    {"&Build", "Alt+B", "go to build page"},
+    {"&Flash Movie", "Ctrl+1", "go to flash page"},
+    {"&Music", "Ctrl+2", "go to music page "},
+    {"&Settings", "Ctrl+3", "go to settings page"},
+    {"&Build", "Ctrl+4", "go to build page"},
 };
 
 constexpr TMenuDef<TfmMain> kSettingsMenu[] = {
@@ -259,7 +264,7 @@ TfmMain::TfmMain() {
   NavigationReady = false;
   InitWorkspace();
   edtSaverName.SetText(kDefaultSaverName);
-  edtSetupFileName.SetText(ProgramFolder + kDefaultInstallFile);
+  edtSetupFileName.SetText(InstallFolder + kDefaultInstallFile);
   Pages = std::make_unique<TPages>(*this, ipFlash, ipMusic, ipSettings, ipBuild);
   ShowPage(0);
   SettingsToControls();
@@ -295,7 +300,7 @@ void TfmMain::CreateMenus() {
     (this->*image.menu).SetImage(image.row, StripImage(static_cast<HBITMAP>(strip.Get()), image.image, kSmallIconSize));
   suiMainMenu.AddMenu("&Files", mnFiles);
   suiMainMenu.AddMenu("&Pages", mnPages);
-  suiMainMenu.AddMenu("Settings", mnSettingsMain);
+  suiMainMenu.AddMenu("&Settings", mnSettingsMain);
   suiMainMenu.AddMenu("&Help", mnHelp);
 }
 
@@ -332,8 +337,9 @@ void TfmMain::CreateNavigation() {
 
 void TfmMain::InitWorkspace() {
   ProgramFolder = ProgramFolderOf(RunningProgramPath());
-  TWorkPlaces places = ChooseWorkPlaces(ProgramFolder, UserWorkFolder());
+  TWorkPlaces places = ChooseWorkPlaces(ProgramFolder, UserWorkFolder(), UserDocumentsFolder());
   WorkFolder = places.WorkFolder;
+  InstallFolder = places.InstallFolder;
   SettingsFile = places.SettingsFile;
   StandbyMovie = ProgramFolder + "Stop.swf";
   MovieCopyCounter = 0;
@@ -351,8 +357,11 @@ void TfmMain::FormShow() {
   SetBorderColor(Theme().Border);
 }
 
+// During a build the question is whether to stop it: the form's close then stops the worker,
+// which removes the unfinished package, and waits for it.
 bool TfmMain::FormCloseQuery() {
-  return ShowMessageBox(Handle(), "Are you sure to exit Quillora?", "Exit", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  const char* question = Building ? kStopBuildQuestion : "Are you sure to exit Quillora?";
+  return ShowMessageBox(Handle(), question, "Exit", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void TfmMain::UpdateControls() { tbTransparent.SetEnabled(cbTransparent.Checked()); }
@@ -402,9 +411,9 @@ void TfmMain::mnPageMenuClick(int index) {
   lvMenu.SetSelectedIndex(index);
 }
 
-// A user's change of selection passes only when the pointer rests on an entry other than the
-// selected one: a click on empty space or on the selected entry keeps the selection, and
-// keys move it only while the pointer happens to lie over another entry.
+// A click changes the selection only when the pointer rests on an entry other than the selected
+// one: a click on empty space or on the selected entry keeps the selection. Keys are never
+// asked about here (the list lets them pass).
 bool TfmMain::lvMenuChanging(TListView& list, int) {
   if (!NavigationReady) return true;
   POINT pointer{};
@@ -436,8 +445,13 @@ bool TfmMain::aeMouseMessage(const MSG& msg) {
 
 void TfmMain::mnExitClick() { Close(); }
 
+// The web pages first, in the user's browser: a help file unpacked from a downloaded zip shows
+// blank pages on current Windows, and nothing tells the program when it does. The help file
+// serves a folder without the pages.
 void TfmMain::mnManualClick() {
-  ShellExecuteA(Handle(), "open", (ProgramFolder + kManualFile).c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
+  std::string pages = ProgramFolder + kManualPages;
+  std::string manual = GetFileAttributesA(pages.c_str()) != INVALID_FILE_ATTRIBUTES ? pages : ProgramFolder + kManualFile;
+  ShellExecuteA(Handle(), "open", manual.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
 
 void TfmMain::mnAboutClick() {

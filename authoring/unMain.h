@@ -72,6 +72,7 @@ public:
   // Program-wide values.
   std::string ProgramFolder;
   std::string WorkFolder;  // where prepared movie copies and other files of the program go
+  std::string InstallFolder;  // where the installer file goes by default
   std::string StandbyMovie;
   std::string SettingsFile;
   std::atomic<int> MovieCopyCounter{0};

@@ -26,6 +26,10 @@ namespace {
 constexpr size_t kSpoolMemory = 8 * 1024 * 1024;
 constexpr unsigned kMaxThreads = 4;
 
+void ThrowIfStopped(const std::stop_token& stop) {
+  if (stop.stop_requested()) throw TFileError("The package was not finished: its build was stopped");
+}
+
 std::string SizeText(uint64_t bytes) { return IntToStr((long long)bytes) + " bytes"; }
 
 std::string LimitMessage(const std::string& fileName, uint64_t sizeLimit) {
@@ -35,13 +39,15 @@ std::string LimitMessage(const std::string& fileName, uint64_t sizeLimit) {
 
 class TEntrySpool : public TByteSink {
 public:
-  TEntrySpool(uint64_t sizeLimit, const std::string& packageName) : sizeLimit(sizeLimit), packageName(packageName) {}
+  TEntrySpool(uint64_t sizeLimit, const std::string& packageName, const std::stop_token& stop)
+      : sizeLimit(sizeLimit), packageName(packageName), stop(stop) {}
   ~TEntrySpool() override {
     spill.reset();
     if (!spillName.empty()) std::remove(spillName.c_str());
   }
 
   void Write(std::span<const uint8_t> bytes) override {
+    ThrowIfStopped(stop);
     size += bytes.size();
     if (size >= sizeLimit) throw TFileError(LimitMessage(packageName, sizeLimit));
     if (!spill && memory.size() + bytes.size() <= kSpoolMemory) {
@@ -80,6 +86,7 @@ private:
   std::string spillName;
   uint64_t sizeLimit;
   const std::string& packageName;
+  const std::stop_token& stop;
   std::string memory;
   std::unique_ptr<TFileSink> spill;
   uint64_t size = 0;
@@ -119,6 +126,7 @@ class TPackageWriter::TLimitedSink : public TByteSink {
 public:
   explicit TLimitedSink(TPackageWriter& writer) : writer(writer) {}
   void Write(std::span<const uint8_t> bytes) override {
+    ThrowIfStopped(writer.stop);
     writer.CheckLimit(writer.length + bytes.size());
     writer.out->Write(bytes);
     writer.length += bytes.size();
@@ -214,7 +222,7 @@ void TPackageWriter::AddEntriesInParallel(const std::vector<TEntrySource>& entri
       std::unique_ptr<TEntrySpool> spool;
       std::exception_ptr error;
       try {
-        spool = std::make_unique<TEntrySpool>(sizeLimit, fileName);
+        spool = std::make_unique<TEntrySpool>(sizeLimit, fileName, stop);
         if (!entries[index].fileName.empty()) SpoolEntry(entries[index], *spool);
         spool->Seal();
       } catch (...) {

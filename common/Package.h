@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,8 @@ public:
   TPackageWriter(const TPackageWriter&) = delete;
   TPackageWriter& operator=(const TPackageWriter&) = delete;
 
+  // A stop request makes the writer raise TFileError at its next block of data.
+  void StopOn(std::stop_token token) { stop = std::move(token); }
   void AddEntries(const std::vector<TEntrySource>& entries, unsigned threads, const std::function<void(size_t)>& onEntry = {});
   void Finish(std::string_view saverName);
   uint64_t Length() const { return length; }
@@ -50,6 +53,7 @@ private:
   uint64_t length = 0;
   std::vector<std::string> lines;
   bool finished = false;
+  std::stop_token stop;
 };
 
 class TPackageReader {

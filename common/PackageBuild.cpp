@@ -41,9 +41,10 @@ private:
 // Writes the package: the stub, then Setup.dat, mpegdll.dll, Flash.bpk (size 0 when left
 // out), the prepared movies and the music in list order, the directory and the trailer.
 // Progress advances once for the stub and once per entry, by 100 div (M + K + 6) each time, so
-// it never reaches 100. Raises at the first error; the unfinished package is then removed.
+// it never reaches 100. Raises at the first error or stop request; the unfinished package is
+// then removed.
 bool TSaverProject::BuildPackage(const std::string& fileName, const TSettings& settings, const TBuildOptions& options,
-                                 const TBuildProgress& onProgress) const {
+                                 const TBuildProgress& onProgress, std::stop_token stop) const {
   CheckSaverName(SaverName);
   const int step = int(100 / (PreparedFlashFiles.size() + MusicFiles.size() + 6));
   int position = 0;
@@ -54,6 +55,7 @@ bool TSaverProject::BuildPackage(const std::string& fileName, const TSettings& s
 
   TTemporaryFiles temporary;
   TPackageWriter writer(fileName, JoinPath(options.programFolder, kStubFileName));
+  writer.StopOn(std::move(stop));
   report();
 
   // A description left behind by an earlier build would keep list keys this project no

@@ -170,6 +170,35 @@ TEST(Package, FailuresRemoveTheUnfinishedPackage) {
     EXPECT_EQ(item.path().string().find(".~"), std::string::npos) << item.path();
 }
 
+// A stop request made while the writer works ends it at its next block of data, on one thread or
+// several: the unfinished package and the spools are removed, the error says why.
+TEST(Package, AStopRequestEndsTheWriterAndRemovesThePackage) {
+  TFixture f("package_stop");
+  std::vector<TEntrySource> entries = {
+    {"Setup.dat", f.File("s", "[Settings]\r\n")},
+    {"mpegdll.dll", f.File("m", RandomBytes(12 * 1024 * 1024, 3))},
+    {"Flash0.swf", f.File("f0", RandomBytes(100000, 4))},
+  };
+  for (unsigned threads : {1u, 2u}) {
+    std::stop_source stop;
+    std::vector<size_t> reported;
+    std::string message = ErrorOf([&] {
+      TPackageWriter writer(f.output, f.stub);
+      writer.StopOn(stop.get_token());
+      writer.AddEntries(entries, threads, [&](size_t index) {
+        reported.push_back(index);
+        stop.request_stop();
+      });
+      writer.Finish("Stopped");
+    });
+    EXPECT_NE(message.find("stopped"), std::string::npos) << threads << " threads: " << message;
+    EXPECT_EQ(reported, std::vector<size_t>{0}) << threads << " threads";
+    EXPECT_FALSE(fs::exists(f.output)) << threads << " threads";
+  }
+  for (const auto& item : fs::directory_iterator(f.folder))
+    EXPECT_EQ(item.path().string().find(".~"), std::string::npos) << item.path();
+}
+
 TEST(Package, ReaderRefusesMalformedPackages) {
   TFixture f("package_malformed");
   const std::string entry = ReferenceCompress("hello");

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ public:
   bool LoadFromFile(const std::string& fileName, TSettings& settings);
   static std::string ExtractValue(std::string_view line);
   bool BuildPackage(const std::string& fileName, const TSettings& settings, const TBuildOptions& options,
-                    const std::function<void(int)>& onProgress = {}) const;
+                    const std::function<void(int)>& onProgress = {}, std::stop_token stop = {}) const;
 
 private:
   bool WriteFile(const std::string& fileName, const TSettings& settings, const std::vector<std::string>& movies) const;

@@ -13,10 +13,10 @@ constexpr const char* kErrorTexts[6] = {
     "MPEG library not loaded", "Internal decoder error", "Incorrect mode",
     "Input stream error",      "Input stream is non-seekable", "Output device failure",
 };
-constexpr int kCodeNotLoaded = 0;
+constexpr int kCodeNotLoaded = TMPEGError::kNotLoaded;
 constexpr int kCodeIncorrectMode = 2;
 constexpr int kCodeInputStream = 3;
-constexpr int kCodeOutputDevice = 5;
+constexpr int kCodeOutputDevice = TMPEGError::kOutputDevice;
 constexpr uint8_t kCodeNoStream = 254;
 constexpr size_t kStreamNameBuffer = 512;
 constexpr size_t kOutFilenameBuffer = 260;

@@ -17,6 +17,9 @@ class TMPEGError : public std::runtime_error {
 public:
   TMPEGError(const std::string& text, uint8_t code) : std::runtime_error(text), ErrorCode(code) {}
   uint8_t ErrorCode;
+  static constexpr uint8_t kNotLoaded = 0, kOutputDevice = 5;
+  bool LibraryMissing() const { return ErrorCode == kNotLoaded; }
+  bool DeviceFailed() const { return ErrorCode == kOutputDevice; }
 };
 
 enum class TPlayPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
@@ -42,6 +45,7 @@ public:
   TMPEGPlayer& operator=(const TMPEGPlayer&) = delete;
 
   void LoadDLL();
+  bool Loaded() const { return library != nullptr; }
   void Open();
   void Play();
   void Pause(bool paused);

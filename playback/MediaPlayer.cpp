@@ -7,13 +7,28 @@ namespace {
 void Check(MCIERROR error) {
   if (error == 0) return;
   char text[256] = {};
-  if (!mciGetErrorStringA(error, text, sizeof text) || !text[0]) throw TMediaPlayerError("MCI error " + std::to_string(error));
-  throw TMediaPlayerError(text);
+  if (!mciGetErrorStringA(error, text, sizeof text) || !text[0])
+    throw TMediaPlayerError("MCI error " + std::to_string(error), error);
+  throw TMediaPlayerError(text, error);
 }
+
+// Errors of the wave and MIDI devices and their drivers, as opposed to the file's.
+constexpr MCIERROR kDeviceErrors[] = {
+    MCIERR_HARDWARE,           MCIERR_DEVICE_OPEN,         MCIERR_CANNOT_LOAD_DRIVER,     MCIERR_DEVICE_NOT_READY,
+    MCIERR_DEVICE_LOCKED,      MCIERR_DEVICE_NOT_INSTALLED, MCIERR_WAVE_OUTPUTSINUSE,     MCIERR_WAVE_SETOUTPUTINUSE,
+    MCIERR_WAVE_OUTPUTSUNSUITABLE, MCIERR_WAVE_SETOUTPUTUNSUITABLE, MCIERR_SEQ_PORT_INUSE, MCIERR_SEQ_PORT_NONEXISTENT,
+    MCIERR_SEQ_PORT_MAPNODEVICE, MCIERR_SEQ_PORT_MISCERROR, MCIERR_SEQ_NOMIDIPRESENT,
+};
 
 constexpr const char* kModeTexts[] = {"not ready", "stopped", "playing", "recording", "seeking", "paused", "open"};
 
 }  // namespace
+
+bool TMediaPlayerError::DeviceFailed() const {
+  for (MCIERROR device : kDeviceErrors)
+    if (Code == device) return true;
+  return false;
+}
 
 TMediaPlayer::~TMediaPlayer() {
   MCI_GENERIC_PARMS close{};

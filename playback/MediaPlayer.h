@@ -7,10 +7,13 @@
 #include <stdexcept>
 #include <string>
 
-// An MCI failure, with MCI's own text.
+// An MCI failure, with MCI's own text and code.
 class TMediaPlayerError : public std::runtime_error {
 public:
-  explicit TMediaPlayerError(const std::string& text) : std::runtime_error(text) {}
+  TMediaPlayerError(const std::string& text, unsigned code) : std::runtime_error(text), Code(code) {}
+  unsigned Code;
+  // The sound or MIDI device failed, not the file.
+  bool DeviceFailed() const;
 };
 
 enum class TMPModes { mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen };

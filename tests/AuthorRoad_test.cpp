@@ -18,6 +18,7 @@
 #include "IniText.h"
 #include "QuilloraProcess.h"
 #include "StubProcess.h"
+#include "TestFiles.h"
 #include "TestMovies.h"
 #include "UiDriver.h"
 #include "WinePath.h"
@@ -141,12 +142,13 @@ std::vector<HWND> BuildButtons(const TAuthor& a) {
           a.Button("Clear", 1), a.Button("Play")};
 }
 
-// Waits for the build's message box; while it shows, the bar is full and the window still
-// holds its build state. Answers it, then the window is as before the build.
+// Waits for the build's message box; while it shows, the bar is full after success and empty
+// after a failure, and the window still holds its build state. Answers it, then the window is
+// as before the build.
 std::string FinishBuild(TAuthor& a, const std::string& caption) {
   HWND box = WaitForTopWindow(caption, a.processId, 120000);
   if (!box) return "(no \"" + caption + "\" box among " + a.TopCaptions() + ")";
-  EXPECT_EQ(ProgressBarPosition(a.Bar()), 100);
+  EXPECT_EQ(ProgressBarPosition(a.Bar()), caption == "succeed" ? 100 : 0);
   for (HWND button : BuildButtons(a)) EXPECT_FALSE(Enabled(button)) << ControlText(button);
   EXPECT_FALSE(Enabled(a.Button("Stop")));
   EXPECT_FALSE(Enabled(a.Button("Set As Current Saver")));
@@ -193,7 +195,7 @@ TEST(AuthorRoad, BuildInstallPlayUninstall) {
   ASSERT_TRUE(WaitUntil([&] { return Enabled(a.Button("Stop")); })) << a.TopCaptions();
 
   ASSERT_TRUE(SelectComboItem(FindControlByIndex(a.window, "ComboBox", 0)->hwnd, "Exact Fit"));
-  PressAltKey(a.window, 'B');
+  PressKeysIn(a.window, {VK_CONTROL, '4'});
   std::string package = a.folder + "Night Setup.exe";
   TypeText(a.SaverName(), kSaverName);
   TypeText(a.InstallFile(), package);
@@ -303,7 +305,7 @@ TEST(AuthorRoad, ChecksBeforeABuild) {
   ASSERT_TRUE(a.Start({"red.swf", "tone.wav"}));
   ASSERT_TRUE(a.WaitForCount(a.movies, 1));
   ASSERT_TRUE(a.WaitForAdding());
-  PressAltKey(a.window, 'B');
+  PressKeysIn(a.window, {VK_CONTROL, '4'});
   HWND build = a.Button("Build Now...");
 
   TypeText(a.SaverName(), "");
@@ -322,6 +324,14 @@ TEST(AuthorRoad, ChecksBeforeABuild) {
   ClickButton(build);
   EXPECT_EQ(a.Answer("Install File", "OK"), "Please set Install File.");
   EXPECT_TRUE(WaitUntil([&] { return FocusIn(a.window) == a.InstallFile(); }));
+
+  // An install file in a folder that does not exist: refused before the build, the bar untouched.
+  TypeText(a.InstallFile(), a.folder + "no such folder\\Setup.exe");
+  ClickButton(build);
+  EXPECT_EQ(a.Answer("Install File", "OK"), "The install file cannot be created there. Please set Install File.");
+  EXPECT_TRUE(WaitUntil([&] { return FocusIn(a.window) == a.InstallFile(); }));
+  EXPECT_EQ(ProgressBarPosition(a.Bar()), 0);
+  EXPECT_TRUE(Enabled(build));
 
   // Every movie gone, then only a rejected file added: Build Now... is on with nothing listed.
   TypeText(a.InstallFile(), a.folder + "Setup.exe");
@@ -345,7 +355,7 @@ TEST(AuthorRoad, ABuildWithoutTheStubShowsWhyAndRestoresTheWindow) {
   ASSERT_TRUE(a.Start({"red.swf", "tone.wav"}));
   ASSERT_TRUE(a.WaitForCount(a.movies, 1));
   ASSERT_TRUE(a.WaitForAdding());
-  PressAltKey(a.window, 'B');
+  PressKeysIn(a.window, {VK_CONTROL, '4'});
   std::string package = a.folder + "Setup.exe";
   ClickButton(a.Button("Build Now..."));
   std::string text = FinishBuild(a, "Build Failed");
@@ -354,4 +364,26 @@ TEST(AuthorRoad, ABuildWithoutTheStubShowsWhyAndRestoresTheWindow) {
   EXPECT_FALSE(FileExists(package));
   EXPECT_FALSE(FileExists(a.folder + "Project.Ini"));
   EXPECT_TRUE(a.Exit());
+}
+
+// Closing the window while a build runs asks whether to stop it; Yes stops the build at its next
+// block, removes the unfinished install file and ends the program.
+TEST(AuthorRoad, ClosingDuringABuildStopsItAndRemovesThePackage) {
+  TAuthor a;
+  WriteWholeFile(a.folder + "big.swf", RandomBytes(96 * 1024 * 1024, 7));  // any ".swf" is listed
+  ASSERT_TRUE(a.Start({"big.swf"}));
+  ASSERT_TRUE(a.WaitForCount(a.movies, 1));
+  ASSERT_TRUE(a.WaitForAdding());
+  PressKeysIn(a.window, {VK_CONTROL, '4'});
+  std::string package = a.folder + "Setup.exe";
+  ClickButton(a.Button("Build Now..."));
+  // Stub, description, library and flash entry reported (4 x 14): the movie is being packed.
+  ASSERT_TRUE(WaitUntil([&] { return ProgressBarPosition(a.Bar()) >= 56; }, 60000));
+  PostMessageA(a.window, WM_CLOSE, 0, 0);
+  std::string question = a.Answer("Exit", "Yes");
+  EXPECT_NE(question.find("stop the build"), std::string::npos) << question;
+  EXPECT_EQ(WaitForSingleObject(a.process, 60000), WAIT_OBJECT_0) << a.TopCaptions();
+  EXPECT_FALSE(FileExists(package));
+  EXPECT_EQ(FileNamesMatching(a.folder + "Setup.exe.~*"), std::vector<std::string>{});
+  EXPECT_EQ(a.Copies(), std::vector<std::string>{});
 }

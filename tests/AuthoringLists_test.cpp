@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -83,17 +86,16 @@ struct TQuillora : TQuilloraProcess {
 }  // namespace
 
 // Relative names are looked for in the program folder, missing ones and other kinds skipped;
-// each movie gets its own worker and copy.
+// the movies are listed in the order given, each with its own copy, on every run.
 TEST(AuthoringLists, FilesNamedOnTheCommandLine) {
   TQuillora q;
-  ASSERT_TRUE(q.Start({"red.swf", q.folder + "missing.swf", "song.mp3", "notes.txt", q.folder + "player.exe", "tone.wav"}));
-  ASSERT_TRUE(q.WaitForCount(q.movies, 2));
+  ASSERT_TRUE(q.Start({"red.swf", q.folder + "missing.swf", "song.mp3", "notes.txt", q.folder + "player.exe", "blue.swf",
+                       "tone.wav"}));
+  ASSERT_TRUE(q.WaitForCount(q.movies, 3));
   ASSERT_TRUE(q.WaitForAdding());
-  auto captions = q.Captions(q.movies);
-  EXPECT_EQ(std::set<std::string>(captions.begin(), captions.end()),
-            (std::set<std::string>{q.folder + "red.swf", q.folder + "player.exe"}));
+  EXPECT_EQ(q.Captions(q.movies), (std::vector<std::string>{q.folder + "red.swf", q.folder + "player.exe", q.folder + "blue.swf"}));
   EXPECT_EQ(q.Captions(q.music), (std::vector<std::string>{q.folder + "song.mp3", q.folder + "tone.wav"}));
-  EXPECT_EQ(q.Copies(), (std::vector<std::string>{"TmpFlash0.swf", "TmpFlash1.swf"}));
+  EXPECT_EQ(q.Copies(), (std::vector<std::string>{"TmpFlash0.swf", "TmpFlash1.swf", "TmpFlash2.swf"}));
   EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(q.movies) == 0; }));
   q.Exit();
 }
@@ -309,5 +311,206 @@ TEST(AuthoringLists, SaveAndOpenProjects) {
   ASSERT_TRUE(q.ChooseInDialog("Open", q.folder + "notes.qlp"));
   EXPECT_EQ(q.Answer("Open Project", "OK"), "The file \"" + q.folder + "notes.qlp\" is not a valid Quillora project.");
   EXPECT_EQ(ListViewItemCount(q.movies), 1);
+  q.Exit();
+}
+
+namespace {
+
+// Tab from the control with the focus until the focus comes back to it: the names of the controls
+// it passed, in order.
+std::vector<std::string> TabRound(HWND w) {
+  HWND start = FocusOf(w);
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) {
+    HWND before = FocusOf(w);
+    PressKey(w, VK_TAB);
+    if (!WaitUntil([&] { return FocusOf(w) != before; }, 5000)) break;
+    if (FocusOf(w) == start) return names;
+    names.push_back(ControlText(FocusOf(w)));
+  }
+  names.push_back("(the focus did not come back)");
+  return names;
+}
+
+// The focus given to a list by a click on its selected entry (which changes nothing), then the
+// pointer left resting over the list's empty space, where a click would change nothing either.
+void FocusListAndRestThePointer(HWND list) {
+  int selected = ListViewSelectedIndex(list);
+  RECT entry = ListViewItemRect(list, selected, LVIR_LABEL), client;
+  MoveMouseTo(list, {(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
+  SendMouse(MOUSEEVENTF_LEFTDOWN);
+  SendMouse(MOUSEEVENTF_LEFTUP);
+  WaitUntil([&] { return FocusOf(GetAncestor(list, GA_ROOT)) == list; });
+  GetClientRect(list, &client);
+  MoveMouseTo(list, {client.right / 2, client.bottom - 4});
+}
+
+// From the navigation list: a key to the list's page, Tab into the list, a key that selects its
+// entry 1; then the navigation list has the focus again.
+void SelectMiddleEntry(HWND w, HWND navigation, WORD pageKey, HWND list, WORD entryKey) {
+  PressKey(w, pageKey);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(list); }));
+  PressKey(w, VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(w) == list; }));
+  PressKey(w, entryKey);
+  ASSERT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(list) == 1; }));
+  FocusListAndRestThePointer(navigation);
+}
+
+// Each key pressed in the list with the focus, and the entry it must select.
+struct TKeySelects {
+  WORD key;
+  int selected;
+};
+void PressKeysSelecting(HWND w, HWND list, std::initializer_list<TKeySelects> keys) {
+  for (TKeySelects k : keys) {
+    PressKey(w, k.key);
+    EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(list) == k.selected; })) << "key " << k.key;
+  }
+}
+
+}  // namespace
+
+// Keys alone, with the pointer resting where a click changes nothing: the navigation list
+// changes pages, both lists move their selection with the arrows, Home, End and the Page keys,
+// and the arrow buttons, reached with Tab, move the selected entry with Space.
+TEST(AuthoringLists, KeyboardSelectsAndReordersInEveryList) {
+  TQuillora q;
+  ASSERT_TRUE(q.Start({"red.swf", "blue.swf", "player.exe", "tone.wav", "bad.wav", "song.mp3"}));
+  ASSERT_TRUE(q.WaitForCount(q.movies, 3));
+  ASSERT_TRUE(q.WaitForAdding());
+  HWND w = q.window, navigation = FindControlByIndex(w, "SysListView32", 0)->hwnd;
+  auto arrows = q.Arrows();
+  FocusListAndRestThePointer(navigation);
+  ASSERT_EQ(FocusOf(w), navigation);
+
+  PressKey(w, VK_DOWN);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(q.music) && ListViewSelectedIndex(navigation) == 1; }));
+  PressKey(w, VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(w) == q.music; }));
+  PressKeysSelecting(w, q.music, {{VK_HOME, 0}, {VK_DOWN, 1}, {VK_END, 2}, {VK_PRIOR, 0}, {VK_NEXT, 2}, {VK_UP, 1}, {VK_HOME, 0}});
+  PressKey(w, VK_TAB);  // Move Up is off on the first entry: Move Down comes next
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(w) == arrows[3]; }));
+  PressKey(w, VK_SPACE);
+  EXPECT_TRUE(WaitUntil([&] {
+    return q.Captions(q.music) == std::vector<std::string>{q.folder + "bad.wav", q.folder + "tone.wav", q.folder + "song.mp3"};
+  }));
+  EXPECT_EQ(ListViewSelectedIndex(q.music), 1);
+
+  FocusListAndRestThePointer(navigation);
+  PressKey(w, VK_UP);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(q.movies) && ListViewSelectedIndex(navigation) == 0; }));
+  PressKey(w, VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(w) == q.movies; }));
+  PressKeysSelecting(w, q.movies, {{VK_END, 2}, {VK_UP, 1}, {VK_HOME, 0}, {VK_DOWN, 1}});
+  PressKey(w, VK_TAB);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(w) == arrows[0]; }));
+  PressKey(w, VK_SPACE);
+  EXPECT_TRUE(WaitUntil([&] {
+    return q.Captions(q.movies) == std::vector<std::string>{q.folder + "blue.swf", q.folder + "red.swf", q.folder + "player.exe"};
+  }));
+  EXPECT_EQ(ListViewSelectedIndex(q.movies), 0);
+  q.Exit();
+}
+
+// Tab goes from the navigation list through every control of the page on show, top to bottom
+// and left to right as the page reads, link-like and picture buttons included, and back; the
+// lists and the picture buttons carry the names a screen reader reads.
+TEST(AuthoringLists, TabOrderOnEveryPage) {
+  TQuillora q;
+  ASSERT_TRUE(q.Start({"red.swf", "blue.swf", "player.exe", "tone.wav", "bad.wav", "song.mp3"}));
+  ASSERT_TRUE(q.WaitForCount(q.movies, 3));
+  ASSERT_TRUE(q.WaitForAdding());
+  HWND w = q.window, navigation = FindControlByIndex(w, "SysListView32", 0)->hwnd;
+  FocusListAndRestThePointer(navigation);
+  ASSERT_EQ(FocusOf(w), navigation);
+  EXPECT_EQ(ControlText(navigation), "Navigate");
+
+  // The middle entries selected, so both arrow buttons are on.
+  SelectMiddleEntry(w, navigation, VK_DOWN, q.music, VK_UP);
+  SelectMiddleEntry(w, navigation, VK_UP, q.movies, VK_DOWN);
+
+  bool transparency = Enabled(FindControl(w, "Button", "Enable Movie Transparent")->hwnd);
+  std::vector<std::string> settings = {"Original Size", "High", "Enable Movie's Sound", "Normalize", "Normalize",
+                                       "Show Mouse Cursor", "Mouse Move", "Mouse Click", "Key Press"};
+  if (transparency) settings.push_back("Enable Movie Transparent");
+  settings.push_back("Select");
+  const std::vector<std::string> pages[] = {
+      {"Flash Movies", "Move Up", "Move Down", "Add", "Remove", "Clear"},
+      {"Music", "Move Up", "Move Down", "Play", "Add", "Remove", "Clear"},
+      settings,
+      {"Set As Current Saver", "NewFlashSaver", q.folder + "Setup.exe", "Include Macromedia Shockwave Flash Player plugin.",
+       "Save Saver As...", "Build Now..."},
+  };
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    if (page > 0) PressKey(w, VK_DOWN);
+    ASSERT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(navigation) == page; }));
+    EXPECT_EQ(TabRound(w), pages[page]);
+    ASSERT_EQ(FocusOf(w), navigation);
+    PressKeysIn(w, {VK_SHIFT, VK_TAB});
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(FocusOf(w)) == pages[page].back(); })) << ControlText(FocusOf(w));
+    PressKey(w, VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(w) == navigation; }));
+  }
+  q.Exit();
+}
+
+namespace {
+
+// The name the system's accessibility interface gives a window, or nullopt when it does not
+// answer for it.
+std::optional<std::string> AccessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(&accessible))) ||
+      !accessible)
+    return std::nullopt;
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::optional<std::string> result;
+  if (accessible->get_accName(self, &name) == S_OK && name) {
+    int length = WideCharToMultiByte(CP_ACP, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(size_t(std::max(length, 1)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, name, -1, text.data(), length, nullptr, nullptr);
+    text.resize(std::strlen(text.c_str()));
+    result = text;
+    SysFreeString(name);
+  }
+  accessible->Release();
+  return result;
+}
+
+}  // namespace
+
+// The picture buttons and the lists carry names in their window texts, where screen readers
+// look (and through the accessibility interface, where the system answers), and stay standard
+// push buttons and list views; the navigation entries are named by their captions.
+TEST(AuthoringLists, PictureButtonsAndListsHaveAccessibleNames) {
+  TQuillora q;
+  ASSERT_TRUE(q.Start());
+  HWND navigation = FindControlByIndex(q.window, "SysListView32", 0)->hwnd;
+  auto arrows = q.Arrows();
+  ASSERT_EQ(arrows.size(), 4u);
+  struct TNamed {
+    HWND window;
+    const char* className;
+    const char* name;
+  };
+  const TNamed named[] = {{arrows[0], "Button", "Move Up"},     {arrows[1], "Button", "Move Down"},
+                          {arrows[2], "Button", "Move Up"},     {arrows[3], "Button", "Move Down"},
+                          {q.movies, "SysListView32", "Flash Movies"}, {q.music, "SysListView32", "Music"},
+                          {navigation, "SysListView32", "Navigate"}};
+  CoInitialize(nullptr);
+  for (const TNamed& n : named) {
+    TControlInfo info = ReadControl(n.window, q.window);
+    EXPECT_EQ(info.text, n.name);
+    EXPECT_EQ(_stricmp(info.className.c_str(), n.className), 0) << info.className;
+    if (auto name = AccessibleName(n.window)) EXPECT_EQ(*name, n.name) << "through the accessibility interface";
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ((GetWindowLongA(arrows[i], GWL_STYLE) & BS_TYPEMASK), BS_PUSHBUTTON);
+  EXPECT_EQ(q.Captions(navigation), (std::vector<std::string>{"Flash Movie", "Music", "Settings", "Build Saver"}));
+  CoUninitialize();
   q.Exit();
 }

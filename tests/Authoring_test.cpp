@@ -2,6 +2,8 @@
 // main window, its menus and its About box.
 #include <windows.h>
 
+#include <climits>
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -191,10 +193,12 @@ std::optional<std::array<bool, 4>> MarkedRows(HWND popup) {
   return marks;
 }
 
-// Opens the Pages menu from the keyboard, reads its check marks and closes it again.
+// Opens the Pages menu from the keyboard, reads its check marks and closes it again. The keys
+// are real input, so they come after the steps' own real keys (Ctrl+digit) as well as after
+// their posted messages.
 std::array<bool, 4> PagesMenuChecks(HWND w) {
   std::array<bool, 4> checks{};
-  PressAltKey(w, 'P');
+  PressKeysIn(w, {VK_MENU, 'P'});
   HWND popup = OpenPopup();
   EXPECT_TRUE(popup);
   if (!popup) return checks;
@@ -271,8 +275,10 @@ TEST(Authoring, StartsOnTheFlashPageWithTheReadDefaultsAndWritesNothing) {
 }
 
 // One way after another of changing the page. Steps that must change nothing are followed by
-// reading the menu, whose keys queue behind their input, so a late change would show.
-TEST(Authoring, PagesChangeByListMenuAndShortcutOnly) {
+// reading the menu, whose keys queue behind their input, so a late change would show. Keys in
+// the navigation list move through it wherever the pointer rests; clicks on empty space or on
+// the selected entry change nothing.
+TEST(Authoring, PagesChangeByListKeysMenuAndShortcuts) {
   TAuthoring app;
   ASSERT_TRUE(app.Start());
   HWND w = app.w, list = NavigationList(w);
@@ -289,15 +295,18 @@ TEST(Authoring, PagesChangeByListMenuAndShortcutOnly) {
   };
   const TStep steps[] = {
       {"click on Music", 1, [&] { ClickAt(list, EntryCentre(list, 1)); }, true},
-      {"Down key with the pointer away from the list", 1, [&] { PressKey(w, VK_DOWN); }, false},
-      {"Alt+S", 2, [&] { PressAltKey(w, 'S'); }, false},
+      {"Down key with the pointer away from the list", 2, [&] { PressKey(w, VK_DOWN); }, false},
+      {"Up key", 1, [&] { PressKey(w, VK_UP); }, false},
+      {"End key", 3, [&] { PressKey(w, VK_END); }, false},
+      {"Home key", 0, [&] { PressKey(w, VK_HOME); }, false},
+      {"Ctrl+3", 2, [&] { PressKeysIn(w, {VK_CONTROL, '3'}); }, false},
       {"Pages, Build", 3, [&] { RunMenuItem(w, kPagesMenu, 3); }, false},
       {"click on empty space", 3, [&] { ClickAt(list, emptySpace); }, true},
       {"click on the selected entry", 3, [&] { ClickAt(list, EntryCentre(list, 3)); }, true},
-      {"Alt+B on its own page", 3, [&] { PressAltKey(w, 'B'); }, false},
+      {"Ctrl+4 on its own page", 3, [&] { PressKeysIn(w, {VK_CONTROL, '4'}); }, false},
       {"Pages, Music", 1, [&] { RunMenuItem(w, kPagesMenu, 1); }, false},
-      {"Alt+F", 0, [&] { PressAltKey(w, 'F'); }, false},
-      {"Alt+M", 1, [&] { PressAltKey(w, 'M'); }, false},
+      {"Ctrl+1", 0, [&] { PressKeysIn(w, {VK_CONTROL, '1'}); }, false},
+      {"Ctrl+2", 1, [&] { PressKeysIn(w, {VK_CONTROL, '2'}); }, false},
       {"click on Flash Movie", 0, [&] { ClickAt(list, EntryCentre(list, 0)); }, true},
   };
   for (const TStep& step : steps) {
@@ -315,13 +324,48 @@ TEST(Authoring, PagesChangeByListMenuAndShortcutOnly) {
   ASSERT_TRUE(app.Exit());
 }
 
+// Alt with a menu title's underlined letter opens that menu, hanging from its own title, and
+// changes no page; a letter typed in the open menu chooses the item it marks.
+TEST(Authoring, AltWithATitlesLetterOpensItsMenu) {
+  TAuthoring app;
+  ASSERT_TRUE(app.Start());
+  HWND w = app.w;
+  PressKeysIn(w, {VK_CONTROL, '4'});
+  ASSERT_TRUE(WaitForPage(w, 3));
+  LONG lastLeft = LONG_MIN;
+  for (WORD key : {'F', 'P', 'S', 'H'}) {
+    RestPointer(w);
+    PressAltKey(w, key);
+    HWND popup = OpenPopup();
+    ASSERT_TRUE(popup) << "Alt+" << char(key);
+    RECT r;
+    GetWindowRect(popup, &r);
+    EXPECT_GT(r.left, lastLeft) << "Alt+" << char(key) << " opened a menu left of the one before";
+    lastLeft = r.left;
+    PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(popup); }));
+    EXPECT_EQ(ShownPage(w), 3) << "Alt+" << char(key) << " changed the page";
+  }
+  EXPECT_EQ(PagesMenuChecks(w), OnlyChecked(3));
+  RestPointer(w);
+  PressAltKey(w, 'H');
+  HWND popup = OpenPopup();
+  ASSERT_TRUE(popup);
+  PostMessageA(popup, WM_CHAR, 'a', 0);  // "&About..."
+  HWND about = WaitForTopWindow("About Quillora", app.copy.ProcessId());
+  ASSERT_TRUE(about);
+  PostMessageA(about, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+  ASSERT_TRUE(app.Exit());
+}
+
 // Changes of every kind of control on the Settings page, saved, then Default Settings: the
 // page shows the built-in defaults while the file keeps what was saved.
 TEST(Authoring, SaveSettingsWritesTheFileAndDefaultSettingsOnlyThePage) {
   TAuthoring app;
   ASSERT_TRUE(app.Start());
   HWND w = app.w;
-  PressAltKey(w, 'S');
+  PressKeysIn(w, {VK_CONTROL, '3'});
   ASSERT_TRUE(WaitForPage(w, 2));
   ASSERT_TRUE(SelectComboItem(ControlAt(w, "ComboBox", 0), "Exact Fit"));
   ASSERT_TRUE(SelectComboItem(ControlAt(w, "ComboBox", 1), "Medium"));
@@ -416,13 +460,13 @@ TEST(Authoring, ChosenColourShowsInTheSwatchAndTheSmallPlayerAtOnce) {
   EXPECT_EQ(PixelAt(w, background.x, background.y), RGB(255, 255, 255));
   // The swatch at 369, 321 of the design shows the file's colour.
   const POINT swatch{369 + 24, 321 - kDesignTop + 9};
-  PressAltKey(w, 'S');
+  PressKeysIn(w, {VK_CONTROL, '3'});
   ASSERT_TRUE(WaitForPage(w, 2));
   EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, swatch.x, swatch.y) == RGB(255, 0, 0); }));
 
   ChooseColour(w, RGB(40, 80, 200));
   EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, swatch.x, swatch.y) == RGB(40, 80, 200); }));
-  PressAltKey(w, 'F');
+  PressKeysIn(w, {VK_CONTROL, '1'});
   ASSERT_TRUE(WaitForPage(w, 0));
   EXPECT_TRUE(WaitUntil([&] { return PixelAt(w, background.x, background.y) == RGB(40, 80, 200); }));
   RunMenuItem(w, kSettingsMenu, kSaveSettingsItem);
@@ -452,7 +496,7 @@ TEST(Authoring, ExitAsksFirstAndNoKeepsEverything) {
   TAuthoring app;
   ASSERT_TRUE(app.Start());
   HWND w = app.w;
-  PressAltKey(w, 'B');
+  PressKeysIn(w, {VK_CONTROL, '4'});
   ASSERT_TRUE(WaitForPage(w, 3));
   TypeText(ControlAt(w, "Edit", 0), "Kept Saver");
   PostMessageA(w, WM_CLOSE, 0, 0);
@@ -495,14 +539,14 @@ TEST(Authoring, PagesLieAsDesigned) {
     RECT designed;  // on the page
   };
   const TPageCase pages[] = {
-      {"main-window-flash-movie-page", 'F', RGB(231, 231, 231), "Button", "Add", {16, 280, 16 + 57, 280 + 20}},
-      {"main-window-music-page", 'M', RGB(255, 255, 255), "Button", "Play", {352, 24, 352 + 80, 24 + 20}},
-      {"main-window-settings-page", 'S', RGB(255, 255, 255), "Button", "Select", {352, 272, 352 + 64, 272 + 20}},
-      {"main-window-build-page", 'B', RGB(255, 255, 255), "Button", "Build Now...", {320, 274, 320 + 112, 274 + 20}},
+      {"main-window-flash-movie-page", '1', RGB(231, 231, 231), "Button", "Add", {16, 280, 16 + 57, 280 + 20}},
+      {"main-window-music-page", '2', RGB(255, 255, 255), "Button", "Play", {352, 24, 352 + 80, 24 + 20}},
+      {"main-window-settings-page", '3', RGB(255, 255, 255), "Button", "Select", {352, 272, 352 + 64, 272 + 20}},
+      {"main-window-build-page", '4', RGB(255, 255, 255), "Button", "Build Now...", {320, 274, 320 + 112, 274 + 20}},
   };
   for (int i = 0; i < 4; ++i) {
     const TPageCase& page = pages[i];
-    PressAltKey(w, page.key);
+    PressKeysIn(w, {VK_CONTROL, page.key});
     ASSERT_TRUE(WaitForPage(w, i)) << page.name;
     auto control = FindControl(w, page.className, page.caption);
     ASSERT_TRUE(control) << page.name;
@@ -525,7 +569,7 @@ TEST(Authoring, AboutBoxShowsTheVersionAndTheLinks) {
   TAuthoring app;
   ASSERT_TRUE(app.Start());
   HWND w = app.w;
-  PressAltKey(w, 'S');
+  PressKeysIn(w, {VK_CONTROL, '3'});
   ASSERT_TRUE(WaitForPage(w, 2));
   RunMenuItem(w, kHelpMenu, kAboutItem);
   HWND about = WaitForTopWindow("About Quillora", app.copy.ProcessId());
@@ -543,7 +587,46 @@ TEST(Authoring, AboutBoxShowsTheVersionAndTheLinks) {
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
   EXPECT_TRUE(IsWindowEnabled(w));
   EXPECT_EQ(ShownPage(w), 2);
+
+  // From the keyboard: Enter closes the box; Tab goes from link to link, Esc closes the box.
+  RunMenuItem(w, kHelpMenu, kAboutItem);
+  about = WaitForTopWindow("About Quillora", app.copy.ProcessId());
+  ASSERT_TRUE(about);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(about) == about; }));
+  PressKey(about, VK_RETURN);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+  RunMenuItem(w, kHelpMenu, kAboutItem);
+  about = WaitForTopWindow("About Quillora", app.copy.ProcessId());
+  ASSERT_TRUE(about);
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(about) == about; }));
+  for (const char* link : {"https://quillora.example.org/", "support@quillora.example.org", "https://quillora.example.org/"}) {
+    HWND before = FocusOf(about);
+    PressKey(about, VK_TAB);
+    EXPECT_TRUE(WaitUntil([&] { return FocusOf(about) != before; }));
+    EXPECT_EQ(ControlText(FocusOf(about)), link);
+  }
+  PressKey(about, VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(w) != FALSE; }));
   ASSERT_TRUE(app.Exit());
+}
+
+// "/?" shows the command-line use in a box and ends the program when the box is closed; the main
+// window never opens.
+TEST(Authoring, CommandLineHelpShowsItsUse) {
+  TAuthoring app;
+  app.copy.Start({"/?"});
+  HWND box = WaitForTopWindow("Quillora", app.copy.ProcessId());
+  ASSERT_TRUE(box);
+  std::string text;
+  for (const auto& c : ListControls(box))
+    if (_stricmp(c.className.c_str(), "Static") == 0 && c.text.size() > text.size()) text = c.text;
+  EXPECT_NE(text.find("Quillora.exe [FILE ...]"), std::string::npos) << text;
+  EXPECT_NE(text.find("in the order given"), std::string::npos) << text;
+  EXPECT_FALSE(FindTopWindow(kMainCaption, app.copy.ProcessId()));
+  EXPECT_TRUE(AnswerMessageBox("Quillora", "OK"));
+  EXPECT_TRUE(app.copy.WaitForExit());
+  EXPECT_EQ(app.copy.ExitCode(), 0u);
 }
 
 // A movie named on the command line enables Build Now...; an empty install file name disables

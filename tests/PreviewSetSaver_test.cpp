@@ -137,7 +137,7 @@ TEST(PreviewSetSaver, SetAsCurrentSaverThenItsUninstaller) {
   ASSERT_TRUE(a.WaitForCount(a.movies, 1));
   ASSERT_TRUE(a.WaitForAdding());
   ASSERT_TRUE(a.WaitForCount(a.music, 1));
-  PressAltKey(a.window, 'B');
+  PressKeysIn(a.window, {VK_CONTROL, '4'});
   HWND setSaver = a.Button("Set As Current Saver");
 
   TypeText(a.SaverName(), "");

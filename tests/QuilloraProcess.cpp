@@ -101,11 +101,7 @@ bool TQuilloraProcess::ChooseInDialog(const std::string& caption, const std::str
 }
 
 // A menu command through its shortcut, as the user's keys.
-void TQuilloraProcess::Shortcut(WORD key) {
-  SetForegroundWindow(window);
-  WaitUntil([&] { return GetForegroundWindow() == window; });
-  SendKeys({VK_CONTROL, key});
-}
+void TQuilloraProcess::Shortcut(WORD key) { PressKeysIn(window, {VK_CONTROL, key}); }
 
 // Waits for the message box, presses the button and gives the box's text.
 std::string TQuilloraProcess::Answer(const std::string& caption, const std::string& button) {

@@ -173,14 +173,14 @@ void TypeText(HWND edit, const std::string& text) {
   SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-namespace {
-
 HWND FocusOf(HWND topWindow) {
   DWORD thread = GetWindowThreadProcessId(topWindow, nullptr);
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   return GetGUIThreadInfo(thread, &info) && info.hwndFocus ? info.hwndFocus : topWindow;
 }
+
+namespace {
 
 void PostKey(HWND target, UINT down, UINT up, WORD virtualKey, LPARAM context) {
   LPARAM scan = static_cast<LPARAM>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC)) << 16;
@@ -226,6 +226,12 @@ void SendKeys(std::initializer_list<WORD> keys) {
   for (WORD key : keys) add(key, 0);
   for (auto it = std::rbegin(keys); it != std::rend(keys); ++it) add(*it, KEYEVENTF_KEYUP);
   SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void PressKeysIn(HWND topWindow, std::initializer_list<WORD> keys) {
+  SetForegroundWindow(topWindow);
+  WaitUntil([&] { return GetForegroundWindow() == topWindow; });
+  SendKeys(keys);
 }
 
 int TrackBarPosition(HWND trackBar) { return static_cast<int>(SendMessageA(trackBar, TBM_GETPOS, 0, 0)); }

@@ -42,12 +42,18 @@ void ClickButton(HWND button);
 void SetCheckBox(HWND checkBox, bool checked);
 bool SelectComboItem(HWND combo, const std::string& item);
 void TypeText(HWND edit, const std::string& text);
+// The control of the window's thread that has the keyboard focus (the window itself when none).
+HWND FocusOf(HWND topWindow);
+// Keys posted to the control with the focus, as the system posts them.
 void PressKey(HWND topWindow, WORD virtualKey);
 void PressAltKey(HWND topWindow, WORD virtualKey);
 // Real input through the system's input queue, as from the user's hand: it goes to the window
 // under the cursor or in the foreground. Keys are pressed in order and released in reverse.
 void SendMouse(DWORD flags, int dx = 0, int dy = 0);
 void SendKeys(std::initializer_list<WORD> keys);
+// The top window brought to the foreground, then keys as the user's hand presses them (for
+// shortcuts whose modifiers the window reads from the keyboard's state, such as Ctrl).
+void PressKeysIn(HWND topWindow, std::initializer_list<WORD> keys);
 // The mouse moved to a point given in a window's client coordinates.
 void MoveMouseTo(HWND window, POINT client);
 int TrackBarPosition(HWND trackBar);

@@ -111,7 +111,7 @@ void TRadioButton::PaintMark(HDC dc, const RECT& box, bool checked, const TButto
   SkinRadioButton(dc, box, checked, look);
 }
 
-TControlClass TSpeedButton::Class() const { return {"Button", BS_PUSHBUTTON, 0, {23, 22}}; }
+TControlClass TSpeedButton::Class() const { return {"Button", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, {23, 22}}; }
 
 void TSpeedButton::SetPicture(HBITMAP bitmap) {
   picture.Reset(bitmap);
@@ -123,6 +123,8 @@ void TSpeedButton::Paint(HDC dc, const RECT& client) {
   TButtonLook look = Look();
   SkinFill(dc, client, ParentFace());
   SkinFlatButton(dc, client, look);
+  bool focusCue = look.focused && !(SendMessageA(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+  if (focusCue && look.enabled && !(look.hot || look.pressed)) SkinFrame(dc, client, Theme().Border);
   auto* shown = static_cast<HBITMAP>(look.enabled ? picture.Get() : greyPicture.Get());
   BITMAP info{};
   if (!shown || !GetObjectA(shown, sizeof info, &info)) return;

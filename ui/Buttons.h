@@ -51,7 +51,8 @@ protected:
 };
 
 // A flat speed button showing a 32-bit picture with premultiplied alpha, greyed while
-// disabled. It takes no part in the tab order.
+// disabled. Its caption is not drawn: it names the button for screen readers. A tab stop, with
+// a frame while it has the focus and the keyboard cues show.
 class TSpeedButton : public TButtonControl {
 public:
   // The button owns the picture.

@@ -334,8 +334,8 @@ TEST_F(KitTest, TabOrderIsTableOrderAndHintsAreTooltips) {
   for (HWND h = first; h && (order.empty() || h != first); h = GetNextDlgTabItem(form.Handle(), h, FALSE))
     order.push_back(h);
   std::vector<HWND> expected{form.cbOption.Handle(), form.edtName.Handle(), form.cobChoice.Handle(),
-                             form.tbLevel.Handle(),  form.lvFiles.Handle(), form.btOther.Handle(),
-                             form.btOk.Handle(),     form.btCancel.Handle()};
+                             form.tbLevel.Handle(),  form.lbLink.Handle(),  form.lvFiles.Handle(),
+                             form.btOther.Handle(),  form.btOk.Handle(),    form.btCancel.Handle()};
   EXPECT_EQ(order, expected);
   HWND tooltip = nullptr;
   EnumThreadWindows(
@@ -371,6 +371,21 @@ TEST_F(KitTest, EnterPressesTheFocusedOrDefaultButtonAndEscTheCancelButton) {
   PostMessageA(form.btOther.Handle(), BM_CLICK, 0, 0);
   EXPECT_TRUE(PumpUntil([&] { return form.otherClicks == 2; }));
   EXPECT_EQ(form.okClicks, 1);
+}
+
+// A link with the focus takes Enter and Space as a click; Enter does not reach the default button.
+TEST_F(KitTest, LinkLabelsOpenOnEnterAndSpace) {
+  TTestForm form;
+  form.Show();
+  int clicks = 0;
+  for (WORD key : {VK_RETURN, VK_SPACE}) {
+    form.lbLink.SetFocus();
+    ASSERT_EQ(GetFocus(), form.lbLink.Handle());
+    PostMessageA(form.lbLink.Handle(), WM_KEYDOWN, key, 0);
+    EXPECT_TRUE(PumpUntil([&] { return form.linkClicks == clicks + 1; })) << "key " << key;
+    clicks = form.linkClicks;
+  }
+  EXPECT_EQ(form.okClicks, 0);
 }
 
 TEST_F(KitTest, MessageFiltersSeeQueuedMessagesFirst) {
@@ -492,20 +507,41 @@ TEST_F(KitTest, ListViewsGuardTheSelectionColourRowsAndOwnTheirData) {
   ASSERT_FALSE(watch.expired()) << "the row keeps its data";
   EXPECT_EQ(std::any_cast<int>(*lv.ItemData(1)), 2);
 
-  int selects = 0;
+  int selects = 0, asked = 0;
   bool allow = false;
-  lv.OnSelecting = [&](int) { return allow; };
+  lv.OnSelecting = [&](int) {
+    ++asked;
+    return allow;
+  };
   lv.OnSelect = [&] { ++selects; };
   lv.SetSelectedIndex(0);  // the program's own change is never refused
   EXPECT_EQ(selects, 1);
-  lv.SetFocus();
-  SendMessageA(lv.Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(asked, 0);
+  // A click on another row asks the guard, which may refuse it.
+  RECT second = lv.LabelRect(1);
+  LPARAM at = MAKELPARAM(second.left + 4, (second.top + second.bottom) / 2);
+  auto click = [&] {
+    PostMessageA(lv.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(lv.Handle(), WM_LBUTTONUP, 0, at);
+  };
+  click();
+  EXPECT_TRUE(PumpUntil([&] { return asked > 0; }));
   EXPECT_EQ(lv.SelectedIndex(), 0) << "a refused change keeps the selection";
   EXPECT_EQ(selects, 1);
   allow = true;
-  SendMessageA(lv.Handle(), WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_GT(lv.SelectedIndex(), 0);
+  click();
+  EXPECT_TRUE(PumpUntil([&] { return lv.SelectedIndex() == 1; }));
   EXPECT_EQ(selects, 2);
+  // Keys move the selection without asking: keyboard users are never refused.
+  allow = false;
+  asked = 0;
+  lv.SetFocus();
+  SendMessageA(lv.Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(lv.SelectedIndex(), 2);
+  SendMessageA(lv.Handle(), WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(lv.SelectedIndex(), 0);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(selects, 4);
 
   // Alternating row colours, on the screen.
   lv.OnRowColor = [](int item) { return item % 2 ? RGB(200, 230, 200) : RGB(255, 255, 255); };
@@ -602,7 +638,7 @@ TEST_F(KitTest, SpeedButtonsShowTheirPictureFlatAndGreyWhenDisabled) {
   TNavigationForm form;
   form.Show();
   EXPECT_EQ(ClassOf(form.sbUp.Handle()), "button");
-  EXPECT_FALSE(GetWindowLongA(form.sbUp.Handle(), GWL_STYLE) & WS_TABSTOP);
+  EXPECT_TRUE(GetWindowLongA(form.sbUp.Handle(), GWL_STYLE) & WS_TABSTOP) << "keyboard users reach it with Tab";
   RECT r;
   GetClientRect(form.sbUp.Handle(), &r);
   EXPECT_EQ(r.right, 25);

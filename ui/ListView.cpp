@@ -163,7 +163,7 @@ bool TListView::HandleNotify(NMHDR* header, LRESULT& result) {
       // refusal keeps the selection where it was.
       auto* change = reinterpret_cast<NMLISTVIEW*>(header);
       bool was = change->uOldState & LVIS_SELECTED, will = change->uNewState & LVIS_SELECTED;
-      result = (change->uChanged & LVIF_STATE) && was != will && !selecting && OnSelecting &&
+      result = (change->uChanged & LVIF_STATE) && was != will && !selecting && !byKeyboard && OnSelecting &&
                !OnSelecting(will ? change->iItem : -1);
       return true;
     }
@@ -224,9 +224,15 @@ HBRUSH TListView::HandleCtlColor(HDC dc) {
   return ThemeBrush(t.Field);
 }
 
+// The list moves its selection on keys while it handles them, so a change asked about meanwhile
+// comes from the keyboard.
 LRESULT TListView::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (dragged >= 0) Drag(msg, wParam, lParam);
+  bool key = msg == WM_KEYDOWN || msg == WM_CHAR;
+  bool outer = byKeyboard;
+  if (key) byKeyboard = true;
   LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
+  byKeyboard = outer;
   if (msg == WM_NCPAINT && Handle()) PaintFieldFrame(Handle(), 2);
   if (Handle()) flatBars.AfterMessage(Handle(), msg);
   return result;

@@ -35,8 +35,9 @@ public:
   void BeginUpdate();
   void EndUpdate();
 
-  // The user is about to move the selection to newItem (-1: the current row is losing it);
-  // returns false to keep the selection where it is.
+  // The user is about to move the selection with the mouse to newItem (-1: the current row is
+  // losing it); returns false to keep the selection where it is. Moves made with the keys
+  // (arrows, Home/End, Page keys, typing a letter) are not asked about.
   std::function<bool(int newItem)> OnSelecting;
   std::function<void()> OnSelect;
   std::function<void()> OnFocus;
@@ -63,6 +64,7 @@ protected:
 private:
   void Drag(UINT msg, WPARAM wParam, LPARAM lParam);
   bool selecting = false;  // the kit itself changes the selection: no refusal
+  bool byKeyboard = false;  // the list is handling a key: its selection moves pass
   int dragged = -1;        // the entry being dragged
   TFlatScrollBars flatBars;
 };

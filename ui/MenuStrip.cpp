@@ -231,6 +231,14 @@ bool TMenuStrip::HandleMessage(TMessage& m) {
     case WM_DRAWITEM:
       m.result = TPopupMenu::Draw(*reinterpret_cast<DRAWITEMSTRUCT*>(m.lParam));
       return true;
+    case WM_MENUCHAR: {
+      // A letter typed in an open menu chooses the item it marks.
+      int row = hot >= 0 && reinterpret_cast<HMENU>(m.lParam) == menus[hot].menu->Handle()
+                    ? menus[hot].menu->RowOfMnemonic(static_cast<char>(LOWORD(m.wParam)))
+                    : -1;
+      m.result = row >= 0 ? MAKELRESULT(row, MNC_EXECUTE) : MAKELRESULT(0, MNC_IGNORE);
+      return true;
+    }
     case WM_MENUSELECT:
       if (OnHint && hot >= 0) {
         int row = menus[hot].menu->RowOfId(LOWORD(m.wParam));

@@ -93,6 +93,17 @@ int TPopupMenu::RowOfId(UINT id) const {
   return static_cast<int>(id - kFirstMenuId);
 }
 
+int TPopupMenu::RowOfMnemonic(char letter) const {
+  auto upper = [](char c) { return std::toupper(static_cast<unsigned char>(c)); };
+  for (int row = 0; row < Count(); ++row) {
+    const std::string& caption = items[row]->caption;
+    size_t amp = caption.find('&');
+    if (amp != std::string::npos && amp + 1 < caption.size() && upper(caption[amp + 1]) == upper(letter) && Enabled(row))
+      return row;
+  }
+  return -1;
+}
+
 void TPopupMenu::Run(int row) {
   const TItem& item = *items[row];
   if (item.onClick) item.onClick();

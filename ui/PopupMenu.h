@@ -62,6 +62,9 @@ public:
   bool RunShortcut(const TShortcut& shortcut);
   // The row of a menu item ID, or -1.
   int RowOfId(UINT id) const;
+  // The enabled row whose caption marks this letter with "&", or -1: owner-drawn items have no
+  // text of the system's to find it in.
+  int RowOfMnemonic(char letter) const;
 
   static bool Measure(MEASUREITEMSTRUCT& item);
   static bool Draw(const DRAWITEMSTRUCT& item);

@@ -26,14 +26,43 @@ void TLabel::Paint(HDC dc, const RECT& client) {
   SkinText(dc, Text(), client, CaptionColor(), DT_LEFT | DT_TOP | DT_WORDBREAK);
 }
 
+TControlClass TLinkLabel::Class() const {
+  TControlClass c = TLabel::Class();
+  c.style |= WS_TABSTOP;
+  return c;
+}
+
 COLORREF TLinkLabel::CaptionColor() const { return Enabled() ? Theme().Link : Theme().DisabledText; }
 
+// Enter is the link's own while it has the focus, instead of the form's default command.
 LRESULT TLinkLabel::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_SETCURSOR) {
-    SetCursor(LoadCursorA(nullptr, IDC_HAND));
-    return TRUE;
+  switch (msg) {
+    case WM_SETCURSOR:
+      SetCursor(LoadCursorA(nullptr, IDC_HAND));
+      return TRUE;
+    case WM_GETDLGCODE: {
+      auto* key = reinterpret_cast<const MSG*>(lParam);
+      bool enter = key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN;
+      return (enter ? DLGC_WANTMESSAGE : 0) | TLabel::HandleSubclassMessage(msg, wParam, lParam);
+    }
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_SPACE) {
+        Click();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
+      break;
   }
   return TLabel::HandleSubclassMessage(msg, wParam, lParam);
+}
+
+void TLinkLabel::Paint(HDC dc, const RECT& client) {
+  TLabel::Paint(dc, client);
+  bool focusCue = GetFocus() == Handle() && !(SendMessageA(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+  if (focusCue) DrawFocusRect(dc, &client);
 }
 
 TControlClass TSwatch::Class() const { return {"Static", SS_LEFT | WS_GROUP, 0, {49, 19}}; }

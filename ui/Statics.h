@@ -16,11 +16,14 @@ protected:
   virtual COLORREF CaptionColor() const;
 };
 
-// A blue label with the hand cursor that opens something when clicked.
+// A blue label with the hand cursor that opens something when clicked. A tab stop: Enter or
+// Space opens it as a click does, and a dotted frame marks it while it has the focus.
 class TLinkLabel : public TLabel {
 protected:
+  TControlClass Class() const override;
   COLORREF CaptionColor() const override;
   LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void Paint(HDC dc, const RECT& client) override;
 };
 
 // A colour in a rounded rectangle.
