@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 tree=${BUILD_ROOT:-build}/tsan
 cmake -S . -B "$tree" -G Ninja -DCMAKE_CXX_FLAGS="-fsanitize=thread" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$tree" -j "${JOBS:-$(nproc)}" --target common_test swf_test
+cmake --build "$tree" -j "${JOBS:-$(nproc)}" --target common_test swf_player_test
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 (cd common && "../$tree/common/common_test" --gtest_filter='Package*.*')
-(cd swf && "../$tree/swf/swf_test" --gtest_filter='SwfSound.*')
+(cd swf/player && "../../$tree/swf/player/swf_player_test" --gtest_filter='SwfSound.*')

@@ -1,6 +1,6 @@
 #include "SwfButton.h"
 
-#include "SwfMovie.h"
+#include "SwfTimeline.h"
 
 namespace {
 
