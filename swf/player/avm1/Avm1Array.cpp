@@ -2,6 +2,7 @@
 // absent properties, for-in lists them with the other properties (the newest first) and flags set
 // by ASSetPropFlags hold for them; the length is kept beside them. The methods work on any object
 // with a length, as the reference's do.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 #include <algorithm>
@@ -369,14 +370,14 @@ std::vector<TAvmValue> TAvm1::Elements(TAvmObject* object) {
   return out;
 }
 
-void TAvm1::InstallArray() {
-  arrayCtor = NewClass("Array", ArrayConstruct, ArrayConstruct, arrayProto);
+void InstallArray(TAvm1& m) {
+  m.arrayCtor = m.NewClass("Array", ArrayConstruct, ArrayConstruct, m.arrayProto);
   const std::pair<const char*, TAvmNative> methods[] = {
       {"push", ArrayPush},       {"pop", ArrayPop},           {"shift", ArrayShift},   {"unshift", ArrayUnshift},
       {"join", ArrayJoin},       {"toString", ArrayToString}, {"reverse", ArrayReverse}, {"slice", ArraySlice},
       {"splice", ArraySplice},   {"concat", ArrayConcat},     {"sort", ArraySort},     {"sortOn", ArraySortOn}};
-  for (auto& [name, native] : methods) Define(arrayProto, name, native);
+  for (auto& [name, native] : methods) m.Define(m.arrayProto, name, native);
   const std::pair<const char*, double> sortFlags[] = {{"CASEINSENSITIVE", 1}, {"DESCENDING", 2}, {"UNIQUESORT", 4},
                                                       {"RETURNINDEXEDARRAY", 8}, {"NUMERIC", 16}};
-  for (auto& [name, value] : sortFlags) arrayCtor->SetOwn(name, value, kDontEnum | kDontDelete | kReadOnly);
+  for (auto& [name, value] : sortFlags) m.arrayCtor->SetOwn(name, value, kDontEnum | kDontDelete | kReadOnly);
 }

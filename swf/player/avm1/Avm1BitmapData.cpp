@@ -1,5 +1,6 @@
 // flash.display.BitmapData for scripts: an image of 32-bit ARGB pixels kept unmultiplied, with
 // the reference's size limits, pixel access, fills, the threshold test and hit tests.
+#include "Avm1Builtins.h"
 #include "Avm1Geom.h"
 #include "Avm1Machine.h"
 
@@ -195,16 +196,16 @@ TAvmValue Dispose(TAvm1&, const TAvmValue& self, TArgs) {
 
 }  // namespace
 
-void TAvm1::InstallBitmapData() {
-  TAvmObject* ctor = NewClassIn(Package("display"), "BitmapData", BitmapConstruct,
+void InstallBitmapData(TAvm1& m) {
+  TAvmObject* ctor = m.NewClassIn(m.Package("display"), "BitmapData", BitmapConstruct,
                                 {{"getPixel", GetPixel}, {"getPixel32", GetPixel32}, {"setPixel", SetPixel},
                                  {"setPixel32", SetPixel32}, {"fillRect", FillRect}, {"threshold", Threshold},
                                  {"hitTest", HitTest}, {"clone", Clone}, {"dispose", Dispose}});
   ctor->function->construct = BitmapConstruct;
-  TAvmObject* prototype = Get(ctor, "prototype").object;
-  const TNamedNative getters[] = {{"width", Width}, {"height", Height}, {"transparent", Transparent},
+  TAvmObject* prototype = m.Get(ctor, "prototype").object;
+  const TAvm1::TNamedNative getters[] = {{"width", Width}, {"height", Height}, {"transparent", Transparent},
                                   {"rectangle", Rectangle}};
-  for (auto& [name, get] : getters) prototype->SetOwn(name, TAvmValue(), kDontEnum).getter = NewNative(get);
+  for (auto& [name, get] : getters) prototype->SetOwn(name, TAvmValue(), kDontEnum).getter = m.NewNative(get);
   const std::pair<const char*, double> channels[] = {{"RED_CHANNEL", 1}, {"GREEN_CHANNEL", 2}, {"BLUE_CHANNEL", 4},
                                                      {"ALPHA_CHANNEL", 8}};
   for (auto& [name, value] : channels) ctor->SetOwn(name, value);

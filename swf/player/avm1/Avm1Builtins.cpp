@@ -1,5 +1,6 @@
 // Global functions and the classes Object, Function, Boolean, Number, Error and
 // AsBroadcaster; `_global` is built here.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 #include "SwfPlayer.h"
@@ -440,73 +441,82 @@ TAvmObject* TAvm1::NewClassIn(TAvmObject* package, const char* name, TAvmNative 
   return ctor;
 }
 
-void TAvm1::InstallGlobals() {
-  objectProto = NewObject(nullptr);
-  functionProto = NewObject(objectProto);
-  global = NewObject(nullptr);
-  arrayProto = NewObject(objectProto);
-  stringProto = NewObject(objectProto);
-  numberProto = NewObject(objectProto);
-  booleanProto = NewObject(objectProto);
-  dateProto = NewObject(objectProto);
-  clipProto = NewObject(objectProto);
-  errorProto = NewObject(objectProto);
-  InstallObjectClasses();
-  InstallTextAndMath();
-  InstallDate();
-  InstallSound();
-  InstallXml();
-  InstallOffline();
-  InstallGeom();
-  InstallNetwork();
-  InstallBitmapData();
-  InstallTextField();
-  InstallTextFormat();
-  InstallClipMethods();
+namespace {
+
+void InstallObjectAndFunction(TAvm1& m) {
+  m.objectCtor = m.NewClass("Object", ObjectCall, ObjectConstruct, m.objectProto);
+  DefineAll(m, m.objectProto, {{"toString", ObjectToString}, {"toLocaleString", ObjectToString},
+                              {"valueOf", ObjectValueOf}, {"hasOwnProperty", HasOwnProperty},
+                              {"isPropertyEnumerable", IsPropertyEnumerable}, {"isPrototypeOf", IsPrototypeOf},
+                              {"addProperty", AddProperty}, {"watch", Watch}, {"unwatch", Unwatch}});
+  m.Define(m.objectCtor, "registerClass", RegisterClass);
+  m.NewClass("Function", FunctionCtorCall, FunctionConstruct, m.functionProto);
+  DefineAll(m, m.functionProto, {{"call", FunctionCall}, {"apply", FunctionApply}});
 }
 
-void TAvm1::InstallObjectClasses() {
-  objectCtor = NewClass("Object", ObjectCall, ObjectConstruct, objectProto);
-  DefineAll(*this, objectProto, {{"toString", ObjectToString}, {"toLocaleString", ObjectToString},
-                                 {"valueOf", ObjectValueOf}, {"hasOwnProperty", HasOwnProperty},
-                                 {"isPropertyEnumerable", IsPropertyEnumerable}, {"isPrototypeOf", IsPrototypeOf},
-                                 {"addProperty", AddProperty}, {"watch", Watch}, {"unwatch", Unwatch}});
-  Define(objectCtor, "registerClass", RegisterClass);
-  NewClass("Function", FunctionCtorCall, FunctionConstruct, functionProto);
-  DefineAll(*this, functionProto, {{"call", FunctionCall}, {"apply", FunctionApply}});
+void InstallBooleanAndNumber(TAvm1& m) {
+  m.NewClass("Boolean", BooleanCall, BooleanConstruct, m.booleanProto);
+  m.booleanProto->kind = TAvmClass::Boolean;
+  m.booleanProto->primitive = false;
+  DefineAll(m, m.booleanProto, {{"toString", BooleanToString}, {"valueOf", BooleanValueOf}});
 
-  InstallArray();
-
-  NewClass("Boolean", BooleanCall, BooleanConstruct, booleanProto);
-  booleanProto->kind = TAvmClass::Boolean;
-  booleanProto->primitive = false;
-  DefineAll(*this, booleanProto, {{"toString", BooleanToString}, {"valueOf", BooleanValueOf}});
-
-  TAvmObject* number = NewClass("Number", NumberCall, NumberConstruct, numberProto);
-  numberProto->kind = TAvmClass::Number;
-  numberProto->primitive = 0.0;
-  DefineAll(*this, numberProto, {{"toString", NumberToString}, {"valueOf", NumberValueOf}});
+  TAvmObject* number = m.NewClass("Number", NumberCall, NumberConstruct, m.numberProto);
+  m.numberProto->kind = TAvmClass::Number;
+  m.numberProto->primitive = 0.0;
+  DefineAll(m, m.numberProto, {{"toString", NumberToString}, {"valueOf", NumberValueOf}});
   const std::pair<const char*, double> numbers[] = {{"MAX_VALUE", 1.79769313486231e+308}, {"MIN_VALUE", 4.9e-324},
                                                     {"NaN", NAN}, {"NEGATIVE_INFINITY", -INFINITY},
                                                     {"POSITIVE_INFINITY", INFINITY}};
   for (auto& [name, value] : numbers) number->SetOwn(name, value, kDontEnum | kDontDelete | kReadOnly);
+}
 
-  NewClass("Error", ErrorConstruct, nullptr, errorProto);
-  errorProto->SetOwn("name", "Error", kDontEnum);
-  errorProto->SetOwn("message", "Error", kDontEnum);
-  Define(errorProto, "toString", ErrorToString);
+void InstallError(TAvm1& m) {
+  m.NewClass("Error", ErrorConstruct, nullptr, m.errorProto);
+  m.errorProto->SetOwn("name", "Error", kDontEnum);
+  m.errorProto->SetOwn("message", "Error", kDontEnum);
+  m.Define(m.errorProto, "toString", ErrorToString);
+}
 
-  TAvmObject* broadcaster = NewNative(Nothing, nullptr, NewObject(objectProto));
-  global->SetOwn("AsBroadcaster", broadcaster, kDontEnum);
-  DefineAll(*this, broadcaster, {{"initialize", BroadcasterInitialize}, {"addListener", AddListener},
-                                 {"removeListener", RemoveListener}, {"broadcastMessage", BroadcastMessage}});
+void InstallBroadcaster(TAvm1& m) {
+  TAvmObject* broadcaster = m.NewNative(Nothing, nullptr, m.NewObject(m.objectProto));
+  m.global->SetOwn("AsBroadcaster", broadcaster, kDontEnum);
+  DefineAll(m, broadcaster, {{"initialize", BroadcasterInitialize}, {"addListener", AddListener},
+                              {"removeListener", RemoveListener}, {"broadcastMessage", BroadcastMessage}});
+}
 
-  DefineAll(*this, global, {{"parseInt", ParseInt}, {"parseFloat", ParseFloat}, {"isNaN", IsNaN},
-                            {"isFinite", IsFinite}, {"escape", Escape}, {"unescape", Unescape},
-                            {"getTimer", GetTimer}, {"setInterval", SetInterval}, {"clearInterval", ClearIntervalNative},
-                            {"setTimeout", SetTimeout}, {"clearTimeout", ClearIntervalNative},
-                            {"ASSetPropFlags", SetPropFlags}, {"ASnative", ASnative}, {"updateAfterEvent", Nothing}});
-  global->SetOwn("NaN", NAN, kDontEnum);
-  global->SetOwn("Infinity", INFINITY, kDontEnum);
-  global->SetOwn("o", TAvmValue::Null());  // the reference's own start-up script leaves `o` null
+void InstallGlobalFunctions(TAvm1& m) {
+  DefineAll(m, m.global, {{"parseInt", ParseInt}, {"parseFloat", ParseFloat}, {"isNaN", IsNaN},
+                         {"isFinite", IsFinite}, {"escape", Escape}, {"unescape", Unescape},
+                         {"getTimer", GetTimer}, {"setInterval", SetInterval}, {"clearInterval", ClearIntervalNative},
+                         {"setTimeout", SetTimeout}, {"clearTimeout", ClearIntervalNative},
+                         {"ASSetPropFlags", SetPropFlags}, {"ASnative", ASnative}, {"updateAfterEvent", Nothing}});
+  m.global->SetOwn("NaN", NAN, kDontEnum);
+  m.global->SetOwn("Infinity", INFINITY, kDontEnum);
+  m.global->SetOwn("o", TAvmValue::Null());  // the reference's own start-up script leaves `o` null
+}
+
+// The built-in classes and objects, installed in this order: a later one builds on an earlier
+// one (Selection on TextField, the drawing methods on MovieClip), and _global lists its names in
+// the order they came.
+constexpr void (*kBuiltins[])(TAvm1&) = {
+    InstallObjectAndFunction, InstallArray, InstallBooleanAndNumber, InstallError, InstallBroadcaster,
+    InstallGlobalFunctions, InstallTextAndMath, InstallDate, InstallSound, InstallXml, InstallOffline,
+    InstallGeom, InstallNetwork, InstallBitmapData, InstallTextField, InstallSelection, InstallTextSnapshot,
+    InstallTextFormat, InstallMovieClip, InstallDrawing, InstallStageObjects,
+};
+
+}  // namespace
+
+void InstallBuiltins(TAvm1& m) {
+  m.objectProto = m.NewObject(nullptr);
+  m.functionProto = m.NewObject(m.objectProto);
+  m.global = m.NewObject(nullptr);
+  m.arrayProto = m.NewObject(m.objectProto);
+  m.stringProto = m.NewObject(m.objectProto);
+  m.numberProto = m.NewObject(m.objectProto);
+  m.booleanProto = m.NewObject(m.objectProto);
+  m.dateProto = m.NewObject(m.objectProto);
+  m.clipProto = m.NewObject(m.objectProto);
+  m.errorProto = m.NewObject(m.objectProto);
+  for (auto install : kBuiltins) install(m);
 }

@@ -1,4 +1,5 @@
 // Movie clips seen from script: their objects, paths, properties and the MovieClip methods.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 #include "Avm1Selection.h"
 
@@ -486,8 +487,8 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
   }
 }
 
-void TAvm1::InstallClipMethods() {
-  TAvmObject* clip = NewClass("MovieClip", ClipConstruct, nullptr, clipProto);
+void InstallMovieClip(TAvm1& m) {
+  TAvmObject* clip = m.NewClass("MovieClip", ClipConstruct, nullptr, m.clipProto);
   (void)clip;
   const std::pair<const char*, TAvmNative> methods[] = {
     {"play", ClipPlay}, {"stop", ClipStop}, {"nextFrame", ClipNextFrame}, {"prevFrame", ClipPrevFrame},
@@ -499,30 +500,32 @@ void TAvm1::InstallClipMethods() {
     {"globalToLocal", ClipToLocal}, {"hitTest", ClipHitTest}, {"getBytesLoaded", ClipBytes},
     {"getBytesTotal", ClipBytes}, {"startDrag", Nothing}, {"stopDrag", Nothing},
   };
-  for (auto& [name, native] : methods) Define(clipProto, name, native);
-  clipProto->SetOwn("useHandCursor", true, kDontEnum);
-  InstallDrawing();
+  for (auto& [name, native] : methods) m.Define(m.clipProto, name, native);
+  m.clipProto->SetOwn("useHandCursor", true, kDontEnum);
+}
 
-  TAvmObject* key = NewObject(objectProto);
-  global->SetOwn("Key", key, kDontEnum);
-  Define(key, "isDown", KeyIsDown);
-  Define(key, "getCode", KeyCode);
-  Define(key, "getAscii", KeyAscii);
+// Key, Mouse and Stage: broadcasters to their listeners.
+void InstallStageObjects(TAvm1& m) {
+  TAvmObject* key = m.NewObject(m.objectProto);
+  m.global->SetOwn("Key", key, kDontEnum);
+  m.Define(key, "isDown", KeyIsDown);
+  m.Define(key, "getCode", KeyCode);
+  m.Define(key, "getAscii", KeyAscii);
   for (auto [name, code] : kKeyConstants) key->SetOwn(name, double(code), kDontEnum | kDontDelete | kReadOnly);
-  TAvmObject* mouse = NewObject(objectProto);
-  global->SetOwn("Mouse", mouse, kDontEnum);
-  Define(mouse, "show", Nothing);
-  Define(mouse, "hide", Nothing);
-  TAvmObject* stage = NewObject(objectProto);
-  global->SetOwn("Stage", stage, kDontEnum);
+  TAvmObject* mouse = m.NewObject(m.objectProto);
+  m.global->SetOwn("Mouse", mouse, kDontEnum);
+  m.Define(mouse, "show", Nothing);
+  m.Define(mouse, "hide", Nothing);
+  TAvmObject* stage = m.NewObject(m.objectProto);
+  m.global->SetOwn("Stage", stage, kDontEnum);
   for (TAvmObject* o : {key, mouse, stage}) {
     TAvmValue init[] = {o};
-    CallMethod(Get(global, "AsBroadcaster"), "initialize", init);
+    m.CallMethod(m.Get(m.global, "AsBroadcaster"), "initialize", init);
   }
   TAvmProperty& width = stage->SetOwn("width", TAvmValue(), kDontEnum);
-  width.getter = NewNative(StageWidth);
+  width.getter = m.NewNative(StageWidth);
   TAvmProperty& height = stage->SetOwn("height", TAvmValue(), kDontEnum);
-  height.getter = NewNative(StageHeight);
+  height.getter = m.NewNative(StageHeight);
   stage->SetOwn("scaleMode", "showAll", kDontEnum);
   stage->SetOwn("align", "", kDontEnum);
 }

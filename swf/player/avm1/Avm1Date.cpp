@@ -1,4 +1,5 @@
 // The Date class: milliseconds since 1970 UTC, read and written in the machine's local time.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 #include <chrono>
@@ -176,9 +177,9 @@ TAvmValue DateToString(TAvm1&, const TAvmValue& self, std::span<const TAvmValue>
 
 }  // namespace
 
-void TAvm1::InstallDate() {
-  TAvmObject* date = NewClass("Date", DateConstruct, nullptr, dateProto);
-  Define(date, "UTC", DateUtc);
+void InstallDate(TAvm1& m) {
+  TAvmObject* date = m.NewClass("Date", DateConstruct, nullptr, m.dateProto);
+  m.Define(date, "UTC", DateUtc);
   const std::pair<const char*, TAvmNative> methods[] = {
     {"getYear", Getter<TField::Year, false>}, {"getFullYear", Getter<TField::FullYear, false>},
     {"getMonth", Getter<TField::Month, false>}, {"getDate", Getter<TField::Date, false>},
@@ -201,5 +202,5 @@ void TAvm1::InstallDate() {
     {"getTime", GetTime}, {"valueOf", GetTime}, {"setTime", SetTime},
     {"getTimezoneOffset", TimezoneOffset}, {"toString", DateToString},
   };
-  for (auto& [name, native] : methods) Define(dateProto, name, native);
+  for (auto& [name, native] : methods) m.Define(m.dateProto, name, native);
 }

@@ -1,4 +1,5 @@
 // The MovieClip drawing methods (lineStyle, beginFill, lineTo, ...) and setMask.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 #include "ClipDrawing.h"
@@ -176,11 +177,11 @@ TAvmValue SetMask(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> ar
 
 }  // namespace
 
-void TAvm1::InstallDrawing() {
+void InstallDrawing(TAvm1& m) {
   const std::pair<const char*, TAvmNative> methods[] = {
     {"lineStyle", LineStyle}, {"beginFill", BeginFill}, {"beginGradientFill", BeginGradientFill},
     {"endFill", EndFill}, {"moveTo", MoveTo}, {"lineTo", LineTo}, {"curveTo", CurveTo}, {"clear", Clear},
     {"setMask", SetMask},
   };
-  for (auto& [name, native] : methods) Define(clipProto, name, native);
+  for (auto& [name, native] : methods) m.Define(m.clipProto, name, native);
 }

@@ -2,6 +2,7 @@
 // coordinate is an ordinary property read and written through the object (so getters, strings and
 // overridden methods take part, in the reference's order), and `+` joins text. ColorTransform keeps
 // its eight numbers inside the object behind accessors on its prototype.
+#include "Avm1Builtins.h"
 #include "Avm1Geom.h"
 
 #include "Avm1Machine.h"
@@ -637,47 +638,47 @@ TAvmObject* TAvm1::Package(const char* name) {
   return package.object;
 }
 
-void TAvm1::InstallGeom() {
-  TAvmObject* geom = Package("geom");
-  TAvmObject* point = NewClassIn(
+void InstallGeom(TAvm1& m) {
+  TAvmObject* geom = m.Package("geom");
+  TAvmObject* point = m.NewClassIn(
       geom, "Point", PointConstruct,
       {{"clone", PointClone}, {"offset", PointOffset}, {"equals", PointEquals}, {"subtract", PointSubtract},
        {"add", PointAdd}, {"normalize", PointNormalize}, {"toString", PointToString}}, 0);
-  DefineAccessor(*this, Get(point, "prototype").object, "length", {PointLength, Ignore}, 0);
-  for (auto& [name, native] : {TNamedNative{"distance", PointDistance}, TNamedNative{"polar", PointPolar},
-                                TNamedNative{"interpolate", PointInterpolate}})
-    Define(point, name, native, 0);
+  DefineAccessor(m, m.Get(point, "prototype").object, "length", {PointLength, Ignore}, 0);
+  for (auto& [name, native] : {TAvm1::TNamedNative{"distance", PointDistance}, TAvm1::TNamedNative{"polar", PointPolar},
+                                TAvm1::TNamedNative{"interpolate", PointInterpolate}})
+    m.Define(point, name, native, 0);
 
-  TAvmObject* rectangle = NewClassIn(
+  TAvmObject* rectangle = m.NewClassIn(
       geom, "Rectangle", RectConstruct,
       {{"clone", RectClone}, {"setEmpty", RectSetEmpty}, {"isEmpty", RectIsEmpty}, {"inflate", RectInflate},
        {"inflatePoint", RectInflatePoint}, {"offset", RectOffset}, {"offsetPoint", RectOffsetPoint},
        {"contains", RectContains}, {"containsPoint", RectContainsPoint},
        {"containsRectangle", RectContainsRectangle}, {"intersection", RectIntersection},
        {"intersects", RectIntersects}, {"union", RectUnion}, {"equals", RectEquals}, {"toString", RectToString}}, 0);
-  TAvmObject* rectProto = Get(rectangle, "prototype").object;
+  TAvmObject* rectProto = m.Get(rectangle, "prototype").object;
   const std::pair<const char*, TAccessor> rectAccessors[] = {
       {"left", {RectStart<kAcross>, RectSetStart<kAcross>}}, {"right", {RectEnd<kAcross>, RectSetEnd<kAcross>}},
       {"top", {RectStart<kDown>, RectSetStart<kDown>}},      {"bottom", {RectEnd<kDown>, RectSetEnd<kDown>}},
       {"topLeft", {RectTopLeft, RectSetTopLeft}}, {"bottomRight", {RectBottomRight, RectSetBottomRight}},
       {"size", {RectSize, RectSetSize}}};
-  for (auto& [name, accessor] : rectAccessors) DefineAccessor(*this, rectProto, name, accessor, 0);
+  for (auto& [name, accessor] : rectAccessors) DefineAccessor(m, rectProto, name, accessor, 0);
 
-  NewClassIn(geom, "Matrix", MatrixConstruct,
+  m.NewClassIn(geom, "Matrix", MatrixConstruct,
               {{"concat", MatrixConcat}, {"invert", MatrixInvert}, {"createBox", MatrixCreateBox},
                {"createGradientBox", MatrixCreateGradientBox}, {"clone", MatrixClone}, {"identity", MatrixIdentity},
                {"rotate", MatrixRotate}, {"translate", MatrixTranslate}, {"scale", MatrixScale},
                {"deltaTransformPoint", MatrixDeltaTransformPoint}, {"transformPoint", MatrixTransformPoint},
                {"toString", MatrixToString}}, 0);
 
-  TAvmObject* colorProto = NewObject(objectProto);
-  geom->SetOwn("ColorTransform", NewNative(ColorConstruct, nullptr, colorProto));
+  TAvmObject* colorProto = m.NewObject(m.objectProto);
+  geom->SetOwn("ColorTransform", m.NewNative(ColorConstruct, nullptr, colorProto));
   const TAccessor colorFields[] = {{ColorField<0>, ColorSetField<0>}, {ColorField<1>, ColorSetField<1>},
                                    {ColorField<2>, ColorSetField<2>}, {ColorField<3>, ColorSetField<3>},
                                    {ColorField<4>, ColorSetField<4>}, {ColorField<5>, ColorSetField<5>},
                                    {ColorField<6>, ColorSetField<6>}, {ColorField<7>, ColorSetField<7>}};
-  for (size_t i : {3, 0, 1, 2, 7, 4, 5, 6}) DefineAccessor(*this, colorProto, kColorTransformFields[i], colorFields[i], 0);
-  DefineAccessor(*this, colorProto, "rgb", {ColorRgb, ColorSetRgb}, 0);
-  Define(colorProto, "concat", ColorConcat, 0);
-  Define(colorProto, "toString", ColorToString, 0);
+  for (size_t i : {3, 0, 1, 2, 7, 4, 5, 6}) DefineAccessor(m, colorProto, kColorTransformFields[i], colorFields[i], 0);
+  DefineAccessor(m, colorProto, "rgb", {ColorRgb, ColorSetRgb}, 0);
+  m.Define(colorProto, "concat", ColorConcat, 0);
+  m.Define(colorProto, "toString", ColorToString, 0);
 }

@@ -1,3 +1,4 @@
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 #include "Avm1Case.h"
@@ -9,7 +10,7 @@
 
 TAvm1::TAvm1(TSwfPlayer& player, int version) : player_(player), version_(version) {
   movieStart_ = std::chrono::steady_clock::now();
-  InstallGlobals();
+  InstallBuiltins(*this);
 }
 
 TAvm1::~TAvm1() = default;

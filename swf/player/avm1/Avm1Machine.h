@@ -139,7 +139,6 @@ public:
   bool OnStage(TMovieClip& clip);  // it or its holders are not removed
   void ClipRemoved(TMovieClip& clip);  // remembers the paths of the clips leaving the stage
   TMovieClip* ChildNamed(TMovieClip& parent, const std::string& name);  // the lowest depth of that name
-  void InstallClipMethods();
   TAvmObject* FieldNamed(TMovieClip& clip, const std::string& name);  // a text field of its display list
   void UpdateBoundFields();  // fields show their variables, and give their text to unset ones
   bool GetClipProperty(TMovieClip& clip, const std::string& name, TAvmValue& out);
@@ -181,20 +180,6 @@ public:
                          std::initializer_list<TNamedNative> methods, uint16_t methodFlags = kDontEnum);  // _global.flash.NAME, made on first use
 
 private:
-  void InstallGlobals();
-  void InstallObjectClasses();
-  void InstallArray();
-  void InstallTextAndMath();
-  void InstallDate();
-  void InstallSound();
-  void InstallXml();
-  void InstallOffline();
-  void InstallGeom();
-  void InstallNetwork();
-  void InstallBitmapData();
-  void InstallTextField();
-  void InstallTextFormat();
-  void InstallDrawing();
   void RunTopLevel(TMovieClip& clip, const std::function<void()>& run);
   void Mark(TAvmObject* object);
   void Mark(const TAvmValue& value) { if (value.object) Mark(value.object); }

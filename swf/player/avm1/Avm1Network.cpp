@@ -2,6 +2,7 @@
 // file the movie names: a clip to load is not found, a file dialog is cancelled, a NetConnection
 // only ever reaches the local "null" connection. The scripts hear each outcome as the reference
 // reports it: some at once, some once the frame's scripts are done.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 namespace {
@@ -146,10 +147,10 @@ TAvmValue FileListBrowse(TAvm1& m, const TAvmValue& self, TArgs args) {
 
 }  // namespace
 
-void TAvm1::InstallNetwork() {
-  NewClassIn(global, "MovieClipLoader", LoaderConstruct,
+void InstallNetwork(TAvm1& m) {
+  m.NewClassIn(m.global, "MovieClipLoader", LoaderConstruct,
              {{"loadClip", LoaderLoadClip}, {"getProgress", LoaderGetProgress}, {"unloadClip", LoaderUnloadClip}});
-  TAvmObject* connection = NewClassIn(global, "NetConnection", NetConstruct, {{"connect", NetConnect}, {"close", NetClose}});
-  Get(connection, "prototype").object->SetOwn("isConnected", TAvmValue(), kDontEnum).getter = NewNative(NetIsConnected);
-  NewClassIn(Package("net"), "FileReferenceList", FileListConstruct, {{"browse", FileListBrowse}});
+  TAvmObject* connection = m.NewClassIn(m.global, "NetConnection", NetConstruct, {{"connect", NetConnect}, {"close", NetClose}});
+  m.Get(connection, "prototype").object->SetOwn("isConnected", TAvmValue(), kDontEnum).getter = m.NewNative(NetIsConnected);
+  m.NewClassIn(m.Package("net"), "FileReferenceList", FileListConstruct, {{"browse", FileListBrowse}});
 }

@@ -1,6 +1,7 @@
 // Classes that reach outside the movie, as they behave in a saver that never does: System.security
 // names the sandbox the movie's flags ask for, a LocalConnection finds no peer, a PrintJob never
 // starts, a MovieClipLoader loads nothing, System.IME has no input method to report on.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 #include "SwfPlayer.h"
 
@@ -40,32 +41,32 @@ TAvmValue LoaderConstruct(TAvm1& m, const TAvmValue& self, std::span<const TAvmV
 
 }  // namespace
 
-void TAvm1::InstallOffline() {
-  TAvmValue existing = Get(global, "System");
-  TAvmObject* system = existing.IsObject() ? existing.object : NewObject(objectProto);
-  global->SetOwn("System", system, kDontEnum);
-  TAvmObject* security = NewObject(objectProto);
+void InstallOffline(TAvm1& m) {
+  TAvmValue existing = m.Get(m.global, "System");
+  TAvmObject* system = existing.IsObject() ? existing.object : m.NewObject(m.objectProto);
+  m.global->SetOwn("System", system, kDontEnum);
+  TAvmObject* security = m.NewObject(m.objectProto);
   system->SetOwn("security", security, kDontEnum);
-  DefineGetter(*this, security, "sandboxType", SandboxType, kDontEnum | kDontDelete);
-  DefineMethods(*this, security, {{"allowDomain", Nothing}, {"allowInsecureDomain", Nothing}, {"loadPolicyFile", Nothing}},
+  DefineGetter(m, security, "sandboxType", SandboxType, kDontEnum | kDontDelete);
+  DefineMethods(m, security, {{"allowDomain", Nothing}, {"allowInsecureDomain", Nothing}, {"loadPolicyFile", Nothing}},
                 kDontEnum);
 
-  TAvmObject* ime = NewObject(objectProto);
+  TAvmObject* ime = m.NewObject(m.objectProto);
   system->SetOwn("IME", ime, kDontEnum);
-  MakeBroadcaster(*this, ime);
+  MakeBroadcaster(m, ime);
 
-  TAvmObject* loader = NewObject(objectProto);
-  NewClass("MovieClipLoader", LoaderConstruct, nullptr, loader);
-  DefineMethods(*this, loader, {{"loadClip", False}, {"unloadClip", False}}, kDontEnum);
+  TAvmObject* loader = m.NewObject(m.objectProto);
+  m.NewClass("MovieClipLoader", LoaderConstruct, nullptr, loader);
+  DefineMethods(m, loader, {{"loadClip", False}, {"unloadClip", False}}, kDontEnum);
 
-  TAvmObject* connection = NewObject(objectProto);
-  NewClass("LocalConnection", Nothing, nullptr, connection);
-  DefineMethods(*this, connection, {{"connect", True}, {"send", False}, {"close", Nothing}, {"domain", LocalHost}},
+  TAvmObject* connection = m.NewObject(m.objectProto);
+  m.NewClass("LocalConnection", Nothing, nullptr, connection);
+  DefineMethods(m, connection, {{"connect", True}, {"send", False}, {"close", Nothing}, {"domain", LocalHost}},
                 kDontEnum | kDontDelete);
 
-  TAvmObject* printJob = NewObject(objectProto);
-  NewClass("PrintJob", Nothing, nullptr, printJob);
-  DefineMethods(*this, printJob, {{"start", False}, {"addPage", False}, {"send", Nothing}}, kDontEnum);
+  TAvmObject* printJob = m.NewObject(m.objectProto);
+  m.NewClass("PrintJob", Nothing, nullptr, printJob);
+  DefineMethods(m, printJob, {{"start", False}, {"addPage", False}, {"send", Nothing}}, kDontEnum);
   for (const char* name : {"paperHeight", "paperWidth", "pageHeight", "pageWidth", "orientation"})
-    DefineGetter(*this, printJob, name, Zero, 0);
+    DefineGetter(m, printJob, name, Zero, 0);
 }

@@ -1,5 +1,6 @@
 // The Selection object: which text field, button or clip has the keyboard focus, the selected
 // characters of a focused field, and listeners told of every change of focus.
+#include "Avm1Builtins.h"
 #include "Avm1Selection.h"
 
 #include "Avm1Machine.h"

@@ -8,4 +8,3 @@ struct TAvmObject;
 // or being hidden: the object and the Selection's listeners hear of it while it is still there.
 void FocusLeavesClip(TAvm1& m, TMovieClip& clip);
 void FocusLeavesObject(TAvm1& m, TAvmObject* object);
-void InstallSelection(TAvm1& m);

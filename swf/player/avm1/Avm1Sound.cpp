@@ -4,6 +4,7 @@
 // a path and found again at each use, from the timeline of the script that uses it: an object
 // whose clip is not there (renamed, removed, a path relative to another timeline) does nothing
 // and reads undefined.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 #include "SwfPlayer.h"
 
@@ -225,9 +226,9 @@ TAvmValue Position(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) 
 
 }  // namespace
 
-void TAvm1::InstallSound() {
-  TAvmObject* prototype = NewObject(objectProto);
-  NewClass("Sound", SoundConstruct, nullptr, prototype);
+void InstallSound(TAvm1& m) {
+  TAvmObject* prototype = m.NewObject(m.objectProto);
+  m.NewClass("Sound", SoundConstruct, nullptr, prototype);
   const std::tuple<const char*, TAvmNative, uint16_t> methods[] = {
       {"getPan", GetPan, 0},
       {"getTransform", GetTransform, 0},
@@ -241,9 +242,9 @@ void TAvm1::InstallSound() {
       {"getDuration", Duration, kFromVersion6},
       {"getPosition", Position, kFromVersion6},
   };
-  for (auto [name, native, flags] : methods) Define(prototype, name, native, uint16_t(kDontEnum | flags));
+  for (auto [name, native, flags] : methods) m.Define(prototype, name, native, uint16_t(kDontEnum | flags));
   const std::pair<const char*, TAvmNative> properties[] = {{"duration", Duration}, {"position", Position}};
-  for (auto [name, getter] : properties) prototype->SetOwn(name, TAvmValue(), kDontEnum | kFromVersion6).getter = NewNative(getter);
+  for (auto [name, getter] : properties) prototype->SetOwn(name, TAvmValue(), kDontEnum | kFromVersion6).getter = m.NewNative(getter);
 }
 
 void TAvm1::ClearTimers(TAvmObject* target, std::string_view method) {

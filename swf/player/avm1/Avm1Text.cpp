@@ -1,4 +1,5 @@
 // The String class and the Math object.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 #include "Avm1Case.h"
@@ -242,28 +243,28 @@ TAvmValue Random(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
 
 }  // namespace
 
-void TAvm1::InstallTextAndMath() {
-  TAvmObject* string = NewClass("String", StringCall, StringConstruct, stringProto);
-  stringProto->kind = TAvmClass::String;
-  stringProto->primitive = std::string();
+void InstallTextAndMath(TAvm1& m) {
+  TAvmObject* string = m.NewClass("String", StringCall, StringConstruct, m.stringProto);
+  m.stringProto->kind = TAvmClass::String;
+  m.stringProto->primitive = std::string();
   const std::pair<const char*, TAvmNative> methods[] = {
     {"toString", StringToString}, {"valueOf", StringToString}, {"charAt", CharAt}, {"charCodeAt", CharCodeAt},
     {"concat", Concat}, {"indexOf", IndexOf}, {"lastIndexOf", LastIndexOf}, {"slice", Slice},
     {"substring", Substring}, {"substr", Substr}, {"split", Split}, {"toLowerCase", ToLower},
     {"toUpperCase", ToUpper},
   };
-  for (auto& [name, native] : methods) Define(stringProto, name, native);
-  Define(string, "fromCharCode", FromCharCode);
+  for (auto& [name, native] : methods) m.Define(m.stringProto, name, native);
+  m.Define(string, "fromCharCode", FromCharCode);
 
-  TAvmObject* math = NewObject(objectProto);
-  global->SetOwn("Math", math, kDontEnum);
+  TAvmObject* math = m.NewObject(m.objectProto);
+  m.global->SetOwn("Math", math, kDontEnum);
   const std::pair<const char*, TAvmNative> functions[] = {
     {"abs", Unary<Abs>}, {"acos", Unary<std::acos>}, {"asin", Unary<std::asin>}, {"atan", Unary<std::atan>},
     {"ceil", Unary<std::ceil>}, {"cos", Unary<std::cos>}, {"exp", Unary<std::exp>}, {"floor", Unary<std::floor>},
     {"log", Unary<std::log>}, {"round", Unary<Round>}, {"sin", Unary<std::sin>}, {"sqrt", Unary<std::sqrt>},
     {"tan", Unary<std::tan>}, {"atan2", Binary<std::atan2>}, {"pow", Binary<std::pow>}, {"max", Extreme<true>}, {"min", Extreme<false>}, {"random", Random},
   };
-  for (auto& [name, native] : functions) Define(math, name, native);
+  for (auto& [name, native] : functions) m.Define(math, name, native);
   const std::pair<const char*, double> constants[] = {
     {"E", std::numbers::e}, {"LN10", std::numbers::ln10}, {"LN2", std::numbers::ln2},
     {"LOG10E", std::numbers::log10e}, {"LOG2E", std::numbers::log2e}, {"PI", std::numbers::pi},

@@ -1,11 +1,11 @@
 // The TextField class: text fields of the display list (from the movie or createTextField) as
 // scripts read and change them. A change of text lays the field out again, and a field bound to
 // a variable shows that variable's value from frame to frame.
+#include "Avm1Builtins.h"
 #include "Avm1TextField.h"
 
 #include "Avm1Machine.h"
 #include "Avm1Selection.h"
-#include "Avm1TextSnapshot.h"
 #include "Avm1TextFormat.h"
 #include "SwfPlayer.h"
 
@@ -584,28 +584,26 @@ void TAvm1::UpdateBoundFields() {
       ShowVariable(*this, *clip, it->second);
 }
 
-void TAvm1::InstallTextField() {
-  TAvmObject* prototype = NewObject(objectProto);
-  NewClass("TextField", Nothing, nullptr, prototype);
+void InstallTextField(TAvm1& m) {
+  TAvmObject* prototype = m.NewObject(m.objectProto);
+  m.NewClass("TextField", Nothing, nullptr, prototype);
   for (auto& [name, get, set, version] : kAccessors) {
     TAvmProperty& p = prototype->SetOwn(name, TAvmValue());
-    if (version_ < version) continue;
-    p.getter = NewNative(get);
-    p.setter = NewNative(set);
+    if (m.Version() < version) continue;
+    p.getter = m.NewNative(get);
+    p.setter = m.NewNative(set);
   }
   for (auto& [name, get, set, version] : kDisplayAccessors) {
     TAvmProperty& p = prototype->SetOwn(name, TAvmValue(), kDontEnum);
-    p.getter = NewNative(get);
-    p.setter = NewNative(set);
+    p.getter = m.NewNative(get);
+    p.setter = m.NewNative(set);
   }
   std::vector<std::pair<const char*, TAvmNative>> methods = {
       {"replaceSel", ReplaceSel},          {"getTextFormat", GetTextFormat},       {"setTextFormat", SetTextFormat},
       {"removeTextField", RemoveTextField}, {"getNewTextFormat", GetNewTextFormat}, {"setNewTextFormat", SetNewTextFormat},
       {"getDepth", GetDepth},              {"toString", FieldToString},
   };
-  if (version_ >= 7) methods.push_back({"replaceText", ReplaceText});
-  for (auto& [name, native] : methods) Define(prototype, name, native);
-  Define(clipProto, "createTextField", CreateTextField);
-  InstallSelection(*this);
-  InstallTextSnapshot(*this);
+  if (m.Version() >= 7) methods.push_back({"replaceText", ReplaceText});
+  for (auto& [name, native] : methods) m.Define(prototype, name, native);
+  m.Define(m.clipProto, "createTextField", CreateTextField);
 }

@@ -1,5 +1,6 @@
 // The TextFormat class: a set of character and paragraph settings, each unset until given. A
 // value given is stored as the text engine keeps it (whole numbers, flags, known names only).
+#include "Avm1Builtins.h"
 #include "Avm1TextFormat.h"
 
 #include "Avm1Machine.h"
@@ -207,8 +208,8 @@ TAvmObject* NewTextFormat(TAvm1& m, const TTextFormat& format) {
   return object;
 }
 
-void TAvm1::InstallTextFormat() {
-  TAvmObject* prototype = NewObject(objectProto);
-  NewClass("TextFormat", ConstructFormat, nullptr, prototype);
-  DefineSettings(*this, prototype, std::make_index_sequence<std::size(kSettings)>());
+void InstallTextFormat(TAvm1& m) {
+  TAvmObject* prototype = m.NewObject(m.objectProto);
+  m.NewClass("TextFormat", ConstructFormat, nullptr, prototype);
+  DefineSettings(m, prototype, std::make_index_sequence<std::size(kSettings)>());
 }

@@ -1,7 +1,7 @@
 // The TextSnapshot class: the characters of a clip's static texts, read and searched by index,
 // each line of text after the first starting a new line.
-#include "Avm1TextSnapshot.h"
 
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 #include "SwfPlayer.h"
 

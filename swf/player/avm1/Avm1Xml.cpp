@@ -1,6 +1,7 @@
 // The XML and XMLNode classes: a tree of element and text nodes that scripts build, parse from
 // text and write back. Loading is offline: a requested document never arrives, so the script
 // hears onLoad(false) as it would for a missing file.
+#include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 
 #include <algorithm>
@@ -556,10 +557,10 @@ void DefineAccessors(TAvm1& m, TAvmObject* prototype, std::initializer_list<TAcc
 
 }  // namespace
 
-void TAvm1::InstallXml() {
-  xmlNodeProto = NewObject(objectProto);
-  NewClass("XMLNode", NodeConstruct, nullptr, xmlNodeProto);
-  DefineAccessors(*this, xmlNodeProto,
+void InstallXml(TAvm1& m) {
+  m.xmlNodeProto = m.NewObject(m.objectProto);
+  m.NewClass("XMLNode", NodeConstruct, nullptr, m.xmlNodeProto);
+  DefineAccessors(m, m.xmlNodeProto,
                   {{"nodeType", Getter<NodeType>, nullptr}, {"nodeName", Getter<NodeName>, SetNodeValue},
                    {"nodeValue", Getter<NodeValue>, SetNodeValue}, {"prefix", Getter<Prefix>, nullptr},
                    {"localName", Getter<LocalName>, nullptr}, {"namespaceURI", Getter<NamespaceUri>, nullptr},
@@ -577,11 +578,11 @@ void TAvm1::InstallXml() {
       {"getPrefixForNamespace", GetPrefixForNamespace},
       {"toString", NodeToString},
   };
-  for (auto& [name, native] : nodeMethods) Define(xmlNodeProto, name, native);
+  for (auto& [name, native] : nodeMethods) m.Define(m.xmlNodeProto, name, native);
 
-  TAvmObject* xmlProto = NewObject(xmlNodeProto);
-  NewClass("XML", XmlConstruct, nullptr, xmlProto);
-  DefineAccessors(*this, xmlProto,
+  TAvmObject* xmlProto = m.NewObject(m.xmlNodeProto);
+  m.NewClass("XML", XmlConstruct, nullptr, xmlProto);
+  DefineAccessors(m, xmlProto,
                   {{"idMap", Getter<IdMap>, nullptr}, {"status", Getter<Status>, nullptr},
                    {"xmlDecl", Getter<XmlDecl>, SetXmlDecl}, {"docTypeDecl", Getter<DocTypeDecl>, nullptr}});
   xmlProto->SetOwn("ignoreWhite", false, kDontEnum);
@@ -592,5 +593,5 @@ void TAvm1::InstallXml() {
       {"sendAndLoad", SendAndLoad},       {"send", False},                      {"onData", OnData},
       {"addRequestHeader", Nothing},
   };
-  for (auto& [name, native] : xmlMethods) Define(xmlProto, name, native);
+  for (auto& [name, native] : xmlMethods) m.Define(xmlProto, name, native);
 }
