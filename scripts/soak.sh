@@ -20,6 +20,7 @@ trap '[ -z "$drain" ] || kill "$drain" 2>/dev/null; rm -rf "$work"' EXIT
 # Every sound stream the saver opens writes into this FIFO (scripts/alsa-soak.conf). The reader
 # holds a writing end too, so it never sees an end between streams.
 mkfifo "$work/sound"
+touch "$work/samples"
 exec 3<>"$work/sound"
 cat <&3 >/dev/null &
 drain=$!
@@ -36,6 +37,8 @@ sample() {  # the soak helper's line, with the resident memory and sound streams
   echo "$1 rss-kib $rss sound-streams $streams"
 }
 
+# The figures so far are summed up even when the run ends early.
+status=0
 nice -n 19 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolisten tcp" \
   scripts/wine-run.sh "$root/win/tests/saver_soak.exe" --seconds "$((minutes * 60))" --corpus "Z:${corpus//\//\\}" \
   2>/dev/null | while IFS= read -r line; do
@@ -43,7 +46,8 @@ nice -n 19 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24 -nolis
       sample*) sample "$line" | tee -a "$work/samples" ;;
       *) echo "$line" ;;
     esac
-  done
+  done || status=$?
+[ "$status" -eq 0 ] || echo "soak: the run ended with status $status"
 
 # Least-squares slope of each figure against time, per hour, after the warm-up.
 awk -v warmup="$warmup" '
@@ -59,3 +63,4 @@ awk -v warmup="$warmup" '
       printf "  %-16s %12.1f (last %s)\n", name[i], slope, last[i]
     }
   }' "$work/samples"
+exit "$status"
