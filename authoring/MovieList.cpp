@@ -5,6 +5,7 @@
 #include <any>
 
 #include "Application.h"
+#include "Art.h"
 #include "MovieProbe.h"
 #include "ListMoves.h"
 #include "UiQueue.h"
@@ -18,11 +19,6 @@ constexpr char kMovieFilter[] = "Flash Files (*.swf, *.exe)|*.swf;*.exe|All File
 constexpr char kMusicFilter[] = "Mp3, Wav, Midi Files (*.mp3, *.wav, *.mid)|*.mp3;*.wav;*.mid|All Files (*.*)|*.*";
 constexpr char kProjectFilter[] = "Project Files (*.qlp)|*.qlp|All Files (*.*)|*.*";
 
-HBITMAP LoadPicture(int id) {
-  return static_cast<HBITMAP>(
-      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
 std::shared_ptr<TPlayingFlash> MovieData(const TListView& list, int item) {
   std::any* data = list.ItemData(item);
   auto* flash = data ? std::any_cast<std::shared_ptr<TPlayingFlash>>(data) : nullptr;
@@ -31,12 +27,17 @@ std::shared_ptr<TPlayingFlash> MovieData(const TListView& list, int item) {
 
 }  // namespace
 
+// The arrows' pictures at the form's density.
+void TfmMain::LoadListPictures() {
+  sbFlashUp.SetPicture(LoadArt(IDB_ARROW_UP, Dpi()));
+  sbMusicUp.SetPicture(LoadArt(IDB_ARROW_UP, Dpi()));
+  sbFlashDown.SetPicture(LoadArt(IDB_ARROW_DOWN, Dpi()));
+  sbMusicDown.SetPicture(LoadArt(IDB_ARROW_DOWN, Dpi()));
+}
+
 // Pictures, row colours, events and dialogs of both lists.
 void TfmMain::SetUpLists() {
-  sbFlashUp.SetPicture(LoadPicture(IDB_ARROW_UP));
-  sbMusicUp.SetPicture(LoadPicture(IDB_ARROW_UP));
-  sbFlashDown.SetPicture(LoadPicture(IDB_ARROW_DOWN));
-  sbMusicDown.SetPicture(LoadPicture(IDB_ARROW_DOWN));
+  LoadListPictures();
   for (TListView* list : {&lvMovie, &lvMusic})
     list->OnRowColor = [](int item) { return item % 2 ? kOddRowColor : kEvenRowColor; };
   lvMovie.OnSelect = [this] { lvMovieSelectItem(); };

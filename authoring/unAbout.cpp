@@ -32,17 +32,18 @@ constexpr TRow kControls[] = {
 
 constexpr int kPictureSize = 129;
 
-// The program's icon at its largest, on the box's face, as the picture beside the name.
-HBITMAP ProgramPicture() {
+// The program's icon on the box's face, as the picture beside the name, at the size in pixels
+// the density asks for: the icon's own image of that size, or its largest made to it.
+HBITMAP ProgramPicture(int size) {
   HDC screen = GetDC(nullptr);
-  HBITMAP picture = CreateCompatibleBitmap(screen, kPictureSize, kPictureSize);
+  HBITMAP picture = CreateCompatibleBitmap(screen, size, size);
   ReleaseDC(nullptr, screen);
-  TIcon icon(static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_QUILLORA), IMAGE_ICON,
-                                           kPictureSize - 1, kPictureSize - 1, 0)));
+  TIcon icon(static_cast<HICON>(
+      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_QUILLORA), IMAGE_ICON, size - 1, size - 1, 0)));
   TMemoryDC dc(CreateCompatibleDC(nullptr));
   TSelectObject sp(dc.Get(), picture);
-  SkinFill(dc.Get(), {0, 0, kPictureSize, kPictureSize}, Theme().Face);
-  if (icon) DrawIconEx(dc.Get(), 0, 0, icon.Get(), kPictureSize - 1, kPictureSize - 1, 0, nullptr, DI_NORMAL);
+  SkinFill(dc.Get(), {0, 0, size, size}, Theme().Face);
+  if (icon) DrawIconEx(dc.Get(), 0, 0, icon.Get(), size - 1, size - 1, 0, nullptr, DI_NORMAL);
   return picture;
 }
 
@@ -52,13 +53,15 @@ TfmAbout::TfmAbout(HWND owner) {
   CreateForm("About Quillora", 346, 221, TFormStyle{.minimizeButton = false}, owner);
   SetBorderColor(Theme().Border);
   CreateControls(*this, kControls);
-  imgIcon.SetPicture(ProgramPicture(), false);
+  FormDpiChanged();
   lbVersion.SetText(std::string("Version") + kVersionMajor + "." + kVersionMinor);
   for (TLinkLabel* label : {&lbWebsite, &lbSupport}) {
     label->OnMouseEnter = [this, label] { lbWebsiteMouseEnter(*label); };
     label->OnMouseLeave = [this, label] { lbWebsiteMouseLeave(*label); };
   }
 }
+
+void TfmAbout::FormDpiChanged() { imgIcon.SetPicture(ProgramPicture(Scale(kPictureSize)), false); }
 
 void TfmAbout::lbWebsiteClick() {
   ShellExecuteA(Handle(), "open", kQuilloraHomePage, nullptr, nullptr, SW_SHOWNORMAL);

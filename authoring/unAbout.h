@@ -21,6 +21,7 @@ public:
 
 protected:
   bool FormMessage(TMessage& m) override;
+  void FormDpiChanged() override;
 
 private:
   bool activated = false;

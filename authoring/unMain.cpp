@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "Application.h"
+#include "Art.h"
 #include "ArtIds.h"
 #include "Skin.h"
 #include "MovieProbe.h"
@@ -20,6 +21,9 @@ using F = TfmMain;
 constexpr int kClientWidth = 552;
 constexpr int kClientHeight = 372;
 constexpr RECT kPageBounds{89, 49, 89 + 456, 49 + 312};
+constexpr RECT kSmallPlayer{289, 9, 289 + 160, 9 + 160};  // on the Flash Movie page
+constexpr int kMusicColumnWidth = 288;
+constexpr SIZE kIconSpacing{77, 70};
 constexpr int kPageIds[] = {2000, 3000, 4000, 5000};
 
 constexpr char kDefaultSaverName[] = "NewFlashSaver";
@@ -192,11 +196,6 @@ constexpr TMenuImage kMenuImages[] = {
     {&TfmMain::mnSettingsMain, mnPreview, 5},
 };
 
-HBITMAP LoadArt(int id) {
-  return static_cast<HBITMAP>(
-      LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
 // One square image of a strip of them, as a 32-bit picture of its own.
 HBITMAP StripImage(HBITMAP strip, int index, int size) {
   BITMAPINFO format{};
@@ -277,7 +276,21 @@ TfmMain::TfmMain() {
   swfPlayer->SetMovie(StandbyMovie);
   swfPlayer->Play();
   OpenCommandLineFiles();
-  lvMovie.AddColumn("", (lvMovie.Bounds().right - lvMovie.Bounds().left) + 10);
+  lvMovie.AddColumn("", MovieColumnWidth());
+}
+
+// The column a little wider than the list, as designed, at the form's density.
+int TfmMain::MovieColumnWidth() const { return (lvMovie.Bounds().right - lvMovie.Bounds().left) + Scale(10); }
+
+void TfmMain::FormDpiChanged() {
+  suiMainMenu.SetDpi();
+  MoveWindow(swfPlayer->Handle(), Scale(kSmallPlayer.left), Scale(kSmallPlayer.top), Scale(kSmallPlayer.right - kSmallPlayer.left),
+             Scale(kSmallPlayer.bottom - kSmallPlayer.top), TRUE);
+  lvMovie.SetColumnWidth(0, MovieColumnWidth());
+  lvMusic.SetColumnWidth(0, Scale(kMusicColumnWidth));
+  LoadNavigationPictures();
+  LoadMenuPictures();
+  LoadListPictures();
 }
 
 TfmMain::~TfmMain() {
@@ -295,9 +308,7 @@ void TfmMain::CreateMenus() {
   mnPages.SetChecked(mnFlash, true);
   mnSettingsMain.Build(*this, kSettingsMenu);
   mnHelp.Build(*this, kHelpMenu);
-  TGdiObject strip(LoadArt(IDB_SMALL_ICONS));
-  for (const TMenuImage& image : kMenuImages)
-    (this->*image.menu).SetImage(image.row, StripImage(static_cast<HBITMAP>(strip.Get()), image.image, kSmallIconSize));
+  LoadMenuPictures();
   suiMainMenu.AddMenu("&Files", mnFiles);
   suiMainMenu.AddMenu("&Pages", mnPages);
   suiMainMenu.AddMenu("&Settings", mnSettingsMain);
@@ -314,20 +325,37 @@ void TfmMain::CreatePages() {
   tbTransparent.SetRange(15, 25);
   tbTransparent.SetSteps(1, 2, 1);
   tbTransparent.SetPosition(20);
-  swfPlayer = std::make_unique<TShockwaveFlash>(ipFlash.Handle(), 289, 9, 160, 160);
+  swfPlayer = std::make_unique<TShockwaveFlash>(ipFlash.Handle(), Scale(kSmallPlayer.left), Scale(kSmallPlayer.top),
+                                                Scale(kSmallPlayer.right - kSmallPlayer.left),
+                                                Scale(kSmallPlayer.bottom - kSmallPlayer.top));
 
   for (TPage* page : {&ipMusic, &ipSettings, &ipBuild}) page->SetFace(RGB(255, 255, 255));
   for (TListView* list : {&lvMovie, &lvMusic}) list->OnSelecting = [this, list](int newItem) { return lvMenuChanging(*list, newItem); };
-  lvMusic.AddColumn("", 288);
+  lvMusic.AddColumn("", Scale(kMusicColumnWidth));
   SetUpLists();
 }
 
+// The menus' and the navigation's pictures at the form's density.
+void TfmMain::LoadMenuPictures() {
+  TGdiObject strip(LoadArt(IDB_SMALL_ICONS, Dpi()));
+  for (const TMenuImage& image : kMenuImages)
+    (this->*image.menu)
+        .SetImage(image.row, StripImage(static_cast<HBITMAP>(strip.Get()), image.image, ArtSize(kSmallIconSize, Dpi())));
+}
+
+// The list keeps the old images until it has the new ones.
+void TfmMain::LoadNavigationPictures() {
+  int side = ArtSize(kLargeIconSize, Dpi());
+  TImageList images(ImageList_Create(side, side, ILC_COLOR32, 8, 0));
+  TGdiObject strip(LoadArt(IDB_LARGE_ICONS, Dpi()));
+  ImageList_Add(images.Get(), static_cast<HBITMAP>(strip.Get()), nullptr);
+  lvMenu.SetImageList(images.Get());
+  imLargeIcon = std::move(images);
+  lvMenu.SetIconSpacing(Scale(kIconSpacing.cx), Scale(kIconSpacing.cy));
+}
+
 void TfmMain::CreateNavigation() {
-  imLargeIcon.Reset(ImageList_Create(kLargeIconSize, kLargeIconSize, ILC_COLOR32, 8, 0));
-  TGdiObject strip(LoadArt(IDB_LARGE_ICONS));
-  ImageList_Add(imLargeIcon.Get(), static_cast<HBITMAP>(strip.Get()), nullptr);
-  lvMenu.SetImageList(imLargeIcon.Get());
-  lvMenu.SetIconSpacing(77, 70);
+  LoadNavigationPictures();
   for (int i = 0; i < static_cast<int>(std::size(kNavigationCaptions)); ++i)
     lvMenu.SetItemImage(lvMenu.AddItem(kNavigationCaptions[i]), 2 * i);
   lvMenu.OnDrawItem = [this](const TListItemDraw& draw) { lvMenuCustomDrawItem(draw); };
@@ -391,17 +419,18 @@ void TfmMain::lvMenuSelectItem() {
 // each entry shows its normal or selected image with its caption centred below.
 void TfmMain::lvMenuCustomDrawItem(const TListItemDraw& draw) {
   int centre = (draw.icon.left + draw.icon.right) / 2, top = draw.icon.top;
-  RECT iconBox{centre - kLargeIconSize / 2 - 2, top, centre + kLargeIconSize / 2 + 2, top + kLargeIconSize + 4};
+  int side = ArtSize(kLargeIconSize, Dpi()), margin = Scale(2);
+  RECT iconBox{centre - side / 2 - margin, top, centre + side / 2 + margin, top + side + 2 * margin};
   RECT inner = iconBox;
   InflateRect(&inner, -1, -1);
-  RECT caption{centre - kCaptionHalfWidth, draw.label.top + 1, centre + kCaptionHalfWidth, draw.label.bottom + 1};
+  RECT caption{centre - Scale(kCaptionHalfWidth), draw.label.top + 1, centre + Scale(kCaptionHalfWidth), draw.label.bottom + 1};
   SkinText(draw.dc, kNavigationCaptions[draw.item], caption, Theme().Text, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
   if (draw.selected) {
     SkinFrame(draw.dc, iconBox, RGB(79, 107, 160));
     SkinFill(draw.dc, inner, RGB(218, 228, 246));
   }
   int image = 2 * draw.item + (draw.selected ? 1 : 0);
-  ImageList_Draw(imLargeIcon.Get(), image, draw.dc, iconBox.left + 2, iconBox.top + 2, ILD_TRANSPARENT);
+  ImageList_Draw(imLargeIcon.Get(), image, draw.dc, iconBox.left + margin, iconBox.top + margin, ILD_TRANSPARENT);
 }
 
 // The list's own selection by the program never asks this guard, so choosing a page from the

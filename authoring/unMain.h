@@ -201,8 +201,10 @@ protected:
   bool FormCloseQuery() override;
   void UpdateControls() override;
   bool FormMessage(TMessage& m) override;
+  void FormDpiChanged() override;
 
 private:
+  int MovieColumnWidth() const;
   void CreateMenus();
   void CreateNavigation();
   void CreatePages();

@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   zlib1g-dev libz-mingw-w64-dev
   googletest libgtest-dev libstb-dev fonts-dejavu-core
-  wine wine64 xvfb xauth x11-utils
+  wine wine64 xvfb xauth x11-utils libx11-dev libxinerama-dev
   clang libclang-rt-14-dev
   imagemagick mpg123 lame python3 gzip pigz time
   librsvg2-bin fp-utils libcairo2-dev

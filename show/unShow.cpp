@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Application.h"
+#include "Dpi.h"
 #include "ErrorHook.h"
 #include "MovieProbe.h"
 #include "PathUtil.h"
@@ -30,12 +31,26 @@ bool IsButtonDown(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
 }
 
+std::optional<BYTE> WindowAlpha(const TShowSettings& settings, const TShowOptions& options) {
+  // A layered child window needs a newer system than a top-level one; the small preview
+  // stays opaque.
+  if (!settings.EnableTransparent || options.previewMode) return std::nullopt;
+  return BYTE(std::clamp(settings.TransparentValue, kMinTransparentValue, kMaxTransparentValue) * 10);
+}
+
+// The other monitors show what surrounds the movie: the background colour where the form has
+// it ("Original Size"), black where the form's colour is the system's.
+COLORREF CoverColor(const TShowSettings& settings) {
+  return settings.MovieSize == 0 ? COLORREF(settings.MovieBackgroundColor) : RGB(0, 0, 0);
+}
+
 }  // namespace
 
 // What the form's creation does: the control in the designed area, the timers, transparency,
 // the input filter, the mouse hook and the notice that a saver runs.
 TShow::TShow(HWND formWindow, const TShowSettings& showSettings, const TShowOptions& showOptions)
     : swfPlayer(formWindow, 0, 0, kDesignWidth, kDesignHeight),
+      covers(formWindow, CoverColor(showSettings), WindowAlpha(showSettings, showOptions)),
       form(formWindow),
       settings(showSettings),
       options(showOptions),
@@ -52,12 +67,9 @@ TShow::TShow(HWND formWindow, const TShowSettings& showSettings, const TShowOpti
   tmSlow.OnTimer = [this] { tmSlowTimer(); };
   tmSlow.SetEnabled(true);
 
-  // A layered child window needs a newer system than a top-level one; the small preview
-  // stays opaque.
-  if (settings.EnableTransparent && !options.previewMode) {
-    int32_t value = std::clamp(settings.TransparentValue, kMinTransparentValue, kMaxTransparentValue);
+  if (std::optional<BYTE> alpha = WindowAlpha(settings, options)) {
     SetWindowLongPtrA(form, GWL_EXSTYLE, GetWindowLongPtrA(form, GWL_EXSTYLE) | WS_EX_LAYERED);
-    SetLayeredWindowAttributes(form, 0, BYTE(value * 10), LWA_ALPHA);
+    SetLayeredWindowAttributes(form, 0, *alpha, LWA_ALPHA);
   }
   filterId = Application().AddMessageFilter([this](MSG& msg) { return aeStopMessage(msg); });
   InstallMouseHook();
@@ -96,6 +108,7 @@ void TShow::Start() {
   else ShowMovie();
   tmPlay.SetEnabled(true);
   if (options.previewMode) return;
+  covers.Cover();
   tmEnableExit.SetEnabled(true);
   Mp3Player.PathToDLL = options.mpegLibraryFolder;
   try {
@@ -127,17 +140,28 @@ bool TShow::FormMessage(TMessage& m) {
     case WM_SIZE:
       FormResize();
       return false;
+    case WM_DISPLAYCHANGE:
+      if (!options.previewMode) FollowMonitors();
+      return false;
     default:
       return false;
   }
 }
 
-// "Original Size" centres the movie's own frame on the screen over the background colour; the
-// other sizes fill the form. A compressed movie's frame is read from the loaded movie, as the
-// header probe reads only uncompressed files. The small preview keeps the designed area.
+// A monitor came, went or changed: the form covers the primary one again, the covers the others.
+void TShow::FollowMonitors() {
+  MoveWindow(form, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), TRUE);
+  LayoutMovie();
+  covers.Cover();
+}
+
+// "Original Size" centres the movie's own frame on the primary screen over the background
+// colour, at the monitor's density (a movie as large as it looks on a 96-DPI screen, drawn at
+// the physical pixels); the other sizes, and the preview in a host's window, fill the form. A
+// compressed movie's frame is read from the loaded movie, as the header probe reads only
+// uncompressed files.
 void TShow::LayoutMovie() {
-  if (options.previewMode) return;
-  if (settings.MovieSize == 0 && !MovieList.empty()) {
+  if (settings.MovieSize == 0 && !MovieList.empty() && !options.previewMode) {
     filled = false;
     formColor = settings.MovieBackgroundColor;
     TMovieRect rect;
@@ -148,6 +172,9 @@ void TShow::LayoutMovie() {
       width = loaded.right - loaded.left;
       height = loaded.bottom - loaded.top;
     }
+    UINT dpi = WindowDpi(form);
+    width = ScaleToDpi(width, dpi);
+    height = ScaleToDpi(height, dpi);
     int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     MoveWindow(swfPlayer.Handle(), left, top, width, height, TRUE);
     InvalidateRect(form, nullptr, TRUE);

@@ -11,6 +11,7 @@
 
 #include "MPEGPlay.h"
 #include "MediaPlayer.h"
+#include "MonitorCovers.h"
 #include "ShockwaveFlash.h"
 #include "Timer.h"
 #include "Window.h"
@@ -37,7 +38,7 @@ TShowSettings ShowSettingsOf(const TFields& f) {
 // Where the saver and the preview differ.
 struct TShowOptions {
   UINT playTickMs = 500;
-  bool previewMode = false;         // inside a host's small window: no layout, cursor, music or exit
+  bool previewMode = false;         // inside a host's window, which the movie fills: no cursor, music or exit
   bool removeFailingMusic = true;   // false: a failing track is tried again when its turn comes
   bool dropInput = true;            // drop mouse moves and right buttons before they reach the movie
   bool systemNotices = true;        // tell the system that a screen saver runs
@@ -75,6 +76,7 @@ public:
   TMediaPlayer mpMusic;
   TMPEGPlayer Mp3Player;
   TTimer tmPlay, tmEnableExit, tmSlow;
+  TMonitorCovers covers;
 
 private:
   void tmPlayTimer();
@@ -88,6 +90,7 @@ private:
   bool MusicPlaying();
   bool EveryMovieFails() const;
   void Exit();
+  void FollowMonitors();
   void FocusStep();
   void InstallMouseHook();
   void RemoveMouseHook();

@@ -118,15 +118,15 @@ TEST(Show, LayoutByMovieSize) {
   }
 }
 
-TEST(Show, PreviewKeepsTheDesignedArea) {
+TEST(Show, PreviewFillsTheForm) {
   TShowOptions options;
   options.previewMode = true;
   TShowWindow w(SizeSettings(0), options);
   w.show->MovieList = {MovieFile("preview.swf", {Frames(kRed, 4)})};
   w.show->Start();
   RECT r = w.MovieRect();
-  RECT designed{0, 0, 152, 112};
-  EXPECT_TRUE(EqualRect(&r, &designed));
+  RECT whole{0, 0, 640, 480};
+  EXPECT_TRUE(EqualRect(&r, &whole));
   PumpFor(1200);
   EXPECT_FALSE(w.show->Armed());
   EXPECT_FALSE(w.show->tmEnableExit.Enabled());

@@ -30,10 +30,10 @@ std::string MpegLibraryFolder(const TPlayFile& playFile) {
 
 TfmPlayer::TfmPlayer() {
   if (PreviewMode) {
-    // A child of the host at the host's size; the show keeps to the designed area at the top left.
+    // A child of the host filling its client area; the movie fills the child.
     RECT host{};
-    GetWindowRect(HostWindow, &host);
-    CreateBareForm(kCaption, 0, WS_CHILD, {0, 0, host.right - host.left, host.bottom - host.top}, HostWindow);
+    GetClientRect(HostWindow, &host);
+    CreateBareForm(kCaption, 0, WS_CHILD, host, HostWindow);
   } else {
     CreateBareForm(kCaption, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP | WS_CLIPCHILDREN,
                    {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, nullptr);
@@ -68,13 +68,25 @@ bool TfmPlayer::FormMessage(TMessage& m) {
       UINT command = UINT(m.wParam & 0xFFF0);
       return command == SC_SCREENSAVE || command == SC_CLOSE;
     }
+    case WM_ACTIVATEAPP:
+      // Another program took the foreground (a notification, Alt+Tab): the saver leaves, as
+      // the system's own savers do.
+      if (!m.wParam && !PreviewMode) Close();
+      return false;
     default:
       return ShowCore && ShowCore->FormMessage(m);
   }
 }
 
-// The host belongs to another program and may not destroy its child: the preview watches it
-// and ends when it is gone.
+// The host belongs to another program, which neither resizes nor destroys its child: the
+// preview watches it, follows its size and ends when it is gone.
 void TfmPlayer::tmHostTimer() {
-  if (!IsWindow(HostWindow)) Close();
+  if (!IsWindow(HostWindow)) {
+    Close();
+    return;
+  }
+  RECT host{}, own{};
+  GetClientRect(HostWindow, &host);
+  GetClientRect(Handle(), &own);
+  if (own.right != host.right || own.bottom != host.bottom) MoveWindow(Handle(), 0, 0, host.right, host.bottom, TRUE);
 }

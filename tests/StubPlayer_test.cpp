@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "InstalledSaver.h"
+#include "SaverScreen.h"
 
 namespace {
 
@@ -25,42 +25,8 @@ struct TDisplaySetup : ::testing::Environment {
 };
 const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);
 
-COLORREF ScreenPixel(int x, int y) {
-  HDC screen = GetDC(nullptr);
-  COLORREF colour = GetPixel(screen, x, y);
-  ReleaseDC(nullptr, screen);
-  return colour;
-}
-
-bool WaitForPixel(int x, int y, COLORREF colour, DWORD timeoutMs = kDefaultWaitMs) {
-  return WaitUntil([&] { return ScreenPixel(x, y) == colour; }, timeoutMs);
-}
-
 int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
 int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
-
-// Repeats the input until the saver ends (it is armed half a second after showing).
-bool EndsOn(TInstalledSaver& saver, const std::function<void()>& input) {
-  return WaitUntil([&] {
-    input();
-    return !saver.copy.Running();
-  });
-}
-
-// The input, repeated for well over the arming time, does not end the saver.
-bool IgnoresFor(TInstalledSaver& saver, const std::function<void()>& input, DWORD ms = 1500) {
-  return !WaitUntil(
-      [&] {
-        input();
-        return !saver.copy.Running();
-      },
-      ms);
-}
-
-void EndWithEscape(TInstalledSaver& saver) {
-  EXPECT_TRUE(EndsOn(saver, [] { SendKeys({VK_ESCAPE}); }));
-  EXPECT_TRUE(saver.copy.WaitForExit());
-}
 
 TEST(Player, FullScreenTopMostOriginalSizeOnTheBackground) {
   for (bool compressed : {false, true}) {
@@ -105,36 +71,19 @@ TEST(Player, TwoMoviesAlternateAndAHaltedMovieRestarts) {
 }
 
 TEST(Player, ExitConditions) {
-  const auto click = [] { SendMouse(MOUSEEVENTF_LEFTDOWN), SendMouse(MOUSEEVENTF_LEFTUP); };
   const auto key = [] { SendKeys({'A'}); };
-  const auto move = [] { SendMouse(MOUSEEVENTF_MOVE, 2, 1), SendMouse(MOUSEEVENTF_MOVE, -2, -1); };
   const auto systemKeys = [] { SendKeys({VK_MENU, VK_F4}), SendKeys({VK_F10}), SendKeys({VK_MENU}); };
   SetCursorPos(ScreenWidth() / 2, ScreenHeight() / 2);
-  struct TCase {
-    const char* name;
-    TSettingsLines settings;
-    std::function<void()> input;
-    bool ends;
-  } cases[] = {
-      {"click", {{"ExitMouseClick", "1"}}, click, true},
-      {"click, off", {{"ExitKeyPress", "1"}, {"ExitMouseMove", "1"}}, click, false},
+  const TExitCase cases[] = {
+      {"click", {{"ExitMouseClick", "1"}}, ClickMouse, true},
+      {"click, off", {{"ExitKeyPress", "1"}, {"ExitMouseMove", "1"}}, ClickMouse, false},
       {"key", {{"ExitKeyPress", "1"}}, key, true},
       {"key, off", {{"ExitMouseClick", "1"}}, key, false},
-      {"mouse move", {{"ExitMouseMove", "1"}}, move, true},
-      {"mouse move, off", {{"ExitMouseClick", "1"}, {"ExitKeyPress", "1"}}, move, false},
+      {"mouse move", {{"ExitMouseMove", "1"}}, MoveMouseAndBack, true},
+      {"mouse move, off", {{"ExitMouseClick", "1"}, {"ExitKeyPress", "1"}}, MoveMouseAndBack, false},
       {"system keys", {{"ExitMouseClick", "1"}, {"ExitKeyPress", "1"}}, systemKeys, false},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TInstalledSaver saver(c.settings, {{"a.swf", {Frames(kRed, 6)}}});
-    ASSERT_TRUE(saver.Start());
-    if (c.ends) {
-      EXPECT_TRUE(EndsOn(saver, c.input));
-    } else {
-      EXPECT_TRUE(IgnoresFor(saver, c.input));
-      EndWithEscape(saver);  // Escape always ends the saver
-    }
-  }
+  for (const TExitCase& c : cases) ExpectExitCase(c, {Frames(kRed, 6)}, [] { return true; });
 }
 
 // The installed saver program lives apart from its install folder; the MPEG library is taken
@@ -164,7 +113,7 @@ TEST(Player, MpegLibraryFromTheInstallFolderAndTransparency) {
   EndWithEscape(saver);
 }
 
-TEST(Player, PreviewInsideItsHostEndsWithIt) {
+TEST(Player, PreviewFillsItsHostFollowsItAndEndsWithIt) {
   HWND host = CreateWindowExA(0, "Static", "host", WS_POPUP | WS_VISIBLE, 40, 40, 320, 240, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
   ASSERT_TRUE(host);
@@ -172,23 +121,26 @@ TEST(Player, PreviewInsideItsHostEndsWithIt) {
   saver.copy.Start({"/p", std::to_string(reinterpret_cast<intptr_t>(host))});
   HWND child = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (child = FindWindowExA(host, nullptr, "QuilloraWindow", nullptr)) != nullptr; }));
-  RECT r;
-  GetClientRect(child, &r);
-  EXPECT_EQ(r.right, 320);
-  EXPECT_EQ(r.bottom, 240);
-  // The movie in the designed area at the top left. (A child window of another process is not
-  // drawn on Wine's virtual screen, so the place is read from the window, not from pixels.)
   HWND movie = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (movie = FindWindowExA(child, nullptr, "QuilloraWindow", nullptr)) != nullptr; }));
-  GetWindowRect(movie, &r);
-  MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&r), 2);
-  EXPECT_EQ(r.left, 0);
-  EXPECT_EQ(r.top, 0);
-  EXPECT_EQ(r.right, 152);
-  EXPECT_EQ(r.bottom, 112);
+  // The movie fills the host's client area, whatever its size, and follows it. (A child window
+  // of another process is not drawn on Wine's virtual screen, so the place is read from the
+  // window, not from pixels.)
+  const auto fills = [&](int width, int height) {
+    return WaitUntil([&] {
+      RECT c{}, m{};
+      GetClientRect(child, &c);
+      GetWindowRect(movie, &m);
+      MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&m), 2);
+      return c.right == width && c.bottom == height && m.left == 0 && m.top == 0 && m.right == width && m.bottom == height;
+    });
+  };
+  EXPECT_TRUE(fills(320, 240));
+  SetWindowPos(host, nullptr, 0, 0, 500, 375, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(fills(500, 375));
   // Never armed: input does not end it.
   SetCursorPos(40 + 100, 40 + 100);
-  EXPECT_TRUE(IgnoresFor(saver, [] { SendMouse(MOUSEEVENTF_LEFTDOWN), SendMouse(MOUSEEVENTF_LEFTUP); }, 1200));
+  EXPECT_TRUE(IgnoresFor(saver, ClickMouse, 1200));
   DestroyWindow(host);
   EXPECT_TRUE(saver.copy.WaitForExit());
 }

@@ -18,6 +18,8 @@ struct TColourMovie {
   int stopOnFrame = -1;  // the movie halts itself on this frame
   int eventToneHz = 0;   // a second of this tone starts on the first frame; 0: none
   int streamToneHz = 0;  // stream sound of this tone over every frame; 0: none
+  int lineX = -1;        // a vertical line one pixel wide at this x over every frame; -1: none
+  TRgba lineColour{};
 };
 
 constexpr int kToneRate = 44100, kToneAmplitude = 8000;
@@ -50,12 +52,15 @@ inline std::vector<uint8_t> ColourMovieBytes(const TColourMovie& m) {
   auto add = [&tags](const std::vector<uint8_t>& part) { tags.insert(tags.end(), part.begin(), part.end()); };
   if (m.eventToneHz) add(EventTone(uint16_t(m.frames.size() + 1), m.eventToneHz));
   if (m.streamToneHz) add(StreamToneHead());
+  const uint16_t lineId = uint16_t(m.frames.size() + 2);
+  if (m.lineX >= 0) add(DefineShape3(lineId, {m.lineColour}, {Box(m.lineX * 20, 0, (m.lineX + 1) * 20, m.height * 20)}));
   for (size_t i = 0; i < m.frames.size(); ++i) {
     uint16_t id = uint16_t(i + 1);
     if (m.streamToneHz) add(Tag(19, ToneBytes(m.streamToneHz, int(i) * kToneSamplesPerFrame, kToneSamplesPerFrame), true));
     add(DefineShape3(id, {m.frames[i]}, {Box(0, 0, m.width * 20, m.height * 20)}));
     if (i > 0) add(RemoveObject2(1));
     add(PlaceObject2(Placed(1, id)));
+    if (i == 0 && m.lineX >= 0) add(PlaceObject2(Placed(2, lineId)));
     if (int(i) == m.stopOnFrame) add(DoAction({0x07}));
     add(ShowFrame());
   }

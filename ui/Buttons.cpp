@@ -64,7 +64,7 @@ void TButton::Paint(HDC dc, const RECT& client) {
   SkinFill(dc, client, ParentFace());
   SkinPushButton(dc, client, look);
   RECT r = client;
-  if (look.pressed) OffsetRect(&r, 1, 1);
+  if (look.pressed) OffsetRect(&r, Scale(1), Scale(1));
   SkinText(dc, Text(), r, TextColor(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
@@ -74,17 +74,18 @@ void TCheckControl::SetChecked(bool checked) {
 }
 
 void TCheckControl::Created(const std::string& caption) {
-  if (Bounds().right - Bounds().left == Class().defaultSize.cx) SizeToCaption(caption, kBoxSize + kBoxTextGap + 2, false);
+  if (DesignedSize().cx == 0) SizeToCaption(caption, kBoxSize + kBoxTextGap + 2, false);
   if (flags & cfChecked) SetChecked(true);
 }
 
 void TCheckControl::Paint(HDC dc, const RECT& client) {
   TButtonLook look = Look();
   SkinFill(dc, client, ParentFace());
-  int top = (client.bottom - kBoxSize) / 2;
-  PaintMark(dc, {0, top, kBoxSize, top + kBoxSize}, Checked(), look);
+  int box = Scale(kBoxSize);
+  int top = (client.bottom - box) / 2;
+  PaintMark(dc, {0, top, box, top + box}, Checked(), look);
   std::string caption = Text();
-  RECT r{kBoxSize + kBoxTextGap, 0, client.right, client.bottom};
+  RECT r{box + Scale(kBoxTextGap), 0, client.right, client.bottom};
   SkinText(dc, caption, r, TextColor(), DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (!look.focused || (SendMessageA(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS)) return;
   RECT textRect = r;
@@ -128,6 +129,6 @@ void TSpeedButton::Paint(HDC dc, const RECT& client) {
   auto* shown = static_cast<HBITMAP>(look.enabled ? picture.Get() : greyPicture.Get());
   BITMAP info{};
   if (!shown || !GetObjectA(shown, sizeof info, &info)) return;
-  int offset = look.pressed ? 1 : 0;
+  int offset = look.pressed ? Scale(1) : 0;
   SkinPicture(dc, shown, (client.right - info.bmWidth) / 2 + offset, (client.bottom - info.bmHeight) / 2 + offset);
 }

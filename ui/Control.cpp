@@ -17,14 +17,26 @@ TControl::~TControl() {
   }
 }
 
+namespace {
+
+RECT ScaleRect(const RECT& r, UINT dpi) {
+  return {ScaleToDpi(r.left, dpi), ScaleToDpi(r.top, dpi), ScaleToDpi(r.right, dpi), ScaleToDpi(r.bottom, dpi)};
+}
+
+}  // namespace
+
 // Width or height 0 in a table means "as the kind's default"; kinds that size themselves to
 // their caption do so in Created.
-void TControl::Create(HWND parent, int id, const std::string& caption, RECT area, unsigned newFlags) {
+void TControl::Create(HWND parent, int id, const std::string& caption, RECT area, unsigned newFlags, UINT newDpi) {
   TControlClass info = Class();
   flags = newFlags;
   bold = flags & cfBold;
+  dpi = newDpi;
+  designedSize = {area.right - area.left, area.bottom - area.top};
   if (area.right == area.left) area.right = area.left + info.defaultSize.cx;
   if (area.bottom == area.top) area.bottom = area.top + info.defaultSize.cy;
+  designed = area;
+  area = ScaleRect(designed, dpi);
   bounds = area;
   if (!info.name) return;  // a shape: its parent draws it
   DWORD style = WS_CHILD | info.style | StyleOf(flags);
@@ -40,12 +52,26 @@ void TControl::Create(HWND parent, int id, const std::string& caption, RECT area
 }
 
 void TControl::ApplyFont() {
-  font.Reset(ThemeCreateFont(Theme().ControlFont, bold, underline));
+  font.Reset(ThemeCreateFont(Theme().ControlFont, bold, underline, dpi));
   SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+}
+
+void TControl::SetDpi(UINT newDpi) {
+  if (newDpi == dpi) return;
+  dpi = newDpi;
+  bounds = ScaleRect(designed, dpi);
+  if (!hwnd) return;
+  SetWindowPos(hwnd, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
+               WindowHeight(bounds.bottom - bounds.top), SWP_NOZORDER | SWP_NOACTIVATE);
+  ApplyFont();
+  if (captionFit) SizeToCaption(Text(), captionFit->extraWidth, captionFit->fitHeight);
+  Invalidate();
 }
 
 // A caption-sized control keeps its designed height unless fitHeight asks for the text's.
 void TControl::SizeToCaption(const std::string& caption, int extraWidth, bool fitHeight) {
+  captionFit = TCaptionFit{extraWidth, fitHeight};
+  extraWidth = Scale(extraWidth);
   RECT r{0, 0, 0, 0};
   {
     TWindowDc dc(hwnd);

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "Dpi.h"
 #include "Handle.h"
 
 // Options of one table row.
@@ -30,7 +32,8 @@ struct TControlClass {
 
 // Base of every control kind: owns the window, its font and its subclass. A kind says which
 // window class it is made of, paints itself and raises its own events; the parent reflects
-// notifications to it.
+// notifications to it. Positions, sizes and fonts are designed at 96 DPI and scaled to the
+// density of the monitor the window is on.
 class TControl {
 public:
   TControl() = default;
@@ -39,8 +42,13 @@ public:
   virtual ~TControl();
 
   HWND Handle() const { return hwnd; }
+  // In pixels, as placed at the density.
   const RECT& Bounds() const { return bounds; }
-  void Create(HWND parent, int id, const std::string& caption, RECT bounds, unsigned flags);
+  void Create(HWND parent, int id, const std::string& caption, RECT designed, unsigned flags, UINT dpi);
+  // Places the control and sizes its font for another density.
+  void SetDpi(UINT newDpi);
+  UINT Dpi() const { return dpi; }
+  int Scale(int designed) const { return ScaleToDpi(designed, dpi); }
 
   std::string Text() const;
   void SetText(const std::string& text);
@@ -79,7 +87,10 @@ protected:
   virtual LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
   HFONT Font() const { return static_cast<HFONT>(font.Get()); }
+  // extraWidth in designed pixels; kept, so the control fits its caption again at another density.
   void SizeToCaption(const std::string& caption, int extraWidth, bool fitHeight);
+  // The size the table gave, before any default size or caption fitting.
+  SIZE DesignedSize() const { return designedSize; }
   void Invalidate();
 
   unsigned flags = 0;
@@ -91,7 +102,15 @@ private:
   void ApplyFont();
 
   HWND hwnd = nullptr;
+  RECT designed{};  // at 96 DPI, defaults filled in
+  SIZE designedSize{};
   RECT bounds{};
+  UINT dpi = kDesignDpi;
+  struct TCaptionFit {
+    int extraWidth;
+    bool fitHeight;
+  };
+  std::optional<TCaptionFit> captionFit;
   bool bold = false;
   bool underline = false;
   TGdiObject font;

@@ -10,7 +10,7 @@ TControl& TControlHost::AddControl(TControl* member, std::unique_ptr<TControl> o
     unnamed.push_back(std::move(owned));
     member = unnamed.back().get();
   }
-  member->Create(parent, firstId + row, caption ? caption : "", bounds, flags);
+  member->Create(parent, firstId + row, caption ? caption : "", bounds, flags, dpi);
   controls[row] = member;
   ControlAdded(*member, flags, hint);
   return *member;
@@ -26,6 +26,12 @@ TControl* TControlHost::ControlFromHandle(HWND child) const {
   if (!child) return nullptr;
   TControl* control = ControlFromId(GetDlgCtrlID(child));
   return control && control->Handle() == child ? control : nullptr;
+}
+
+void TControlHost::ScaleControls(UINT newDpi) {
+  dpi = newDpi;
+  for (TControl* control : controls)
+    if (control) control->SetDpi(dpi);
 }
 
 void TControlHost::PaintShapes(HDC dc) {
@@ -65,7 +71,7 @@ bool TControlHost::HandleControlMessage(TMessage& m) {
       return false;
     case WM_DRAWITEM: {
       auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(m.lParam);
-      if (TPopupMenu::Draw(*item)) {
+      if (TPopupMenu::Draw(*item, dpi)) {
         m.result = TRUE;
         return true;
       }
@@ -78,12 +84,12 @@ bool TControlHost::HandleControlMessage(TMessage& m) {
     }
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
-      if (TPopupMenu::Measure(*item)) {
+      if (TPopupMenu::Measure(*item, dpi)) {
         m.result = TRUE;
         return true;
       }
       if (item->CtlType != ODT_COMBOBOX) return false;
-      item->itemHeight = 15;
+      item->itemHeight = UINT(Scale(15));
       m.result = TRUE;
       return true;
     }

@@ -15,6 +15,8 @@ class TControlHost {
 public:
   TControl* ControlFromId(int id) const;
   TControl* ControlFromHandle(HWND child) const;
+  UINT Dpi() const { return dpi; }
+  int Scale(int designed) const { return ScaleToDpi(designed, dpi); }
 
 protected:
   template <typename TOwner, size_t N>
@@ -23,11 +25,15 @@ protected:
   virtual void ControlAdded(TControl&, unsigned, const char*) {}
   bool HandleControlMessage(TMessage& m);
   void PaintShapes(HDC dc);
+  // Places every control of the table for another density.
+  void ScaleControls(UINT newDpi);
 
   int firstId = kFirstControlId;
   // Where the designed area starts above the client area: designed positions count from the
   // top of a skinned form's title bar.
   int designTop = 0;
+  // The density of the monitor the host is on; the table's positions are those of 96 DPI.
+  UINT dpi = kDesignDpi;
 
 private:
   TControl& AddControl(TControl* member, std::unique_ptr<TControl> unnamed, int row, const char* caption, RECT bounds,
@@ -47,7 +53,7 @@ void TControlHost::CreateControls(TOwner& owner, const TControlDef<TOwner> (&tab
     HWND parent = def.parent.member ? def.parent.member(owner)->Handle() : HostHandle();
     TControl* member = def.control.member ? def.control.member(owner) : nullptr;
     TControl& control = AddControl(member, member ? nullptr : def.control.make(), static_cast<int>(row),
-                                   def.caption, bounds, def.flags, def.hint, parent);
+                                   def.caption, bounds, def.flags, def.hint, parent);  // scaled by the control
     std::function<void()>* event = control.TableEvent();
     if (def.handler && event) {
       auto handler = def.handler;

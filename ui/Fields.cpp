@@ -47,7 +47,7 @@ TControlClass TComboBox::Class() const {
           {145, 21}};
 }
 
-int TComboBox::WindowHeight(int height) const { return height + kDropListHeight; }
+int TComboBox::WindowHeight(int height) const { return height + Scale(kDropListHeight); }
 
 void TComboBox::Created(const std::string& caption) {
   size_t start = 0;

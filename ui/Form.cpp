@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Buttons.h"
+#include "Dpi.h"
 #include "GdiScope.h"
 #include "Skin.h"
 #include "Theme.h"
@@ -45,12 +46,19 @@ void TForm::CreateForm(const std::string& caption, int clientWidth, int clientHe
   style = formStyle;
   if (!borderColor) borderColor = Theme().BorderHidden;
   designTop = kTitleHeight;
-  int width = clientWidth + 2 * kBorder, height = clientHeight + 2 * kBorder;
+  designedSize = {clientWidth + 2 * kBorder, clientHeight + 2 * kBorder};
   DWORD ws = WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU;
   if (style.minimizeButton) ws |= WS_MINIMIZEBOX;
   DWORD exStyle = WS_EX_CONTROLPARENT | (owner ? 0 : WS_EX_APPWINDOW);
-  CreateHandle(exStyle, caption, ws, CenteredBounds(width, height, owner), owner);
+  CreateHandle(exStyle, caption, ws, CenteredBounds(designedSize.cx, designedSize.cy, owner), owner);
   SetPropA(Handle(), kFormProp, this);
+  // Made at the designed size, then scaled for the monitor it came on.
+  dpi = WindowDpi(Handle());
+  if (dpi != kDesignDpi) {
+    RECT bounds = CenteredBounds(Scale(designedSize.cx), Scale(designedSize.cy), owner);
+    SetWindowPos(Handle(), nullptr, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   // The system menu keeps only what a fixed-size window can do.
   HMENU menu = GetSystemMenu(Handle(), FALSE);
   DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND);
@@ -72,6 +80,24 @@ void TForm::CreateBareForm(const std::string& caption, DWORD exStyle, DWORD ws, 
   framed = false;
   CreateHandle(exStyle, caption, ws, bounds, parent);
   SetPropA(Handle(), kFormProp, this);
+  dpi = WindowDpi(Handle());
+}
+
+// The window keeps its place (the suggested one when the system gives it) at its designed size
+// for the density; the frame, the pages and every control follow.
+void TForm::SetDpi(UINT newDpi, const RECT* suggested) {
+  if (newDpi == dpi) return;
+  ScaleControls(newDpi);
+  for (TPage* page : pages) page->SetDpi(newDpi);
+  if (framed) {
+    RECT window;
+    GetWindowRect(Handle(), &window);
+    POINT at = suggested ? POINT{suggested->left, suggested->top} : POINT{window.left, window.top};
+    SetWindowPos(Handle(), nullptr, at.x, at.y, Scale(designedSize.cx), Scale(designedSize.cy),
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
+  FormDpiChanged();
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 void TForm::ControlAdded(TControl& control, unsigned flags, const char* hint) {
@@ -152,22 +178,23 @@ RECT TForm::TitleButtonRect(THit which) const {
   RECT window;
   GetWindowRect(Handle(), &window);
   int width = window.right - window.left;
-  int top = kBorder + (kTitleHeight - kButtonSize) / 2;
-  int left = kBorder + kButtonMargin;
+  int size = Scale(kButtonSize);
+  int top = Border() + (TitleHeight() - size) / 2;
+  int left = Border() + Scale(kButtonMargin);
   if (which == THit::ControlBox) {
-    int right = width - kBorder - kButtonMargin;
-    return style.controlBox ? RECT{right - kButtonSize, top, right, top + kButtonSize} : RECT{};
+    int right = width - Border() - Scale(kButtonMargin);
+    return style.controlBox ? RECT{right - size, top, right, top + size} : RECT{};
   }
-  if (which == THit::Close) return style.closeButton ? RECT{left, top, left + kButtonSize, top + kButtonSize} : RECT{};
-  if (style.closeButton) left += kButtonSize + kButtonGap;
-  if (which == THit::Minimize && style.minimizeButton) return {left, top, left + kButtonSize, top + kButtonSize};
+  if (which == THit::Close) return style.closeButton ? RECT{left, top, left + size, top + size} : RECT{};
+  if (style.closeButton) left += size + Scale(kButtonGap);
+  if (which == THit::Minimize && style.minimizeButton) return {left, top, left + size, top + size};
   return {};
 }
 
 TForm::THit TForm::HitTitleButton(POINT p) const {
   for (THit which : {THit::Close, THit::Minimize, THit::ControlBox}) {
     RECT r = TitleButtonRect(which);
-    InflateRect(&r, 2, 2);
+    InflateRect(&r, Scale(2), Scale(2));
     if (PtInRect(&r, p)) return which;
   }
   return THit::None;
@@ -181,17 +208,17 @@ void TForm::PaintFrame() {
   GetWindowRect(Handle(), &window);
   TWindowDc dc(Handle(), TWindowDc::Whole);
   POINT old;
-  SetViewportOrgEx(dc.Get(), kBorder, kBorder, &old);
+  SetViewportOrgEx(dc.Get(), Border(), Border(), &old);
   PaintTitle(dc.Get());
   SetViewportOrgEx(dc.Get(), old.x, old.y, nullptr);
-  SkinFrame(dc.Get(), {0, 0, window.right - window.left, window.bottom - window.top}, borderColor);
+  SkinFrame(dc.Get(), {0, 0, window.right - window.left, window.bottom - window.top}, borderColor, Border());
 }
 
 // The title bar at the top of the designed area: a light pinstriped gradient with the round
 // title buttons and the bold caption centred.
 void TForm::PaintTitle(HDC target) {
   const TTheme& t = Theme();
-  RECT title{0, 0, HwndClientSize(Handle()).cx, kTitleHeight};
+  RECT title{0, 0, HwndClientSize(Handle()).cx, TitleHeight()};
   TBufferedPaint buffer(target, title);
   HDC dc = buffer.Dc();
   SkinFillGradient(dc, title, t.TitleTop, t.TitleBottom);
@@ -208,20 +235,20 @@ void TForm::PaintTitle(HDC target) {
   for (const auto& b : buttons) {
     RECT r = TitleButtonRect(b.which);
     if (IsRectEmpty(&r)) continue;
-    OffsetRect(&r, -kBorder, -kBorder);
+    OffsetRect(&r, -Border(), -Border());
     COLORREF fill = active ? b.color : t.TitleStripe;
     COLORREF dark = RGB(GetRValue(fill) * 3 / 4, GetGValue(fill) * 3 / 4, GetBValue(fill) * 3 / 4);
     bool down = pressed == b.which && pressedInside;
     SkinEllipse(dc, r, dark, down ? dark : fill);
     // A highlight dot gives the buttons their glassy look.
-    RECT shine{r.left + 4, r.top + 2, r.right - 4, r.top + 5};
+    RECT shine{r.left + Scale(4), r.top + Scale(2), r.right - Scale(4), r.top + Scale(5)};
     if (active && !down) SkinEllipse(dc, shine, RGB(255, 255, 255), RGB(255, 255, 255));
-    if (b.which == THit::ControlBox) SkinArrow(dc, {r.left, r.top + 2, r.right, r.bottom}, TArrowDirection::Down, RGB(40, 40, 40));
+    if (b.which == THit::ControlBox) SkinArrow(dc, {r.left, r.top + Scale(2), r.right, r.bottom}, TArrowDirection::Down, RGB(40, 40, 40));
   }
-  TSelectObject sf(dc, ThemeFont(t.TitleFont, true));
+  TSelectObject sf(dc, ThemeFont(t.TitleFont, true, dpi));
   RECT text = title;
-  text.left = TitleButtonRect(style.minimizeButton ? THit::Minimize : THit::Close).right - kBorder + kButtonMargin;
-  text.right -= kButtonSize + 2 * kButtonMargin;
+  text.left = TitleButtonRect(style.minimizeButton ? THit::Minimize : THit::Close).right - Border() + Scale(kButtonMargin);
+  text.right -= Scale(kButtonSize + 2 * kButtonMargin);
   SkinText(dc, Caption(), text, active ? t.TitleText : t.TitleInactiveText,
            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
@@ -279,8 +306,8 @@ bool TForm::HandleFrameMessage(TMessage& m) {
     case WM_NCCALCSIZE: {
       RECT* r = m.wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(m.lParam)->rgrc[0] : reinterpret_cast<RECT*>(m.lParam);
       if (!IsIconic(Handle())) {
-        InflateRect(r, -kBorder, -kBorder);
-        r->top += kTitleHeight;
+        InflateRect(r, -Border(), -Border());
+        r->top += TitleHeight();
       }
       m.result = 0;
       return true;
@@ -299,13 +326,13 @@ bool TForm::HandleFrameMessage(TMessage& m) {
       GetWindowRect(Handle(), &window);
       POINT wp{GET_X_LPARAM(m.lParam) - window.left, GET_Y_LPARAM(m.lParam) - window.top};
       THit hit = HitTitleButton(wp);
-      bool inside = wp.x >= kBorder && wp.y >= kBorder && wp.x < window.right - window.left - kBorder &&
-                    wp.y < window.bottom - window.top - kBorder;
+      bool inside = wp.x >= Border() && wp.y >= Border() && wp.x < window.right - window.left - Border() &&
+                    wp.y < window.bottom - window.top - Border();
       if (hit == THit::Close) m.result = HTCLOSE;
       else if (hit == THit::Minimize) m.result = HTMINBUTTON;
       else if (hit == THit::ControlBox) m.result = HTSYSMENU;
       else if (!inside) m.result = HTBORDER;
-      else if (wp.y < kBorder + kTitleHeight) m.result = HTCAPTION;
+      else if (wp.y < Border() + TitleHeight()) m.result = HTCAPTION;
       else m.result = HTCLIENT;
       return true;
     }
@@ -396,6 +423,9 @@ bool TForm::HandleMessage(TMessage& m) {
         DestroyWindow(Handle());
       }
       return true;
+    case WM_DPICHANGED:
+      SetDpi(LOWORD(m.wParam), reinterpret_cast<const RECT*>(m.lParam));
+      return true;
     case WM_DESTROY:
       RemovePropA(Handle(), kFormProp);
       if (FormHost().FormDestroyed) FormHost().FormDestroyed(*this);
@@ -418,9 +448,21 @@ TForm::~TForm() {
 void TPage::Create(TForm& owner, RECT bounds, int firstControlId) {
   form = &owner;
   firstId = firstControlId;
-  OffsetRect(&bounds, 0, -owner.DesignTop());
-  CreateHandle(WS_EX_CONTROLPARENT, "", WS_CHILD | WS_CLIPCHILDREN, bounds, owner.Handle());
+  dpi = owner.Dpi();
+  designed = bounds;
+  OffsetRect(&designed, 0, -owner.DesignTop());
+  CreateHandle(WS_EX_CONTROLPARENT, "", WS_CHILD | WS_CLIPCHILDREN, ScaledBounds(), owner.Handle());
   owner.pages.push_back(this);
+}
+
+RECT TPage::ScaledBounds() const {
+  return {Scale(designed.left), Scale(designed.top), Scale(designed.right), Scale(designed.bottom)};
+}
+
+void TPage::SetDpi(UINT newDpi) {
+  ScaleControls(newDpi);
+  RECT r = ScaledBounds();
+  SetWindowPos(Handle(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TPage::SetFace(COLORREF color) {

@@ -36,6 +36,8 @@ void SetFormHost(TFormHost host);
 class TPage : public TWindow, public TControlHost {
 public:
   void Create(TForm& form, RECT bounds, int firstControlId);
+  // Places the page and its controls for another density.
+  void SetDpi(UINT newDpi);
   template <typename TOwner, size_t N>
   void CreateControls(TOwner& owner, const TControlDef<TOwner> (&table)[N]) {
     TControlHost::CreateControls(owner, table);
@@ -49,14 +51,18 @@ protected:
   bool HandleMessage(TMessage& m) override;
 
 private:
+  RECT ScaledBounds() const;
   TForm* form = nullptr;
+  RECT designed{};
   COLORREF face = CLR_INVALID;
 };
 
 // A fixed-size dialog-style window with the skinned frame: a one-pixel border around the
 // designed client area, whose top holds the light title bar with bold caption and round title
 // buttons (as the frame, outside the window's own client area); controls and pages count from
-// the top of the designed area, as designed. Keyboard navigation as in a dialog.
+// the top of the designed area, as designed. Keyboard navigation as in a dialog. The designed
+// sizes are those of 96 DPI: the form scales them, its frame and its controls to the density of
+// its monitor, and again when it is moved to a monitor of another density.
 class TForm : public TWindow, public TControlHost {
 public:
   ~TForm() override;
@@ -95,6 +101,9 @@ protected:
   virtual void UpdateControls() {}
   // Messages the form itself handles before the kit does; true = handled.
   virtual bool FormMessage(TMessage&) { return false; }
+  // After the form and its table's controls moved to another density: what the form made
+  // itself (pictures, windows outside the table) follows.
+  virtual void FormDpiChanged() {}
 
   HWND HostHandle() const override { return Handle(); }
   void ControlAdded(TControl& control, unsigned flags, const char* hint) override;
@@ -114,7 +123,12 @@ private:
   bool HandleTitleMouse(TMessage& m);
   bool HandleFrameMessage(TMessage& m);
 
+  void SetDpi(UINT newDpi, const RECT* suggested);
+  int Border() const { return Scale(kBorder); }
+  int TitleHeight() const { return Scale(kTitleHeight); }
+
   std::vector<TPage*> pages;
+  SIZE designedSize{};  // of the framed window, at 96 DPI
   TPage* activePage = nullptr;
   HWND tooltip = nullptr;
   HWND savedFocus = nullptr;

@@ -815,6 +815,38 @@ TEST_F(KitTest, SkinnedFrameKeepsTheDesignedSizeAndAnswersHitTests) {
   EXPECT_EQ(hit(0, 100), HTBORDER);
 }
 
+// A move to a monitor of another density: the frame, the controls and their fonts take the
+// designed sizes at that density, at the place the system suggests, and come back on return.
+TEST_F(KitTest, AFormFollowsTheDensityOfItsMonitor) {
+  TTestForm form;
+  form.Show();
+  for (UINT dpi : {192u, 144u, 96u}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{40, 30, 41, 31};
+    SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const auto scale = [dpi](int designed) { return MulDiv(designed, int(dpi), 96); };
+    RECT window, ok;
+    GetWindowRect(form.Handle(), &window);
+    GetWindowRect(form.btOk.Handle(), &ok);
+    EXPECT_EQ(window.left, 40);
+    EXPECT_EQ(window.top, 30);
+    EXPECT_EQ(window.right - window.left, scale(300 + 2 * TForm::kBorder));
+    EXPECT_EQ(window.bottom - window.top, scale(222 + 2 * TForm::kBorder));
+    EXPECT_EQ(ok.left - window.left, scale(TForm::kBorder) + scale(120));
+    EXPECT_EQ(ok.top - window.top, scale(TForm::kBorder) + scale(TForm::kTitleHeight) + scale(192 - TForm::kTitleHeight));
+    EXPECT_EQ(ok.right - ok.left, scale(75));
+    EXPECT_EQ(ok.bottom - ok.top, scale(25));
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.btOk.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -MulDiv(Theme().ControlFont.Points, int(dpi), 72));
+    auto hit = [&](int x, int y) {
+      return SendMessageA(form.Handle(), WM_NCHITTEST, 0, MAKELPARAM(window.left + x, window.top + y));
+    };
+    EXPECT_EQ(hit(scale(150), scale(TForm::kTitleHeight) - 1), HTCAPTION);
+    EXPECT_EQ(hit(scale(150), scale(TForm::kBorder) + scale(TForm::kTitleHeight) + 1), HTCLIENT);
+  }
+}
+
 // What the screen shows: the face colour, the border colour and the themed buttons.
 TEST_F(KitTest, TheSkinIsOnTheScreen) {
   TTestForm form;
@@ -841,7 +873,7 @@ TEST_F(KitTest, ImagePanelsTileTheirPicture) {
   class TPanelForm : public TForm {
   public:
     TPanelForm() { CreateForm("Panel", 100, 82, TFormStyle{}); }
-    void Build(TControl& panel) { panel.Create(Handle(), kFirstControlId, "", {0, 0, 100, 60}, cfWhite); }
+    void Build(TControl& panel) { panel.Create(Handle(), kFirstControlId, "", {0, 0, 100, 60}, cfWhite, kDesignDpi); }
   } form;
   TImagePanel panel;
   form.Build(panel);
@@ -952,11 +984,11 @@ TEST_F(KitTest, PopupMenusRunTheChosenRowsHandler) {
   info.fMask = MIIM_DATA;
   GetMenuItemInfoA(menu.Handle(), 1, TRUE, &info);
   m.itemData = info.dwItemData;
-  ASSERT_TRUE(TPopupMenu::Measure(m));
+  ASSERT_TRUE(TPopupMenu::Measure(m, kDesignDpi));
   EXPECT_EQ(m.itemHeight, 12u);
   GetMenuItemInfoA(menu.Handle(), 0, TRUE, &info);
   m.itemData = info.dwItemData;
-  ASSERT_TRUE(TPopupMenu::Measure(m));
+  ASSERT_TRUE(TPopupMenu::Measure(m, kDesignDpi));
   EXPECT_EQ(m.itemHeight, 20u);
 
   // A 32-bit image is blended by its alpha: its transparent half shows the menu's white.
@@ -973,7 +1005,7 @@ TEST_F(KitTest, PopupMenusRunTheChosenRowsHandler) {
     d.hDC = dc.Get();
     d.rcItem = {0, 0, 120, 20};
     d.itemData = info.dwItemData;
-    ASSERT_TRUE(TPopupMenu::Draw(d));
+    ASSERT_TRUE(TPopupMenu::Draw(d, kDesignDpi));
     EXPECT_EQ(GetPixel(dc.Get(), 4 + 2, 10), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc.Get(), 4 + 13, 10), Theme().Field);
   }
@@ -1131,11 +1163,11 @@ TEST(Theme, FileValuesReplaceBuiltInsAndBadOnesAreIgnored) {
   auto owner = std::make_unique<TTheme>();
   HBRUSH brush = owner->Gdi.Brush(RGB(1, 2, 3));
   HPEN pen = owner->Gdi.Pen(RGB(1, 2, 3));
-  HFONT font = owner->Gdi.Font(owner->ControlFont, true);
+  HFONT font = owner->Gdi.Font(owner->ControlFont, true, kDesignDpi);
   EXPECT_EQ(owner->Gdi.Brush(RGB(1, 2, 3)), brush);
   EXPECT_EQ(owner->Gdi.Pen(RGB(1, 2, 3)), pen);
-  EXPECT_EQ(owner->Gdi.Font(owner->ControlFont, true), font);
-  EXPECT_NE(owner->Gdi.Font(owner->ControlFont, false), font);
+  EXPECT_EQ(owner->Gdi.Font(owner->ControlFont, true, kDesignDpi), font);
+  EXPECT_NE(owner->Gdi.Font(owner->ControlFont, false, kDesignDpi), font);
   EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
   TTheme copy = *owner;
   EXPECT_NE(copy.Gdi.Brush(RGB(1, 2, 3)), brush) << "a copy makes its own";

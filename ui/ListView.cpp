@@ -20,6 +20,8 @@ void TListView::Created(const std::string&) {
   SendMessageA(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
+void TListView::SetColumnWidth(int column, int width) { SendMessageA(Handle(), LVM_SETCOLUMNWIDTH, column, width); }
+
 void TListView::AddColumn(const std::string& caption, int width) {
   LVCOLUMNA column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;

@@ -15,6 +15,7 @@
 class TListView : public TControl {
 public:
   void AddColumn(const std::string& caption, int width);
+  void SetColumnWidth(int column, int width);
   int ItemCount() const;
   int AddItem(const std::string& text, std::any data = {});
   int InsertItem(int index, const std::string& text, std::any data = {});

@@ -20,7 +20,6 @@ constexpr int kLeftMargin = 4;
 TMenuStrip* gTracking = nullptr;  // the strip whose menu is open: menus are modal, one at a time
 HHOOK gHook = nullptr;
 
-HFONT StripFont() { return ThemeFont(Theme().ControlFont, false); }
 
 bool KeyDown(int key) { return GetKeyState(key) & 0x8000; }
 
@@ -34,8 +33,17 @@ TMenuStrip::~TMenuStrip() {
 void TMenuStrip::Create(TForm& owner) {
   form = &owner;
   int width = HwndClientSize(owner.Handle()).cx;
-  CreateHandle(0, "", WS_CHILD | WS_VISIBLE, {0, 0, width, kHeight}, owner.Handle());
+  CreateHandle(0, "", WS_CHILD | WS_VISIBLE, {0, 0, width, owner.Scale(kHeight)}, owner.Handle());
   filterId = Application().AddMessageFilter([this](MSG& msg) { return FilterMessage(msg); });
+}
+
+HFONT TMenuStrip::Font() const { return ThemeFont(Theme().ControlFont, false, form->Dpi()); }
+
+// Across the form again at its new density.
+void TMenuStrip::SetDpi() {
+  SetWindowPos(Handle(), nullptr, 0, 0, HwndClientSize(form->Handle()).cx, form->Scale(kHeight),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TMenuStrip::AddMenu(const std::string& caption, TPopupMenu& menu) {
@@ -45,12 +53,12 @@ void TMenuStrip::AddMenu(const std::string& caption, TPopupMenu& menu) {
 
 RECT TMenuStrip::MenuRect(int index) const {
   TWindowDc dc(Handle());
-  TSelectObject sf(dc.Get(), StripFont());
-  int left = kLeftMargin;
+  TSelectObject sf(dc.Get(), Font());
+  int left = form->Scale(kLeftMargin);
   for (int i = 0; i < static_cast<int>(menus.size()); ++i) {
     RECT text{};
     DrawTextA(dc.Get(), menus[i].caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
-    RECT item{left, 1, left + text.right + 2 * kItemPadding, kHeight - 1};
+    RECT item{left, 1, left + text.right + 2 * form->Scale(kItemPadding), form->Scale(kHeight) - 1};
     if (i == index) return item;
     left = item.right;
   }
@@ -188,12 +196,12 @@ bool TMenuStrip::HandleMenuKey(UINT key) {
 
 void TMenuStrip::Paint(HDC target) {
   const TTheme& t = Theme();
-  RECT client{0, 0, HwndClientSize(Handle()).cx, kHeight};
+  RECT client{0, 0, HwndClientSize(Handle()).cx, form->Scale(kHeight)};
   TBufferedPaint buffer(target, client);
   HDC dc = buffer.Dc();
   SkinFill(dc, client, t.Face);
   SkinFill(dc, {client.left, client.bottom - 1, client.right, client.bottom}, t.MenuFrame);
-  TSelectObject sf(dc, StripFont());
+  TSelectObject sf(dc, Font());
   for (int i = 0; i < static_cast<int>(menus.size()); ++i) {
     RECT r = MenuRect(i);
     bool selected = i == hot;
@@ -226,10 +234,10 @@ bool TMenuStrip::HandleMessage(TMessage& m) {
       return true;
     }
     case WM_MEASUREITEM:
-      m.result = TPopupMenu::Measure(*reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam));
+      m.result = TPopupMenu::Measure(*reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam), form->Dpi());
       return true;
     case WM_DRAWITEM:
-      m.result = TPopupMenu::Draw(*reinterpret_cast<DRAWITEMSTRUCT*>(m.lParam));
+      m.result = TPopupMenu::Draw(*reinterpret_cast<DRAWITEMSTRUCT*>(m.lParam), form->Dpi());
       return true;
     case WM_MENUCHAR: {
       // A letter typed in an open menu chooses the item it marks.

@@ -15,10 +15,12 @@ class TForm;
 // mnemonics, the arrow keys between menus and the items' shortcut keys work as in a native bar.
 class TMenuStrip : public TWindow {
 public:
-  static constexpr int kHeight = 22;
+  static constexpr int kHeight = 22;  // at 96 DPI
   ~TMenuStrip() override;
 
   void Create(TForm& form);
+  // Follows the form to another density.
+  void SetDpi();
   void AddMenu(const std::string& caption, TPopupMenu& menu);
   int MenuCount() const { return static_cast<int>(menus.size()); }
   // The open or keyboard-selected menu, or -1.
@@ -36,6 +38,7 @@ private:
     std::string caption;
     TPopupMenu* menu;
   };
+  HFONT Font() const;
   bool FilterMessage(MSG& msg);
   bool HandleMenuKey(UINT key);
   int MenuOfMnemonic(UINT key) const;

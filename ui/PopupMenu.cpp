@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "GdiScope.h"
+#include "Dpi.h"
 #include "Skin.h"
 #include "Theme.h"
 
@@ -128,49 +129,51 @@ bool TPopupMenu::RunShortcut(const TShortcut& shortcut) {
   return false;
 }
 
-bool TPopupMenu::Measure(MEASUREITEMSTRUCT& m) {
+bool TPopupMenu::Measure(MEASUREITEMSTRUCT& m, UINT dpi) {
   if (m.CtlType != ODT_MENU || !m.itemData) return false;
   const auto* item = reinterpret_cast<const TItem*>(m.itemData);
+  const auto scale = [dpi](int designed) { return ScaleToDpi(designed, dpi); };
   if (IsSeparator(item->caption)) {
-    m.itemWidth = 40;
-    m.itemHeight = kSeparatorHeight;
+    m.itemWidth = UINT(scale(40));
+    m.itemHeight = UINT(scale(kSeparatorHeight));
     return true;
   }
   TWindowDc dc(nullptr);
   RECT text{}, shortcut{};
   {
-    TSelectObject sf(dc.Get(), ThemeFont(Theme().ControlFont, false));
+    TSelectObject sf(dc.Get(), ThemeFont(Theme().ControlFont, false, dpi));
     DrawTextA(dc.Get(), item->caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
     DrawTextA(dc.Get(), item->shortcut.c_str(), -1, &shortcut, DT_CALCRECT | DT_SINGLELINE);
   }
-  m.itemWidth = kTextIndent + text.right + (item->shortcut.empty() ? 0 : 24 + shortcut.right) + 8;
-  m.itemHeight = kItemHeight;
+  m.itemWidth = UINT(scale(kTextIndent) + text.right + (item->shortcut.empty() ? 0 : scale(24) + shortcut.right) + scale(8));
+  m.itemHeight = UINT(scale(kItemHeight));
   return true;
 }
 
-bool TPopupMenu::Draw(const DRAWITEMSTRUCT& d) {
+bool TPopupMenu::Draw(const DRAWITEMSTRUCT& d, UINT dpi) {
   if (d.CtlType != ODT_MENU || !d.itemData) return false;
   const auto* item = reinterpret_cast<const TItem*>(d.itemData);
+  const auto scale = [dpi](int designed) { return ScaleToDpi(designed, dpi); };
   const TTheme& t = Theme();
   RECT r = d.rcItem;
   if (IsSeparator(item->caption)) {
     SkinFill(d.hDC, r, t.Field);
     int y = (r.top + r.bottom) / 2;
-    SkinLine(d.hDC, r.left + 4, y, r.right - 4, y, t.MenuFrame);
+    SkinLine(d.hDC, r.left + scale(4), y, r.right - scale(4), y, t.MenuFrame);
     return true;
   }
   bool selected = (d.itemState & ODS_SELECTED) && !(d.itemState & ODS_GRAYED);
   SkinFill(d.hDC, r, selected ? t.Selection : t.Field);
   COLORREF color = (d.itemState & ODS_GRAYED) ? t.DisabledText : (selected ? t.SelectionText : t.Text);
-  TSelectObject sf(d.hDC, ThemeFont(t.ControlFont, false));
-  RECT mark{r.left + 4, r.top + (kItemHeight - kImageSize) / 2, r.left + 4 + kImageSize,
-            r.top + (kItemHeight - kImageSize) / 2 + kImageSize};
+  TSelectObject sf(d.hDC, ThemeFont(t.ControlFont, false, dpi));
+  int imageSize = scale(kImageSize), imageTop = r.top + (scale(kItemHeight) - imageSize) / 2;
+  RECT mark{r.left + scale(4), imageTop, r.left + scale(4) + imageSize, imageTop + imageSize};
   if (d.itemState & ODS_CHECKED) {
     SkinCheckMark(d.hDC, mark, color);
   } else if (item->image) {
     SkinPicture(d.hDC, static_cast<HBITMAP>(item->image.Get()), mark.left, mark.top);
   }
-  RECT text{r.left + kTextIndent, r.top, r.right - 8, r.bottom};
+  RECT text{r.left + scale(kTextIndent), r.top, r.right - scale(8), r.bottom};
   SkinText(d.hDC, item->caption, text, color, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   SkinText(d.hDC, item->shortcut, text, color, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
   return true;

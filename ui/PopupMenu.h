@@ -27,7 +27,7 @@ struct TShortcut {
 };
 TShortcut ParseShortcut(const std::string& text);
 
-// A pop-up menu drawn in the theme's look (items 20 pixels high, separators 12, the selected
+// A pop-up menu drawn in the theme's look (items 20 pixels high at 96 DPI, separators 12, the selected
 // item in the selection colour with white text). Item IDs are the row plus a base.
 class TPopupMenu {
 public:
@@ -66,8 +66,9 @@ public:
   // text of the system's to find it in.
   int RowOfMnemonic(char letter) const;
 
-  static bool Measure(MEASUREITEMSTRUCT& item);
-  static bool Draw(const DRAWITEMSTRUCT& item);
+  // At the density of the window that owns the open menu.
+  static bool Measure(MEASUREITEMSTRUCT& item, UINT dpi);
+  static bool Draw(const DRAWITEMSTRUCT& item, UINT dpi);
 
 private:
   struct TItem {

@@ -7,8 +7,7 @@
 TControlClass TLabel::Class() const { return {"Static", SS_LEFT | SS_NOTIFY | WS_GROUP, 0, {0, 0}}; }
 
 void TLabel::Created(const std::string& caption) {
-  SIZE designed{Bounds().right - Bounds().left, Bounds().bottom - Bounds().top};
-  if (designed.cx == 0 || designed.cy == 0) SizeToCaption(caption, 0, true);
+  if (DesignedSize().cx == 0 || DesignedSize().cy == 0) SizeToCaption(caption, 0, true);
 }
 
 void TLabel::Click() {
@@ -129,4 +128,4 @@ void TLineShape::PaintOnParent(HDC dc) {
   SkinLine(dc, r.left, r.top, r.right, r.top, Theme().Border);
 }
 
-void TShadowShape::PaintOnParent(HDC dc) { SkinRoundRect(dc, Bounds(), 8, Theme().Shadow, Theme().Shadow); }
+void TShadowShape::PaintOnParent(HDC dc) { SkinRoundRect(dc, Bounds(), Scale(8), Theme().Shadow, Theme().Shadow); }

@@ -118,8 +118,8 @@ std::string ThemeFileBeside(const std::string& programPath) {
   return JoinPath(folder, "quillora.sui");
 }
 
-HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline) {
-  int height = -MulDiv(font.Points, GetDeviceCaps(TWindowDc(nullptr).Get(), LOGPIXELSY), 72);
+HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline, UINT dpi) {
+  int height = -MulDiv(font.Points, int(dpi), 72);
   return CreateFontA(height, 0, 0, 0, bold || font.Bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str());
@@ -137,12 +137,12 @@ HPEN TThemeGdi::Pen(COLORREF color) {
   return static_cast<HPEN>(pen.Get());
 }
 
-HFONT TThemeGdi::Font(const TThemeFont& font, bool bold) {
-  TGdiObject& made = fonts[{font.Name, font.Points, bold || font.Bold}];
-  if (!made) made.Reset(ThemeCreateFont(font, bold, false));
+HFONT TThemeGdi::Font(const TThemeFont& font, bool bold, UINT dpi) {
+  TGdiObject& made = fonts[{font.Name, font.Points, bold || font.Bold, dpi}];
+  if (!made) made.Reset(ThemeCreateFont(font, bold, false, dpi));
   return static_cast<HFONT>(made.Get());
 }
 
 HBRUSH ThemeBrush(COLORREF color) { return Theme().Gdi.Brush(color); }
 HPEN ThemePen(COLORREF color) { return Theme().Gdi.Pen(color); }
-HFONT ThemeFont(const TThemeFont& font, bool bold) { return Theme().Gdi.Font(font, bold); }
+HFONT ThemeFont(const TThemeFont& font, bool bold, UINT dpi) { return Theme().Gdi.Font(font, bold, dpi); }

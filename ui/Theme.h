@@ -28,11 +28,11 @@ public:
 
   HBRUSH Brush(COLORREF color);
   HPEN Pen(COLORREF color);
-  HFONT Font(const TThemeFont& font, bool bold);
+  HFONT Font(const TThemeFont& font, bool bold, UINT dpi);
 
 private:
   std::map<COLORREF, TGdiObject> brushes, pens;
-  std::map<std::tuple<std::string, int, bool>, TGdiObject> fonts;
+  std::map<std::tuple<std::string, int, bool, UINT>, TGdiObject> fonts;
 };
 
 struct TTheme {
@@ -71,8 +71,9 @@ struct TTheme {
 
 TTheme& Theme();
 std::string ThemeFileBeside(const std::string& programPath);
-HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline);
+// Fonts at a pixel density (dots per inch).
+HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline, UINT dpi);
 // The current theme's cached objects.
 HBRUSH ThemeBrush(COLORREF color);
 HPEN ThemePen(COLORREF color);
-HFONT ThemeFont(const TThemeFont& font, bool bold);
+HFONT ThemeFont(const TThemeFont& font, bool bold, UINT dpi);

@@ -19,6 +19,10 @@ struct TStripCase {
 constexpr TStripCase kStrips[] = {
     {IDB_LARGE_ICONS, 8, 32}, {IDB_SMALL_ICONS, 6, 16}, {IDB_ARROW_UP, 1, 16},
     {IDB_ARROW_DOWN, 1, 16},  {IDB_FOLDER, 1, 16},
+    {IDB_LARGE_ICONS + IDB_AT_150, 8, 48}, {IDB_SMALL_ICONS + IDB_AT_150, 6, 24}, {IDB_ARROW_UP + IDB_AT_150, 1, 24},
+    {IDB_ARROW_DOWN + IDB_AT_150, 1, 24},  {IDB_FOLDER + IDB_AT_150, 1, 24},
+    {IDB_LARGE_ICONS + IDB_AT_200, 8, 64}, {IDB_SMALL_ICONS + IDB_AT_200, 6, 32}, {IDB_ARROW_UP + IDB_AT_200, 1, 32},
+    {IDB_ARROW_DOWN + IDB_AT_200, 1, 32},  {IDB_FOLDER + IDB_AT_200, 1, 32},
 };
 
 struct TPixel {
