@@ -205,6 +205,9 @@ protected:
 
 private:
   int MovieColumnWidth() const;
+  void LoadMenuPictures();
+  void LoadNavigationPictures();
+  void LoadListPictures();
   void CreateMenus();
   void CreateNavigation();
   void CreatePages();

@@ -104,7 +104,7 @@ void ExpectScaled(const TLayout& at96, const TLayout& scaled, UINT dpi) {
   EXPECT_EQ(scaled.window.cx, MulDiv(at96.window.cx, int(dpi), 96));
   EXPECT_EQ(scaled.window.cy, MulDiv(at96.window.cy, int(dpi), 96));
   ASSERT_EQ(scaled.controls.size(), at96.controls.size());
-  const auto near = [dpi](long actual, long designed, long slack) {
+  const auto closeTo = [dpi](long actual, long designed, long slack) {
     return std::abs(actual - MulDiv(int(designed), int(dpi), 96)) <= slack;
   };
   for (size_t i = 0; i < at96.controls.size(); ++i) {
@@ -113,9 +113,11 @@ void ExpectScaled(const TLayout& at96, const TLayout& scaled, UINT dpi) {
     if (!b.visible) continue;
     const RECT &r96 = a.bounds, &r = b.bounds;
     long width96 = r96.right - r96.left, height96 = r96.bottom - r96.top;
-    EXPECT_TRUE(near(r.left, r96.left, 2) && near(r.top, r96.top, 2)) << r.left << "," << r.top;
-    EXPECT_TRUE(near(r.right - r.left, width96, 2 + width96 / 8)) << r.right - r.left << " for " << width96;
-    EXPECT_TRUE(near(r.bottom - r.top, height96, 2 + height96 / 8)) << r.bottom - r.top << " for " << height96;
+    EXPECT_TRUE(closeTo(r.left, r96.left, 2) && closeTo(r.top, r96.top, 2)) << r.left << "," << r.top;
+    EXPECT_TRUE(closeTo(r.right - r.left, width96, 2 + width96 / 8)) << r.right - r.left << " for " << width96;
+    // A list's header takes the height of its font (scaled) and the system's frame (not).
+    if (b.className != "SysHeader32")
+      EXPECT_TRUE(closeTo(r.bottom - r.top, height96, 2 + height96 / 8)) << r.bottom - r.top << " for " << height96;
     EXPECT_GE(r.left, 0);
     EXPECT_GE(r.top, 0);
     EXPECT_LE(r.right, scaled.window.cx);

@@ -17,14 +17,24 @@ constexpr TRgba kBlue{0, 0, 255, 255};
 constexpr COLORREF kScreenRed = RGB(255, 0, 0), kScreenGreen = RGB(0, 255, 0), kScreenBlack = RGB(0, 0, 0);
 
 // The test reads the windows of programs that are aware of every monitor's density, in their
-// physical pixels, so it is aware of them too (a system before it would scale what it reads).
+// physical pixels, so it is aware of them too (one that is not would read them scaled). Wine
+// makes every program per-monitor aware from the start; Windows needs asking.
+template <typename TFunction>
+TFunction User32(const char* name) {
+  return reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+}
+
 struct TDisplaySetup : ::testing::Environment {
   void SetUp() override {
     UseUnmanagedWindows();
-    using TSetContext = BOOL(WINAPI*)(HANDLE);
-    auto setContext = reinterpret_cast<TSetContext>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
-    ASSERT_TRUE(setContext && setContext(reinterpret_cast<HANDLE>(-4)));  // per monitor, version 2
+    constexpr int kPerMonitorAware = 2;
+    const auto setContext = User32<BOOL(WINAPI*)(HANDLE)>("SetProcessDpiAwarenessContext");
+    const auto threadContext = User32<HANDLE(WINAPI*)()>("GetThreadDpiAwarenessContext");
+    const auto awarenessOf = User32<int(WINAPI*)(HANDLE)>("GetAwarenessFromDpiAwarenessContext");
+    ASSERT_TRUE(setContext && threadContext && awarenessOf);
+    for (intptr_t context : {-4, -3})  // per monitor, version 2 and 1
+      if (awarenessOf(threadContext()) != kPerMonitorAware) setContext(reinterpret_cast<HANDLE>(context));
+    ASSERT_EQ(awarenessOf(threadContext()), kPerMonitorAware);
   }
 };
 const auto* const kDisplaySetup = ::testing::AddGlobalTestEnvironment(new TDisplaySetup);

@@ -65,6 +65,7 @@ void TControl::SetDpi(UINT newDpi) {
                WindowHeight(bounds.bottom - bounds.top), SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyFont();
   if (captionFit) SizeToCaption(Text(), captionFit->extraWidth, captionFit->fitHeight);
+  DpiChanged();
   Invalidate();
 }
 

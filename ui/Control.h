@@ -84,6 +84,8 @@ protected:
   virtual std::string WindowText(const std::string& caption) const { return caption; }
   virtual int WindowHeight(int height) const { return height; }
   virtual void Created(const std::string&) {}
+  // After the control was placed and given its font for another density.
+  virtual void DpiChanged() {}
   virtual LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT Default(UINT msg, WPARAM wParam, LPARAM lParam);
   HFONT Font() const { return static_cast<HFONT>(font.Get()); }

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "Fields.h"
 #include "PopupMenu.h"
 
 TControl& TControlHost::AddControl(TControl* member, std::unique_ptr<TControl> owned, int row, const char* caption,
@@ -89,7 +90,7 @@ bool TControlHost::HandleControlMessage(TMessage& m) {
         return true;
       }
       if (item->CtlType != ODT_COMBOBOX) return false;
-      item->itemHeight = UINT(Scale(15));
+      item->itemHeight = UINT(Scale(TComboBox::kItemHeight));
       m.result = TRUE;
       return true;
     }

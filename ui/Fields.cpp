@@ -57,6 +57,21 @@ void TComboBox::Created(const std::string& caption) {
     AddItem(caption.substr(start, end - start));
     start = end + 1;
   }
+  FitField();
+}
+
+void TComboBox::DpiChanged() {
+  SendMessageA(Handle(), CB_SETITEMHEIGHT, 0, Scale(kItemHeight));
+  FitField();
+}
+
+// The closed field is as tall as designed at the density: its selection gets what the system's
+// frame leaves of that height (the frame does not grow with the density).
+void TComboBox::FitField() {
+  RECT r;
+  GetWindowRect(Handle(), &r);
+  int frame = (r.bottom - r.top) - static_cast<int>(SendMessageA(Handle(), CB_GETITEMHEIGHT, WPARAM(-1), 0));
+  SendMessageA(Handle(), CB_SETITEMHEIGHT, WPARAM(-1), (Bounds().bottom - Bounds().top) - frame);
 }
 
 int TComboBox::ItemIndex() const { return static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0)); }

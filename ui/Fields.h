@@ -19,6 +19,7 @@ protected:
 // A drop-down list; the table's caption holds its items, one per line. Choosing raises OnChange.
 class TComboBox : public TControl {
 public:
+  static constexpr int kItemHeight = 15;  // of the list's items, at 96 DPI
   int ItemIndex() const;
   void SetItemIndex(int index);
   int ItemCount() const;
@@ -36,10 +37,12 @@ protected:
   std::string WindowText(const std::string&) const override { return {}; }
   int WindowHeight(int height) const override;
   void Created(const std::string& caption) override;
+  void DpiChanged() override;
   LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
   void PaintFrame();
+  void FitField();
 };
 
 // The one-pixel themed frame the edit and list kinds draw over their client edge.
