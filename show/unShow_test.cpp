@@ -209,6 +209,9 @@ TShowOptions WithLibrary() {
 TEST(Show, MusicPlaysInOrderThroughBothPlayers) {
   std::string mp3 = TempFolder() + "a.mp3";
   ASSERT_TRUE(CopyFileA(mp3test::CorpusPath("l3-si_block.bit").c_str(), mp3.c_str(), FALSE));
+  // The copy keeps the corpus file's read-only attribute, which would keep the next run from
+  // emptying the folder.
+  SetFileAttributesA(mp3.c_str(), FILE_ATTRIBUTE_NORMAL);
   TShowWindow w(SizeSettings(2), WithLibrary());
   w.show->MusicList = {mp3, mp3test::WriteSilentWave(TempFolder() + "b.wav", 300)};
   w.show->Start();
