@@ -115,12 +115,11 @@ TFlow TInterpreter::RemoveSprite(TStep&) {
   return TFlow::Next;
 }
 
-// Takes the target and two flags, and four edges when the first flag is true.
+// Takes the target, the lock flag, the constrain flag and, when that is set, the four edges.
 TFlow TInterpreter::StartDrag(TStep&) {
   PopValue();
-  bool constrain = m_.ToBoolean(PopValue());
   PopValue();
-  if (constrain)
+  if (m_.ToBoolean(PopValue()))
     for (int i = 0; i < 4; ++i) PopValue();
   return TFlow::Next;
 }

@@ -114,6 +114,15 @@ TEST(Avm1Machine, RunawayScriptsEndAndTheMovieGoesOn) {
   EXPECT_EQ(TraceOf({callItself, Join({Push({Str("frame 2")}), kTrace})}, 1), "frame 2\n");
 }
 
+// startDrag(target, lock, left, top, right, bottom): the edges are there only when the constrain
+// flag below the lock flag is set; the value under the operands is left for the trace.
+TEST(Avm1Machine, StartDragTakesTheEdgesOnlyWhenConstrained) {
+  auto locked = Push({Str("below"), Num(0), Num(1), Str("")});
+  auto constrained = Push({Str("below"), Num(1), Num(2), Num(3), Num(4), Num(1), Num(0), Str("")});
+  for (auto& operands : {locked, constrained})
+    EXPECT_EQ(TraceOf({Join({operands, Op(0x27), kTrace})}), "below\n");
+}
+
 TEST(Avm1Machine, WithOnNothingSkipsItsBlock) {
   auto block = Join({Push({Str("inside")}), kTrace});
   for (uint8_t nothing : {2, 3}) {  // null, undefined
