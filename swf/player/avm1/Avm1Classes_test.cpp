@@ -163,6 +163,34 @@ TEST(Avm1TextField, AFieldMadeByScriptShowsItsVariableAndGivesItsText) {
   EXPECT_EQ(TraceOf({script}), "10\n100\n1\nnull\nhi\na<b\n3\n16777215\ntf\nundefined\nundefined\n");
 }
 
+// Sizes past what twips in an int can hold stop at the largest field, 2^30 twips (found by
+// fuzzing: the conversion of such a width was undefined behaviour).
+TEST(Avm1TextField, AHugeSizeFromAScriptStopsAtTheLargestField) {
+  const struct {
+    double width, height;
+    const char* read;
+  } cases[] = {
+      {1e12, 1e300, "53687091.2\n53687091.2\n"},
+      {53687091.2, 0.05, "53687091.2\n0.05\n"},
+      {-1e12, 20, "0\n20\n"},
+  };
+  for (const auto& c : cases) {
+    TCode script = Join({
+        SetVar("f", Call(Var("_root"), "createTextField", {Text("tf"), Push({Num(1)}), Push({Num(0)}), Push({Num(0)}),
+                                                            Push({Num(c.width)}), Push({Num(c.height)})})),
+        Trace(Member(Var("f"), "_width")), Trace(Member(Var("f"), "_height")),
+    });
+    EXPECT_EQ(TraceOf({script}), c.read) << c.width << " x " << c.height;
+  }
+  TCode grown = Join({
+      SetVar("f", Call(Var("_root"), "createTextField", {Text("tf"), Push({Num(1)}), Push({Num(0)}), Push({Num(0)}),
+                                                          Push({Num(10)}), Push({Num(10)})})),
+      Join({Var("f"), Push({Str("_width"), Num(1e15)}), Op(0x4F)}),
+      Trace(Member(Var("f"), "_width")),
+  });
+  EXPECT_EQ(TraceOf({grown}), "53687091.2\n");
+}
+
 TCode SetMember(const TCode& object, const std::string& name, const TCode& value) {
   return Join({object, Push({Str(name)}), value, Op(0x4F)});
 }

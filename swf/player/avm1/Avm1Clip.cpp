@@ -50,7 +50,7 @@ void IncludeRect(const TSwfRect& r, const TSwfMatrix& m, TSwfRect& out, bool& an
   double xs[] = {double(r.xMin), double(r.xMax)}, ys[] = {double(r.yMin), double(r.yMax)};
   for (double x : xs)
     for (double y : ys) {
-      int32_t px = int32_t(std::lround(m.MapX(x, y))), py = int32_t(std::lround(m.MapY(x, y)));
+      int32_t px = ScriptTwips(m.MapX(x, y)), py = ScriptTwips(m.MapY(x, y));
       if (!any) out = {px, px, py, py};
       out.xMin = std::min(out.xMin, px);
       out.xMax = std::max(out.xMax, px);

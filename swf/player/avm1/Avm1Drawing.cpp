@@ -22,7 +22,7 @@ TClipDrawing* DrawingOf(TAvm1& m, const TAvmValue& self) {
 // Pixels to twips; what is not a finite number counts as 0.
 int32_t Twips(TAvm1& m, const TAvmValue& v) {
   double n = m.ToNumber(v) * 20;
-  return std::isfinite(n) ? int32_t(std::clamp(std::round(n), -2e9, 2e9)) : 0;
+  return std::isfinite(n) ? ScriptTwips(n) : 0;
 }
 
 // An RGB number and an alpha in percent (100 when left out).

@@ -291,11 +291,11 @@ TAvmValue GetHeight(TAvm1&, TFieldRef& f) {
   return (double(r.yMax) - r.yMin) * std::hypot(f.object.matrix.c, f.object.matrix.d) / 20;
 }
 void PutWidth(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
-  if (double w = m.ToNumber(v); std::isfinite(w) && w >= 0) f.field.edit.bounds.xMax = f.field.edit.bounds.xMin + ScriptInt(std::round(w * 20));
+  if (double w = m.ToNumber(v); std::isfinite(w) && w >= 0) f.field.edit.bounds.xMax = f.field.edit.bounds.xMin + ScriptTwips(w * 20);
   Relayout(m, f);
 }
 void PutHeight(TAvm1& m, TFieldRef& f, const TAvmValue& v) {
-  if (double h = m.ToNumber(v); std::isfinite(h) && h >= 0) f.field.edit.bounds.yMax = f.field.edit.bounds.yMin + ScriptInt(std::round(h * 20));
+  if (double h = m.ToNumber(v); std::isfinite(h) && h >= 0) f.field.edit.bounds.yMax = f.field.edit.bounds.yMin + ScriptTwips(h * 20);
   Relayout(m, f);
 }
 TAvmValue GetVisible(TAvm1&, TFieldRef& f) { return f.object.visible; }
@@ -377,7 +377,7 @@ TAvmValue CreateTextField(TAvm1& m, const TAvmValue& self, std::span<const TAvmV
   object.matrix.ty = std::round(numbers[2] * 20);
   object.field = std::make_shared<TTextField>();
   TEditText& edit = object.field->edit;
-  edit.bounds = {0, int32_t(std::round(std::max(numbers[3], 0.0) * 20)), 0, int32_t(std::round(std::max(numbers[4], 0.0) * 20))};
+  edit.bounds = {0, ScriptTwips(std::max(numbers[3], 0.0) * 20), 0, ScriptTwips(std::max(numbers[4], 0.0) * 20)};
   object.shape = std::make_shared<TShape>(LayoutEditText(edit, m.Player().Movie().fonts));
   TAvmValue created = m.FieldNamed(*clip, object.name);
   return m.Version() >= 8 ? created : TAvmValue();

@@ -147,6 +147,8 @@ uint32_t ToUint32(double n) { return uint32_t(ToInt32(n)); }
 
 int ScriptInt(double n) { return std::isnan(n) ? 0 : int(std::clamp(n, -1073741824.0, 1073741824.0)); }
 
+int32_t ScriptTwips(double twips) { return ScriptInt(std::round(twips)); }
+
 void AppendUtf8(std::string& out, uint32_t c) {
   if (c < 0x80) {
     out += char(c);

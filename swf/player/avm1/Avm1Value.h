@@ -51,3 +51,6 @@ uint32_t ToUint32(double n);
 // A number from a script (a depth, a frame, an index) as a whole int, NaN as 0, bounded to
 // +-2^30 so that the offsets added to it stay within int.
 int ScriptInt(double n);
+// A size or position from a script, in twips, as a whole int: rounded, NaN as 0, bounded to
+// +-2^30 so that a field's corner plus its size stays within int.
+int32_t ScriptTwips(double twips);
