@@ -43,7 +43,7 @@ wine=scripts/wine-run.sh
 win() { echo "Z:$(echo "$1" | tr / '\\')"; }
 measure "quillora-pack extract (native)" "$root/native/tools/quillora-pack" extract "$work/Setup.exe" "$work/native"
 measure "quillora-pack extract (Wine)" "$wine" "$root/win/tools/quillora-pack.exe" extract "$(win "$work/Setup.exe")" "$(win "$work/wine")"
-measure "install sequence, install-bench (Wine)" "$wine" "$root/win/stub/install-bench.exe" "$(win "$work/Setup.exe")" "$(win "$work/installed")"
+measure "install sequence, install-bench (Wine)" "$wine" "$root/win/tests/install-bench.exe" "$(win "$work/Setup.exe")" "$(win "$work/installed")"
 cat "$work/stdout"
 cmp -s "$work/native/Flash1.swf" "$work/installed/Benchmark/Flash1.swf" && echo "installed movie equals the extracted one: yes" || echo "installed movie equals the extracted one: NO"
 rm -rf "$work"

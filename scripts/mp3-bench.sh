@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=${BUILD_ROOT:-build}
 rounds=${ROUNDS:-5}
 cmake --build "$root/native" --target mp3_bench mp3dec >/dev/null
-bin="$root/native/mpegdll"
+bin="$root/native/tools"
 stream="$root/mp3-bench-music.mp3"  # made once per build tree
 if [ ! -s "$stream" ]; then
   "$bin/mp3_bench" --music 180 "$stream.wav"
