@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "FileError.h"
 #include "PackageStream.h"
+#include "SwfTags.h"
 
 #include <array>
 #include <cstring>
@@ -22,14 +23,6 @@ constexpr uint64_t kProjectorTrailerSize = 8;
 constexpr size_t kMaxRectBytes = (5 + 4 * 31 + 7) / 8;
 constexpr uint64_t kMovieHeaderSize = 8;
 
-constexpr uint16_t kTagEnd = 0;
-constexpr uint16_t kTagStartSound = 15;
-constexpr uint16_t kTagDefineButtonSound = 17;
-constexpr uint16_t kTagSoundStreamBlock = 19;
-constexpr uint16_t kTagDefineSprite = 39;
-// Codes the movie format does not define, so players skip the tags that carry them.
-constexpr uint16_t kMutedButtonSound = 666;
-constexpr uint16_t kMutedStreamBlock = 555;
 // StartSound's flags byte with only "stop" set.
 constexpr uint8_t kSoundInfoStop = 0x20;
 
@@ -154,10 +147,10 @@ void MuteTags(std::fstream& file, uint64_t start, uint64_t fileSize) {
         if (tag->length >= 3 && tag->bodyStart + 3 <= listEnd && !WriteAt(file, tag->bodyStart + 2, &kSoundInfoStop, 1)) return;
         break;
       case kTagDefineButtonSound:
-        if (!Recode(file, headerPosition, word, kMutedButtonSound)) return;
+        if (!Recode(file, headerPosition, word, kTagMutedButtonSound)) return;
         break;
       case kTagSoundStreamBlock:
-        if (!Recode(file, headerPosition, word, kMutedStreamBlock)) return;
+        if (!Recode(file, headerPosition, word, kTagMutedStreamBlock)) return;
         break;
       case kTagDefineSprite:
         // The sprite's own tags begin after its id and frame count.

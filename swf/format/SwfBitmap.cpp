@@ -1,6 +1,7 @@
 #include "SwfBitmap.h"
 
 #include "SwfReader.h"
+#include "SwfTags.h"
 
 #include <zlib.h>
 
@@ -24,11 +25,6 @@
 #pragma GCC diagnostic pop
 
 namespace {
-
-enum : uint16_t {
-  kTagDefineBits = 6, kTagDefineBitsLossless = 20, kTagDefineBitsJpeg2 = 21, kTagDefineBitsJpeg3 = 35,
-  kTagDefineBitsLossless2 = 36, kTagDefineBitsJpeg4 = 90,
-};
 
 // A compressed image may claim a size its data cannot fill; at most this many pixels per byte
 // of data are believed before anything is allocated for them.

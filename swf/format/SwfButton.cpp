@@ -1,10 +1,9 @@
 #include "SwfButton.h"
 
+#include "SwfTags.h"
 #include "SwfTimeline.h"
 
 namespace {
-
-constexpr uint16_t kTagDefineButton2 = 34;
 
 TButtonAction ActionList(std::span<const uint8_t> code, uint16_t condition) {
   TButtonAction action;

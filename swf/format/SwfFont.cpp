@@ -1,12 +1,10 @@
 #include "SwfFont.h"
 
+#include "SwfTags.h"
+
 #include <algorithm>
 
 namespace {
-
-enum : uint16_t {
-  kTagDefineFont = 10, kTagDefineFontInfo = 13, kTagDefineFont2 = 48, kTagDefineFontInfo2 = 62, kTagDefineFont3 = 75,
-};
 
 // Glyph i runs from its offset to the next one (or to `end`); offsets count from the table's start.
 void ReadGlyphs(std::span<const uint8_t> table, const std::vector<uint32_t>& offsets, size_t end, TFont& font) {

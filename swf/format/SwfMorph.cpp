@@ -1,11 +1,11 @@
 #include "SwfMorph.h"
 
+#include "SwfTags.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr uint16_t kTagDefineMorphShape2 = 84;
 
 // One morph fill style read into its start and end fill styles.
 bool ReadMorphFill(TSwfReader& r, TFillStyle& start, TFillStyle& end) {

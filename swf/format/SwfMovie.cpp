@@ -1,20 +1,11 @@
 #include "SwfMovie.h"
 
+#include "SwfTags.h"
 #include "SwfText.h"
 
 #include <algorithm>
 
 namespace {
-
-enum : uint16_t {
-  kTagShowFrame = 1, kTagDefineShape = 2, kTagPlaceObject = 4, kTagRemoveObject = 5,
-  kTagDefineButton = 7, kTagJpegTables = 8, kTagSetBackgroundColor = 9, kTagDoAction = 12, kTagDefineShape2 = 22,
-  kTagPlaceObject2 = 26, kTagRemoveObject2 = 28, kTagDefineShape3 = 32, kTagDefineButton2 = 34,
-  kTagDefineSprite = 39, kTagFrameLabel = 43, kTagFileAttributes = 69, kTagPlaceObject3 = 70,
-  kTagDefineShape4 = 83, kTagPlaceObject4 = 94, kTagExportAssets = 56, kTagDoInitAction = 59,
-  kTagDefineMorphShape = 46, kTagDefineMorphShape2 = 84,
-  kTagDefineEditText = 37, kTagDefineButtonCxform = 23,
-};
 
 TPlaceObject DecodePlaceObject1(TSwfReader& r) {
   TPlaceObject p;
@@ -193,7 +184,7 @@ void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nes
     TSwfReader r = tag.body;
     TControlTag control;
     switch (tag.code) {
-      case 0:
+      case kTagEnd:
         timeline.hasEnd = true;
         break;
       case kTagShowFrame:

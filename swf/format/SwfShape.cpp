@@ -1,5 +1,7 @@
 #include "SwfShape.h"
 
+#include "SwfTags.h"
+
 namespace {
 
 // Deltas from a hostile file may overflow; wrap instead of invoking undefined behaviour.
@@ -9,9 +11,9 @@ int32_t Wrapped(int32_t a, int32_t b) {
 
 int ShapeVersion(uint16_t tagCode) {
   switch (tagCode) {
-    case 22: return 2;
-    case 32: return 3;
-    case 83: return 4;
+    case kTagDefineShape2: return 2;
+    case kTagDefineShape3: return 3;
+    case kTagDefineShape4: return 4;
     default: return 1;
   }
 }

@@ -1,17 +1,12 @@
 #include "SwfSound.h"
 
+#include "SwfTags.h"
+
 #include <algorithm>
 #include <string>
 
 namespace {
 
-enum : uint16_t {
-  kTagShowFrame = 1, kTagDefineSound = 14, kTagStartSound = 15, kTagDefineButtonSound = 17,
-  kTagSoundStreamHead = 18, kTagSoundStreamBlock = 19, kTagDefineSprite = 39, kTagSoundStreamHead2 = 45,
-  kTagExportAssets = 56, kTagSymbolClass = 76, kTagStartSound2 = 89,
-  // The codes the muting step gives stream blocks and button sounds.
-  kTagMutedStreamBlock = 555, kTagMutedButtonSound = 666,
-};
 constexpr int kMaxSpriteNesting = 16;
 
 constexpr double kRates[4] = {5512.5, 11025, 22050, 44100};
@@ -145,7 +140,7 @@ void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& soun
   TSoundStream& stream = sounds.timelines[spriteId].stream;
   frames.emplace_back();
   TSwfTag tag;
-  while (NextTag(list, tag) && tag.code != 0) {
+  while (NextTag(list, tag) && tag.code != kTagEnd) {
     int frame = int(frames.size()) - 1;
     TSwfReader r = tag.body;
     switch (tag.code) {

@@ -1,11 +1,11 @@
 #include "SwfText.h"
 
+#include "SwfTags.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-enum : uint16_t { kTagDefineText = 11, kTagDefineText2 = 33 };
 
 constexpr size_t kMaxGlyphsPerText = 100000;
 
