@@ -209,7 +209,7 @@ TEST(MovieProbe, MuteCopyUncompressesACompressedMovie) {
     WriteFileText(file, c.bytes);
     MuteMovieCopy(file);
     EXPECT_EQ(ReadFileText(file), c.expected) << c.what;
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.what << ": a file was left beside";
+    EXPECT_EQ(std::distance(fs::directory_iterator(PathFromAnsi(folder)), fs::directory_iterator()), 1) << c.what << ": a file was left beside";
   }
 }
 

@@ -41,6 +41,12 @@ std::string RawPackage(const std::string& body, const std::string& directory) {
   return RawPackage(body, directory, int64_t(body.size()), int64_t(directory.size()));
 }
 
+// The writer's spools (".~" files) never outlive it, however it ends.
+void ExpectNoSpoolsIn(const std::string& folder) {
+  for (const auto& item : fs::directory_iterator(PathFromAnsi(folder)))
+    EXPECT_EQ(AnsiFromPath(item.path()).find(".~"), std::string::npos) << AnsiFromPath(item.path());
+}
+
 }  // namespace
 
 // The whole package, byte for byte: stub, entries back to back, directory in CR LF lines with
@@ -136,8 +142,7 @@ TEST(Package, ThreadsGiveIdenticalBytes) {
     if (reference.empty()) reference = bytes;
     EXPECT_EQ(bytes, reference) << threads << " threads";
   }
-  for (const auto& item : fs::directory_iterator(f.folder))
-    EXPECT_EQ(item.path().string().find(".~"), std::string::npos) << item.path();
+  ExpectNoSpoolsIn(f.folder);
 }
 
 // A failed build leaves no package and no temporary files behind, on one thread or several.
@@ -166,8 +171,7 @@ TEST(Package, FailuresRemoveTheUnfinishedPackage) {
     }
   }
   EXPECT_NE(ErrorOf([&] { TPackageWriter writer(f.output, f.folder + "/NoStub.bpk"); }).find("NoStub.bpk"), std::string::npos);
-  for (const auto& item : fs::directory_iterator(f.folder))
-    EXPECT_EQ(item.path().string().find(".~"), std::string::npos) << item.path();
+  ExpectNoSpoolsIn(f.folder);
 }
 
 // A stop request made while the writer works ends it at its next block of data, on one thread or
@@ -193,10 +197,9 @@ TEST(Package, AStopRequestEndsTheWriterAndRemovesThePackage) {
     });
     EXPECT_NE(message.find("stopped"), std::string::npos) << threads << " threads: " << message;
     EXPECT_EQ(reported, std::vector<size_t>{0}) << threads << " threads";
-    EXPECT_FALSE(fs::exists(f.output)) << threads << " threads";
+    EXPECT_FALSE(fs::exists(PathFromAnsi(f.output))) << threads << " threads";
   }
-  for (const auto& item : fs::directory_iterator(f.folder))
-    EXPECT_EQ(item.path().string().find(".~"), std::string::npos) << item.path();
+  ExpectNoSpoolsIn(f.folder);
 }
 
 TEST(Package, ReaderRefusesMalformedPackages) {
