@@ -1,5 +1,5 @@
-#include "Avm1Machine.h"
 #include "MovieSound.h"
+#include "ScriptMachine.h"
 #include "SwfButton.h"
 #include "SwfPlayer.h"
 #include "SwfTestRender_p.h"

@@ -1,6 +1,6 @@
 #include "SwfPlayer.h"
 
-#include "Avm1Machine.h"
+#include "ScriptMachine.h"
 #include "ClipDrawing.h"
 #include "TextUtil.h"
 
@@ -66,14 +66,13 @@ TMovieClip::~TMovieClip() {
 
 TSwfPlayer::TSwfPlayer(std::shared_ptr<const TSwfMovie> movie, std::function<void(const std::string&)> trace)
     : movie_(std::move(movie)), onTrace_(std::move(trace)) {
-  avm_ = std::make_unique<TAvm1>(*this, movie_->header.version);
-  avm_->output = [this](const std::string& line) { if (onTrace_) onTrace_(line); };
+  machine_ = NewScriptMachine(*this, movie_->header.version, [this](const std::string& line) { if (onTrace_) onTrace_(line); });
   root_ = NewClip(std::shared_ptr<const TTimeline>(movie_, &movie_->root), nullptr);
   root_->loaded = true;
   RunFrame(*root_, 0, true);
-  avm_->UpdateBoundFields();
+  machine_->UpdateBoundFields();
   RunActions();
-  avm_->RunAfterFrame();
+  machine_->RunAfterFrame();
   RunActions();
 }
 
@@ -96,7 +95,7 @@ void TSwfPlayer::RunFrame(TMovieClip& clip, int frame, bool withActions) {
   auto timeline = clip.timeline;  // keeps the tags alive whatever the frame does to the clip
   for (const TControlTag& tag : timeline->frames[size_t(frame)])
     if (tag.kind == TControlKind::InitActions && tag.actions && initActionsRun_.insert(tag.actions.get()).second)
-      avm_->RunFrameScript(clip, TAvmScript{tag.actions, 0, tag.actions->size(), nullptr});
+      machine_->RunFrameScript(clip, tag.actions);
   for (const TControlTag& tag : timeline->frames[size_t(frame)]) {
     switch (tag.kind) {
       case TControlKind::Place:
@@ -166,14 +165,13 @@ void TSwfPlayer::StartClip(TMovieClip& child, uint16_t characterId, bool byScrip
     child.loaded = true;
   };
   if (constructor && byScript) {
-    TAvmObject* self = avm_->ClipObject(child);
-    if (TAvmValue prototype = avm_->Get(constructor, "prototype"); prototype.IsObject()) self->proto = prototype.object;
+    machine_->SetClass(child, constructor);
     startFrame();
-    if (init) avm_->CopyProperties(child, init);
-    avm_->ConstructClip(child, constructor);
+    if (init) machine_->CopyProperties(child, init);
+    machine_->ConstructClip(child, constructor);
     return;
   }
-  if (init) avm_->CopyProperties(child, init);
+  if (init) machine_->CopyProperties(child, init);
   QueueEvent(child, TClipEvent::Initialize, false, false, kInitializing);
   QueueEvent(child, TClipEvent::Construct, false, false, kConstructing);
   if (constructor) Queue({child.weak_from_this(), nullptr, nullptr, int(TClipEvent::Construct), constructor}, kConstructing);
@@ -280,17 +278,17 @@ void TSwfPlayer::Tick() {
     if (clip->loaded) QueueEvent(*clip, TClipEvent::EnterFrame);
     if (clip->playing) Advance(*clip);
   }
-  avm_->UpdateBoundFields();
+  machine_->UpdateBoundFields();
   RunActions();
   if (mouseSeen_) PointerChanged();  // what lies under a still pointer may have moved
   double rate = movie_->header.frameRate;
   scriptTime_ += rate > 0 ? 1000 / rate : 10;
-  avm_->RunTimers(scriptTime_);
+  machine_->RunTimers(scriptTime_);
   RunActions();
-  avm_->RunAfterFrame();
+  machine_->RunAfterFrame();
   RunActions();
-  avm_->UpdateBoundFields();
-  avm_->CollectGarbage();
+  machine_->UpdateBoundFields();
+  machine_->CollectGarbage();
 }
 
 // Whether a tick could change anything: some timeline plays and has frames to go to.
@@ -314,14 +312,11 @@ void TSwfPlayer::RunActions() {
     auto clip = item.keep ? item.keep : item.clip.lock();
     if (!clip || (!item.keep && !OnStage(*clip))) continue;  // only unload handlers outlive the stage
     if (item.constructor) {
-      avm_->ConstructClip(*clip, item.constructor);
+      machine_->ConstructClip(*clip, item.constructor);
     } else if (item.event < 0) {
-      avm_->RunFrameScript(*clip, TAvmScript{item.code, 0, item.code->size(), nullptr});
-    } else if (item.code) {
-      TAvmScript script{item.code, 0, item.code->size(), nullptr};
-      avm_->RunClipEvent(*clip, TClipEvent(item.event), &script);
+      machine_->RunFrameScript(*clip, item.code);
     } else {
-      avm_->RunClipEvent(*clip, TClipEvent(item.event), nullptr);
+      machine_->RunClipEvent(*clip, TClipEvent(item.event), item.code);
     }
   }
   for (auto& queue : queues_) queue.clear();
@@ -340,7 +335,7 @@ void TSwfPlayer::QueueEvent(TMovieClip& clip, TClipEvent event, bool keep, bool 
 
 void TSwfPlayer::Unloaded(TDisplayObject& object) {
   if (object.clip) {
-    avm_->ClipRemoved(*object.clip);
+    machine_->ClipRemoved(*object.clip);
     QueueEvent(*object.clip, TClipEvent::Unload, true);
     object.clip->parent = nullptr;
   }
@@ -387,7 +382,7 @@ void TSwfPlayer::CallFrame(TMovieClip& clip, const std::string& frameText) {
   std::string text = frameText;
   TMovieClip* target = &clip;
   if (size_t colon = text.rfind(':'); colon != std::string::npos) {
-    target = avm_->ResolveTarget(&clip, text.substr(0, colon));
+    target = machine_->ResolveTarget(&clip, text.substr(0, colon));
     text = text.substr(colon + 1);
   }
   if (!target) return;
@@ -398,7 +393,7 @@ void TSwfPlayer::CallFrame(TMovieClip& clip, const std::string& frameText) {
   auto timeline = target->timeline;
   for (const TControlTag& tag : timeline->frames[size_t(frame)])
     if (tag.kind == TControlKind::Actions && tag.actions)
-      avm_->RunFrameScript(*target, TAvmScript{tag.actions, 0, tag.actions->size(), nullptr});
+      machine_->RunFrameScript(*target, tag.actions);
 }
 
 TMovieClip* TSwfPlayer::AddScriptClip(TMovieClip& parent, int32_t depth, const std::string& name, uint16_t characterId,

@@ -14,9 +14,8 @@
 
 class TMovieClip;
 class TClipDrawing;
-class TAvm1;
+class TScriptMachine;
 struct TAvmObject;
-struct TAvmScript;
 enum class TClipEvent : uint8_t;
 
 // One object of a display list: a shape, or a sprite or button with a timeline of its own.
@@ -184,7 +183,7 @@ private:
   std::shared_ptr<TMovieClip> root_;
   std::function<void(const std::string&)> onTrace_;  // receives the lines scripts print
   std::deque<TQueued> queues_[kPriorities];
-  std::unique_ptr<TAvm1> avm_;
+  std::unique_ptr<TScriptMachine> machine_;
   std::set<const void*> initActionsRun_;
   std::map<std::string, TAvmObject*> classes_;  // lower-case export name to registered class
   TDisplayObject rootDisplay_;

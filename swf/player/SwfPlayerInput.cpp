@@ -2,7 +2,7 @@
 // events for every clip and for the Mouse and Key listeners.
 #include "SwfPlayer.h"
 
-#include "Avm1Machine.h"
+#include "ScriptMachine.h"
 
 #include <algorithm>
 
@@ -87,8 +87,8 @@ bool TSwfPlayer::Interactive(TMovieClip& clip, const TDisplayObject& object) {
   bool handles = object.button != nullptr;
   if (!handles && clip.clipActions)
     handles = std::any_of(clip.clipActions->begin(), clip.clipActions->end(), [](const TClipAction& a) { return a.events & kButtonEvents; });
-  if (!handles && clip.object) handles = avm_->HandlesButtonEvents(clip);
-  return handles && (!clip.object || avm_->Enabled(clip));
+  if (!handles && clip.object) handles = machine_->HandlesButtonEvents(clip);
+  return handles && (!clip.object || machine_->Enabled(clip));
 }
 
 // The topmost interactive object under the pointer; shapes above it do not hide it.
@@ -199,7 +199,7 @@ void TSwfPlayer::MouseMove(double x, double y) {
   if (!moved) return;
   QueueForAll(TClipEvent::MouseMove, true);
   RunActions();
-  avm_->Broadcast("Mouse", "onMouseMove");
+  machine_->Broadcast("Mouse", "onMouseMove");
 }
 
 // What the pointer was over hears it go; the pointer keeps its last place for scripts.
@@ -213,7 +213,7 @@ void TSwfPlayer::MouseButton(bool down) {
   mouseDown_ = down;
   QueueForAll(down ? TClipEvent::MouseDown : TClipEvent::MouseUp, true);
   RunActions();
-  avm_->Broadcast("Mouse", down ? "onMouseDown" : "onMouseUp");
+  machine_->Broadcast("Mouse", down ? "onMouseDown" : "onMouseUp");
   std::shared_ptr<TMovieClip> over = hovered_.lock(), pressed = pressed_.lock();
   if (down) {
     pressed_ = hovered_;
@@ -229,7 +229,7 @@ void TSwfPlayer::MouseButton(bool down) {
 // Mouse listeners hear the wheel with the clip under the pointer (undefined over nothing).
 void TSwfPlayer::MouseWheel(int lines) {
   TMovieClip* over = pointerInside_ ? ClipUnderPointer(*root_, TSwfMatrix(), 0) : nullptr;
-  avm_->Broadcast("Mouse", "onMouseWheel", {lines, over ? TAvmValue(avm_->ClipObject(*over)) : TAvmValue()});
+  machine_->BroadcastMouseWheel(lines, over);
 }
 
 // Key presses also run the buttons' key conditions and the clips' keyPress handlers that name
@@ -255,7 +255,7 @@ void TSwfPlayer::KeyDown(int keyCode, int ascii) {
   }
   QueueForAll(TClipEvent::KeyDown, false);
   RunActions();
-  avm_->Broadcast("Key", "onKeyDown");
+  machine_->Broadcast("Key", "onKeyDown");
 }
 
 void TSwfPlayer::KeyUp(int keyCode) {
@@ -263,5 +263,5 @@ void TSwfPlayer::KeyUp(int keyCode) {
   lastKeyCode_ = keyCode;
   QueueForAll(TClipEvent::KeyUp, false);
   RunActions();
-  avm_->Broadcast("Key", "onKeyUp");
+  machine_->Broadcast("Key", "onKeyUp");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The script machine: runs ActionScript 1 and 2 byte code of a movie against its clips.
 #include "Avm1Object.h"
+#include "ScriptMachine.h"
 
 #include <chrono>
 #include <functional>
@@ -44,11 +45,6 @@ struct TAvmActivation {
   std::vector<TAvmValue> registers;
   std::weak_ptr<TMovieClip> base, target;
   int version = 0;
-};
-
-enum class TClipEvent : uint8_t {
-  Load, EnterFrame, Unload, MouseMove, MouseDown, MouseUp, KeyDown, KeyUp, Data, Initialize,
-  Press, Release, ReleaseOutside, RollOver, RollOut, DragOver, DragOut, KeyPress, Construct,
 };
 
 class TAvm1 {
