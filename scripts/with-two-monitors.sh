@@ -6,8 +6,7 @@
 # usage: with-two-monitors.sh LIBRARY_FOLDER COMMAND...
 set -euo pipefail
 if [ -z "${QUILLORA_TWO_MONITORS:-}" ]; then
-  exec xvfb-run --auto-servernum --server-args="-screen 0 2560x1024x24 -nolisten tcp" \
-    env QUILLORA_TWO_MONITORS=1 "$0" "$@"
+  exec "$(dirname "$0")/with-xvfb.sh" --screen 2560x1024x24 env QUILLORA_TWO_MONITORS=1 "$0" "$@"
 fi
 export LD_LIBRARY_PATH="$1${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 shift

@@ -247,7 +247,8 @@ TEST(AuthorRoad, BuildInstallPlayUninstall) {
     ASSERT_TRUE(w);
     TypeText(FindControlByIndex(w, "Edit", 0)->hwnd, base + "MyScreenSaver");
     ClickButton(FindControl(w, "Button", "Install")->hwnd);
-    ASSERT_TRUE(AnswerMessageBox("Install finished", "OK", 60000));
+    EXPECT_EQ(MessageBoxText("Install finished", 60000), "Install Quillora succeed.");
+    ASSERT_TRUE(AnswerMessageBox("Install finished", "OK"));
     ClickButton(FindControl(w, "Button", "Close")->hwnd);
     EXPECT_TRUE(Ends(pi));
   }

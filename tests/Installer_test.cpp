@@ -99,16 +99,6 @@ struct TBuiltPackage {
   }
 };
 
-// The texts of the message box with this caption, once it shows.
-std::string MessageBoxText(const std::string& caption, DWORD timeoutMs = kDefaultWaitMs) {
-  HWND box = WaitForTopWindow(caption, 0, timeoutMs);
-  std::string text;
-  if (box)
-    for (const TControlInfo& control : ListControls(box))
-      if (control.className == "Static") text += control.text;
-  return text;
-}
-
 // The package every case below installs, built once.
 const TBuiltPackage& SharedPackage() {
   static const TBuiltPackage built;
@@ -154,7 +144,8 @@ void InstallThroughTheWindow(const std::string& package, const std::string& base
   }
   TypeText(edit, baseFolder + "MyScreenSaver");
   ClickButton(Button(w, "&Install"));
-  ASSERT_TRUE(AnswerMessageBox("Install finished", "OK", 60000));
+  EXPECT_EQ(MessageBoxText("Install finished", 60000), "Install Quillora succeed.");
+  ASSERT_TRUE(AnswerMessageBox("Install finished", "OK"));
   EXPECT_TRUE(WaitUntil([&] { return FindControl(w, "Static", "Install process finished.").has_value(); }));
   EXPECT_EQ(ProgressBarPosition(FindControlByIndex(w, "msctls_progress32", 0)->hwnd), 100);
   EXPECT_FALSE(IsWindowEnabled(Button(w, "&Install")));

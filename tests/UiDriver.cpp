@@ -294,6 +294,15 @@ int ListViewSelectedIndex(HWND listView) {
   return static_cast<int>(SendMessageA(listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+std::string MessageBoxText(const std::string& caption, DWORD timeoutMs) {
+  HWND box = WaitForTopWindow(caption, 0, timeoutMs);
+  std::string text;
+  if (box)
+    for (const TControlInfo& control : ListControls(box))
+      if (control.className == "Static") text += control.text;
+  return text;
+}
+
 bool AnswerMessageBox(const std::string& caption, const std::string& buttonText, DWORD timeoutMs) {
   HWND box = WaitForTopWindow(caption, 0, timeoutMs);
   if (!box) return false;

@@ -70,5 +70,7 @@ bool IsChecked(HWND button);
 
 void UseUnmanagedWindows();
 
+// The texts of the message box with this caption, once it shows (empty when none shows).
+std::string MessageBoxText(const std::string& caption, DWORD timeoutMs = kDefaultWaitMs);
 // Waits for a message box (or any dialog) with this caption and presses its button.
 bool AnswerMessageBox(const std::string& caption, const std::string& buttonText, DWORD timeoutMs = kDefaultWaitMs);
