@@ -241,17 +241,22 @@ const TBitmap* TBitmapCache::Get(const std::shared_ptr<const TBitmapSource>& sou
     uses_.splice(uses_.begin(), uses_, it->second.use);
     return it->second.bitmap.get();
   }
+  // A source only the cache still holds belongs to a movie that is gone and can never be drawn
+  // again: a player that loads one movie after another would otherwise keep every one's bitmaps.
+  for (auto use = uses_.begin(); use != uses_.end();) use = use->use_count() == 1 ? Drop(use) : std::next(use);
   std::shared_ptr<const TBitmap> bitmap = DecodeBitmap(*source);
   size_t size = bitmap ? bitmap->pixels.size() * sizeof(uint32_t) : 0;
   // The newest entry always stays, so the pointer returned lives until the next call.
-  while (!uses_.empty() && bytes_ + size > budget_) {
-    auto last = entries_.find(uses_.back().get());
-    bytes_ -= last->second.bitmap ? last->second.bitmap->pixels.size() * sizeof(uint32_t) : 0;
-    entries_.erase(last);
-    uses_.pop_back();
-  }
+  while (!uses_.empty() && bytes_ + size > budget_) Drop(std::prev(uses_.end()));
   uses_.push_front(source);
   bytes_ += size;
   entries_[source.get()] = {bitmap, uses_.begin()};
   return bitmap.get();
+}
+
+TBitmapCache::TUses::iterator TBitmapCache::Drop(TUses::iterator use) {
+  auto entry = entries_.find(use->get());
+  bytes_ -= entry->second.bitmap ? entry->second.bitmap->pixels.size() * sizeof(uint32_t) : 0;
+  entries_.erase(entry);
+  return uses_.erase(use);
 }

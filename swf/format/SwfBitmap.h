@@ -33,11 +33,13 @@ public:
   const TBitmap* Get(const std::shared_ptr<const TBitmapSource>& source);
   size_t Bytes() const { return bytes_; }
 private:
+  using TUses = std::list<std::shared_ptr<const TBitmapSource>>;
   struct TEntry {
     std::shared_ptr<const TBitmap> bitmap;  // null when the data does not decode
-    std::list<std::shared_ptr<const TBitmapSource>>::iterator use;
+    TUses::iterator use;
   };
+  TUses::iterator Drop(TUses::iterator use);
   size_t budget_, bytes_ = 0;
   std::map<const TBitmapSource*, TEntry> entries_;
-  std::list<std::shared_ptr<const TBitmapSource>> uses_;  // most recent first; keeps the keys alive
+  TUses uses_;  // most recent first; keeps the keys alive
 };

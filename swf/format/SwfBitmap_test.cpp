@@ -154,15 +154,21 @@ TEST(SwfBitmap, JpegAlphaPlane) {
   ExpectSplitImage(withAlpha(std::vector<uint8_t>(63, 100)), 255);
 }
 
+namespace {
+
+// A grey square bitmap of the given side, as a movie's dictionary holds it.
+std::shared_ptr<const TBitmapSource> GreySquare(uint16_t side) {
+  auto s = std::make_shared<TBitmapSource>();
+  s->tagCode = 20;
+  s->data = LosslessBody(5, side, side, 0, std::vector<uint8_t>(size_t(side) * side * 4, 0x40));
+  return s;
+}
+
+}  // namespace
+
 TEST(SwfBitmap, CacheStaysWithinItsBudget) {
-  auto source = [](uint16_t side) {
-    auto s = std::make_shared<TBitmapSource>();
-    s->tagCode = 20;
-    s->data = LosslessBody(5, side, side, 0, std::vector<uint8_t>(size_t(side) * side * 4, 0x40));
-    return std::shared_ptr<const TBitmapSource>(s);
-  };
   TBitmapCache cache(100 * 100 * 4 * 2);
-  auto a = source(100), b = source(100), c = source(100);
+  auto a = GreySquare(100), b = GreySquare(100), c = GreySquare(100);
   const TBitmap* first = cache.Get(a);
   ASSERT_TRUE(first);
   EXPECT_EQ(cache.Get(a), first);  // decoded once
@@ -170,10 +176,28 @@ TEST(SwfBitmap, CacheStaysWithinItsBudget) {
   EXPECT_EQ(cache.Bytes(), 100u * 100 * 4 * 2);
   cache.Get(c);  // a, least recently used, goes
   EXPECT_EQ(cache.Bytes(), 100u * 100 * 4 * 2);
-  auto big = source(300);  // larger than the whole budget: kept alone while it is drawn
+  auto big = GreySquare(300);  // larger than the whole budget: kept alone while it is drawn
   EXPECT_EQ(cache.Get(big)->width, 300);
   EXPECT_EQ(cache.Bytes(), 300u * 300 * 4);
   EXPECT_EQ(cache.Get(nullptr), nullptr);
+}
+
+// A player shows one movie after another with the same renderer: the bitmaps of a movie that is
+// gone (its sources held by the cache alone) go at the next decode, however large the budget.
+TEST(SwfBitmap, CacheLetsGoOfBitmapsOfMoviesThatAreGone) {
+  TBitmapCache cache;
+  auto kept = GreySquare(10);
+  std::weak_ptr<const TBitmapSource> gone;
+  {
+    auto shown = GreySquare(100);
+    gone = shown;
+    cache.Get(shown);
+    cache.Get(kept);
+  }
+  EXPECT_EQ(cache.Bytes(), (100u * 100 + 10 * 10) * 4);  // nothing decoded since
+  cache.Get(GreySquare(20));
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(cache.Bytes(), (10u * 10 + 20 * 20) * 4);  // the one still held stays
 }
 
 namespace {
