@@ -115,6 +115,31 @@ TEST(Monitors, InputOverTheOtherMonitorEndsTheSaverByTheSettings) {
   }
 }
 
+// The cursor follows the setting over every monitor: hidden where the saver hides it, shown
+// where the settings keep it, over the movie as over the other monitor's cover.
+TEST(Monitors, TheCursorFollowsTheSettingOverEveryMonitor) {
+  const POINT points[] = {Centre(RECT{0, 0, 1280, 1024}), Centre(SecondMonitor())};
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "ShowCursor 1" : "ShowCursor 0");
+    TInstalledSaver saver({{"ShowCursor", shown ? "1" : "0"}}, {{"a.swf", {Frames(kRed, 6)}}});
+    HWND w = saver.Start();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == w; }));
+    for (POINT p : points) {
+      // The pointer's real moves reach the window under it, which sets the cursor there.
+      EXPECT_TRUE(WaitUntil([&] {
+        SetCursorPos(p.x, p.y);
+        MoveMouseAndBack();
+        CURSORINFO info{};
+        info.cbSize = sizeof info;
+        return GetCursorInfo(&info) && info.ptScreenPos.x == p.x && info.ptScreenPos.y == p.y &&
+               ((info.flags & CURSOR_SHOWING) != 0) == shown && (!shown || info.hCursor);
+      })) << p.x << "," << p.y;
+    }
+    EndWithEscape(saver);
+  }
+}
+
 // Another program taking the foreground ends the saver, whatever the exit conditions say.
 TEST(Monitors, LosingTheActivationEndsTheSaver) {
   TInstalledSaver saver({}, {{"a.swf", {Frames(kRed, 6)}}});
