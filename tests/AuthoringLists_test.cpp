@@ -484,15 +484,18 @@ std::optional<std::string> AccessibleName(HWND window) {
 
 }  // namespace
 
-// The picture buttons and the lists carry names in their window texts, where screen readers
-// look (and through the accessibility interface, where the system answers), and stay standard
-// push buttons and list views; the navigation entries are named by their captions.
+// The picture buttons, the lists and the menu strip carry names in their window texts, where
+// screen readers look (and through the accessibility interface, where the system answers); the
+// buttons and lists stay standard push buttons and list views; the navigation entries are named
+// by their captions.
 TEST(AuthoringLists, PictureButtonsAndListsHaveAccessibleNames) {
   TQuillora q;
   ASSERT_TRUE(q.Start());
   HWND navigation = FindControlByIndex(q.window, "SysListView32", 0)->hwnd;
   auto arrows = q.Arrows();
   ASSERT_EQ(arrows.size(), 4u);
+  auto strip = FindControl(q.window, "QuilloraWindow", "Files, Pages, Settings, Help");
+  ASSERT_TRUE(strip) << "the menu strip is named by its menus";
   struct TNamed {
     HWND window;
     const char* className;
@@ -501,7 +504,8 @@ TEST(AuthoringLists, PictureButtonsAndListsHaveAccessibleNames) {
   const TNamed named[] = {{arrows[0], "Button", "Move Up"},     {arrows[1], "Button", "Move Down"},
                           {arrows[2], "Button", "Move Up"},     {arrows[3], "Button", "Move Down"},
                           {q.movies, "SysListView32", "Flash Movies"}, {q.music, "SysListView32", "Music"},
-                          {navigation, "SysListView32", "Navigate"}};
+                          {navigation, "SysListView32", "Navigate"},
+                          {strip->hwnd, "QuilloraWindow", "Files, Pages, Settings, Help"}};
   CoInitialize(nullptr);
   for (const TNamed& n : named) {
     TControlInfo info = ReadControl(n.window, q.window);

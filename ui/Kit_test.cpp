@@ -788,6 +788,30 @@ TEST_F(KitTest, MenuStripRunsShortcutsOfEnabledItems) {
   EXPECT_EQ(ParseShortcut("Hyper+X").key, 0u);
 }
 
+// The kit draws the strip and the menu items itself; screen readers still find their names: the
+// strip's in its window text, each item's in its standard menu string (mnemonic and shortcut in
+// the system's form, "&Open...<Tab>Ctrl+O"), which the system's menu functions read.
+TEST_F(KitTest, MenuStripAndItemsCarryTheirNames) {
+  TStripForm form;
+  EXPECT_EQ(ControlText(form.mnMain.Handle()), "File, Movie");
+  struct TRow {
+    const TPopupMenu* menu;
+    int row;
+    const char* text;
+  } rows[] = {{&form.pmFile, 0, "&Open...\tCtrl+O"}, {&form.pmFile, 1, "&Save\tCtrl+S"},
+              {&form.pmMovie, 0, "&Add..."},         {&form.pmMovie, 2, "&Help\tF1"}};
+  for (const TRow& r : rows) {
+    char text[64] = "";
+    GetMenuStringA(r.menu->Handle(), kFirstMenuId + r.row, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, r.text) << r.row;
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoA(r.menu->Handle(), kFirstMenuId + r.row, FALSE, &info));
+    EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << r.row << ": the kit still draws it";
+  }
+}
+
 TEST_F(KitTest, SkinnedFrameKeepsTheDesignedSizeAndAnswersHitTests) {
   TTestForm form;
   form.Show();

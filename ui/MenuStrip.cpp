@@ -46,8 +46,16 @@ void TMenuStrip::SetDpi() {
   InvalidateRect(Handle(), nullptr, FALSE);
 }
 
+// The strip is named by its menus' titles ("Files, Pages"), as screen readers read a window.
 void TMenuStrip::AddMenu(const std::string& caption, TPopupMenu& menu) {
   menus.push_back({caption, &menu});
+  std::string name;
+  for (const TEntry& entry : menus) {
+    if (!name.empty()) name += ", ";
+    for (char c : entry.caption)
+      if (c != '&') name += c;
+  }
+  SetWindowTextA(Handle(), name.c_str());
   InvalidateRect(Handle(), nullptr, FALSE);
 }
 

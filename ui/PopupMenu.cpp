@@ -70,9 +70,18 @@ TPopupMenu::~TPopupMenu() {
 void TPopupMenu::AddItem(const std::string& caption, const std::string& shortcut, std::function<void()> onClick,
                          const std::string& hint) {
   items.push_back(std::make_unique<TItem>(TItem{caption, shortcut, std::move(onClick), hint, ParseShortcut(shortcut), {}}));
-  UINT id = kFirstMenuId + static_cast<UINT>(items.size() - 1);
-  UINT flags = MF_OWNERDRAW | (IsSeparator(caption) ? MF_SEPARATOR : 0);
-  AppendMenuA(menu, flags, id, reinterpret_cast<LPCSTR>(items.back().get()));
+  // The item is drawn by Draw, yet carries its text as a standard menu string ("caption<Tab>
+  // shortcut"), so screen readers and the system's menu functions name it.
+  bool separator = IsSeparator(caption);
+  std::string text = shortcut.empty() ? caption : caption + "\t" + shortcut;
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | (separator ? 0 : MIIM_STRING);
+  info.fType = MFT_OWNERDRAW | (separator ? MFT_SEPARATOR : 0);
+  info.wID = kFirstMenuId + static_cast<UINT>(items.size() - 1);
+  info.dwItemData = reinterpret_cast<ULONG_PTR>(items.back().get());
+  info.dwTypeData = text.data();
+  InsertMenuItemA(menu, static_cast<UINT>(items.size() - 1), TRUE, &info);
 }
 
 void TPopupMenu::SetEnabled(int row, bool enabled) {

@@ -62,8 +62,8 @@ public:
   bool RunShortcut(const TShortcut& shortcut);
   // The row of a menu item ID, or -1.
   int RowOfId(UINT id) const;
-  // The enabled row whose caption marks this letter with "&", or -1: owner-drawn items have no
-  // text of the system's to find it in.
+  // The enabled row whose caption marks this letter with "&", or -1: not every system looks for
+  // the letter in an owner-drawn item's text.
   int RowOfMnemonic(char letter) const;
 
   // At the density of the window that owns the open menu.
