@@ -47,7 +47,7 @@ for target in "${targets[@]}"; do
   # The longest seed sets the longest input (at least 4 KiB).
   nice -n 19 "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$root/fuzz-findings/${target}-" "$corpus" "${inputs[@]}" 2>&1 |
-    grep -E '^(#[0-9]+ +(INITED|DONE)|stat::|==[0-9]+==|SUMMARY|artifact_prefix|Done)' || true
+    grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::|==[0-9]+==|SUMMARY|artifact_prefix|Done)' || true
   if $update; then
     merged=$root/fuzz-merged/$target
     rm -rf "$merged" && mkdir -p "$merged" fuzz/corpus/"$target"
