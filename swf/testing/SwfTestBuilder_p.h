@@ -305,14 +305,15 @@ inline std::vector<uint8_t> DefineButton2(uint16_t id, const std::vector<TTestBu
 }
 
 // A whole FWS movie (or CWS when compressed) of the given stage size in pixels at 12 fps.
-inline std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int width = 20, int height = 20, bool compressed = false) {
+inline std::vector<uint8_t> Movie(const std::vector<uint8_t>& tags, int width = 20, int height = 20, bool compressed = false,
+                                  uint8_t version = 10) {
   TBitWriter body;
   body.Rect(0, width * 20, 0, height * 20);
   body.U16(12 << 8);
   body.U16(1);
   body.Append(tags);
   TBitWriter file;
-  file.U8(compressed ? 'C' : 'F'); file.U8('W'); file.U8('S'); file.U8(10);
+  file.U8(compressed ? 'C' : 'F'); file.U8('W'); file.U8('S'); file.U8(version);
   file.U32(uint32_t(body.bytes.size() + 8));
   if (!compressed) {
     file.Append(body.bytes);

@@ -11,13 +11,13 @@ inline std::shared_ptr<TSwfMovie> MovieOf(const std::vector<uint8_t>& bytes) {
   return std::make_shared<TSwfMovie>(DecodeMovie(ReadSwfBytes(bytes)));
 }
 
-// What a movie whose frames hold these action lists prints by trace over its first frame and
-// `ticks` more.
-inline std::string TraceOf(const std::vector<std::vector<uint8_t>>& frameActions, int ticks = 0) {
+// What a movie (of that file version) whose frames hold these action lists prints by trace over its
+// first frame and `ticks` more.
+inline std::string TraceOf(const std::vector<std::vector<uint8_t>>& frameActions, int ticks = 0, uint8_t version = 10) {
   std::vector<uint8_t> tags;
   for (auto& actions : frameActions) tags = Join({tags, DoAction(actions), ShowFrame()});
   std::string out;
-  TSwfPlayer player(MovieOf(Movie(Join({tags, End()}))), [&](const std::string& line) { out += line + "\n"; });
+  TSwfPlayer player(MovieOf(Movie(Join({tags, End()}), 20, 20, false, version)), [&](const std::string& line) { out += line + "\n"; });
   for (int i = 0; i < ticks; ++i) player.Tick();
   return out;
 }

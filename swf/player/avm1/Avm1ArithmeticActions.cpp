@@ -13,10 +13,11 @@ constexpr auto kString = &TAvm1::ToString;
 }  // namespace
 
 TFlow TInterpreter::Add(TStep&) { return Binary(kNumber, std::plus<double>()); }
-TFlow TInterpreter::Subtract(TStep&) { return Binary(kNumber, std::minus<double>()); }
-TFlow TInterpreter::Multiply(TStep&) { return Binary(kNumber, std::multiplies<double>()); }
-TFlow TInterpreter::Modulo(TStep&) { return Binary(kNumber, [](double a, double b) { return std::fmod(a, b); }); }
+TFlow TInterpreter::Subtract(TStep&) { return TopFirst(std::minus<double>()); }
+TFlow TInterpreter::Multiply(TStep&) { return TopFirst(std::multiplies<double>()); }
+TFlow TInterpreter::Modulo(TStep&) { return TopFirst([](double a, double b) { return std::fmod(a, b); }); }
 TFlow TInterpreter::Less(TStep&) { return Binary(kNumber, std::less<double>()); }
+TFlow TInterpreter::Equals(TStep&) { return TopFirst(std::equal_to<double>()); }
 TFlow TInterpreter::And(TStep&) { return Binary(kBoolean, std::logical_and<bool>()); }
 TFlow TInterpreter::Or(TStep&) { return Binary(kBoolean, std::logical_or<bool>()); }
 TFlow TInterpreter::StringEquals(TStep&) { return Binary(kString, std::equal_to<std::string>()); }
@@ -26,18 +27,8 @@ TFlow TInterpreter::StringAdd(TStep&) { return Binary(kString, std::plus<std::st
 
 // SWF 4 movies divide by zero into an error text.
 TFlow TInterpreter::Divide(TStep&) {
-  TAvmValue y = PopValue(), x = PopValue();
-  double a = m_.ToNumber(x), b = m_.ToNumber(y);
-  if (b == 0 && m_.Version() < 5) PushValue("#ERROR#");
-  else PushValue(a / b);
-  return TFlow::Next;
-}
-
-// Converts the top value first, unlike the other SWF 4 operators.
-TFlow TInterpreter::Equals(TStep&) {
-  double b = m_.ToNumber(PopValue()), a = m_.ToNumber(PopValue());
-  PushValue(a == b);
-  return TFlow::Next;
+  bool error = m_.Version() < 5;
+  return TopFirst([error](double a, double b) { return b == 0 && error ? TAvmValue("#ERROR#") : TAvmValue(a / b); });
 }
 
 TFlow TInterpreter::Not(TStep&) {
@@ -47,37 +38,19 @@ TFlow TInterpreter::Not(TStep&) {
 
 TFlow TInterpreter::Add2(TStep&) {
   TAvmValue y = PopValue(), x = PopValue();
-  TAvmValue a = m_.ToPrimitive(x), b = m_.ToPrimitive(y);
-  if (a.IsString() || b.IsString()) PushValue(m_.ToString(a) + m_.ToString(b));
-  else PushValue(m_.ToNumber(a) + m_.ToNumber(b));
+  PushValue(m_.Add(x, y));
   return TFlow::Next;
 }
 
-TFlow TInterpreter::Less2(TStep&) { return Compare(false); }
-TFlow TInterpreter::Greater(TStep&) { return Compare(true); }
-
-TFlow TInterpreter::Compare(bool greater) {
+TFlow TInterpreter::Less2(TStep&) {
   TAvmValue y = PopValue(), x = PopValue();
-  // An object whose valueOf gives no primitive (a plain {}) is less and greater than nothing.
-  auto unordered = [](const TAvmValue& v) { return v.IsObject() && v.object->kind != TAvmClass::Clip; };
-  TAvmValue a = m_.ValueOf(x);
-  if (unordered(a)) {
-    PushValue(false);
-    return TFlow::Next;
-  }
-  TAvmValue b = m_.ValueOf(y);
-  if (unordered(b)) {
-    PushValue(false);
-    return TFlow::Next;
-  }
-  if (greater) std::swap(a, b);
-  if (a.IsString() && b.IsString()) {
-    PushValue(a.text < b.text);
-  } else {
-    double u = m_.ToNumber(a), v = m_.ToNumber(b);
-    if (std::isnan(u) || std::isnan(v)) PushValue(TAvmValue());
-    else PushValue(u < v);
-  }
+  PushValue(m_.Less(x, y));
+  return TFlow::Next;
+}
+
+TFlow TInterpreter::Greater(TStep&) {
+  TAvmValue y = PopValue(), x = PopValue();
+  PushValue(m_.Less(x, y, true));
   return TFlow::Next;
 }
 

@@ -21,22 +21,11 @@ struct TOps {
   TAvm1& m;
   TAvmValue Get(const TAvmValue& o, const char* name) { return m.GetMember(o, name); }
   void Set(const TAvmValue& o, const char* name, TAvmValue v) { m.SetMember(o, name, std::move(v)); }
-  TAvmValue Add(const TAvmValue& x, const TAvmValue& y) {
-    TAvmValue a = m.ValueOf(x), b = m.ValueOf(y);  // an object whose valueOf is itself adds as NaN
-    if (a.IsString() || b.IsString()) return m.ToString(a) + m.ToString(b);
-    return m.ToNumber(a) + m.ToNumber(b);
-  }
+  TAvmValue Add(const TAvmValue& x, const TAvmValue& y) { return m.Add(x, y); }
   TAvmValue Sub(const TAvmValue& x, const TAvmValue& y) { double b = m.ToNumber(y); return m.ToNumber(x) - b; }
   TAvmValue Mul(const TAvmValue& x, const TAvmValue& y) { double b = m.ToNumber(y); return m.ToNumber(x) * b; }
   TAvmValue Div(const TAvmValue& x, const TAvmValue& y) { double b = m.ToNumber(y); return m.ToNumber(x) / b; }
-  // `x < y`: true, false, or undefined when either is NaN.
-  TAvmValue Less(const TAvmValue& x, const TAvmValue& y) {
-    TAvmValue a = m.ValueOf(x), b = m.ValueOf(y);
-    if (a.IsString() && b.IsString()) return a.text < b.text;
-    double p = m.ToNumber(a), q = m.ToNumber(b);
-    if (std::isnan(p) || std::isnan(q)) return TAvmValue();
-    return p < q;
-  }
+  TAvmValue Less(const TAvmValue& x, const TAvmValue& y) { return m.Less(x, y); }
   bool Gt(const TAvmValue& x, const TAvmValue& y) { return m.ToBoolean(Less(y, x)); }
   bool Ge(const TAvmValue& x, const TAvmValue& y) { return !m.ToBoolean(Less(x, y)); }  // compiled as !(x < y)
   bool Le(const TAvmValue& x, const TAvmValue& y) { return !Gt(x, y); }

@@ -166,6 +166,14 @@ private:
     PushValue(op(a, b));
     return TFlow::Next;
   }
+  // The same on numbers converted the other way, the top (y) first, as Subtract, Multiply, Divide,
+  // Modulo and the version 4 Equals do.
+  template <class TOp>
+  TFlow TopFirst(TOp op) {
+    double b = m_.ToNumber(PopValue()), a = m_.ToNumber(PopValue());
+    PushValue(op(a, b));
+    return TFlow::Next;
+  }
   // A target that left the stage gives way to the base clip, then to the root; after a tellTarget
   // that found nothing there is none.
   TMovieClip* Target() {
@@ -201,7 +209,6 @@ private:
   void SetTargetClip(TMovieClip* clip);
   void SetTargetPath(const std::string& path);
   void GotoValue(const TAvmValue& frame, bool play, int bias);
-  TFlow Compare(bool greater);
   TFlow JumpIf(TStep& s, bool jump);
   TFlow DefineFunctionOf(TStep& s, bool version2);
   TFlow RunWith(TAvmObject* object, size_t begin, size_t end, size_t& pc);

@@ -306,39 +306,44 @@ TAvmValue TAvm1::Construct(const TAvmValue& constructor, std::span<const TAvmVal
 
 // --- conversions ------------------------------------------------------------------------------------
 
-TAvmValue TAvm1::ToPrimitive(const TAvmValue& v, bool preferString) {
-  if (!v.IsObject()) return v;
-  if (v.object->kind == TAvmClass::Clip) {
-    auto clip = LiveClip(v.object);
-    return clip ? ClipPath(*clip) : std::string();
-  }
-  const char* first = preferString || v.object->kind == TAvmClass::Date ? "toString" : "valueOf";
-  if (v.object->superOf) {  // `super` converts through the methods above it
-    TAvmValue result = CallSuper(v.object, first, {});
-    return result.IsObject() || result.IsUndefined() ? TAvmValue("[type Object]") : result;
-  }
-  TAvmValue result = CallMethod(v, first, {});
-  if (!result.IsObject()) {
-    if (result.IsUndefined() && !Get(v.object, first).IsObject()) {
-      if (v.object->kind == TAvmClass::Clip) return ToString(v);
-      return v.object->function ? "[type Function]" : "[type Object]";
-    }
-    return result;
-  }
-  if (!preferString) {
-    TAvmValue text = CallMethod(v, "toString", {});
-    if (!text.IsObject()) return text;
-  }
-  if (v.object->kind == TAvmClass::Clip)
-    if (auto clip = LiveClip(v.object)) return ClipPath(*clip);
-  return v.object->function ? "[type Function]" : "[type Object]";
-}
-
 // The value a comparison or a number conversion sees: what valueOf gives (undefined when there is
 // none); a clip stands for itself.
 TAvmValue TAvm1::ValueOf(const TAvmValue& v) {
   if (!v.IsObject() || v.object->kind == TAvmClass::Clip) return v;
   return CallMethod(v, "valueOf", {});
+}
+
+// Each operand's valueOf (a Date's toString from version 6) is called once, the second operand's
+// first. Text on either side joins the two as text, else they add as numbers; an operand whose
+// valueOf gave an object is converted anew from itself.
+TAvmValue TAvm1::Add(const TAvmValue& x, const TAvmValue& y) {
+  auto operand = [this](const TAvmValue& v) {
+    if (v.IsObject() && v.object->kind == TAvmClass::Date && Version() >= 6) return CallMethod(v, "toString", {});
+    return ValueOf(v);
+  };
+  TAvmValue b = operand(y), a = operand(x);
+  const TAvmValue& left = a.IsObject() ? x : a;
+  const TAvmValue& right = b.IsObject() ? y : b;
+  if (a.IsString() || b.IsString()) {
+    std::string text = ToString(left);
+    return text + ToString(right);
+  }
+  double n = ToNumber(left);
+  return n + ToNumber(right);
+}
+
+// An object whose valueOf gives no primitive (a plain {}) is less and greater than nothing.
+TAvmValue TAvm1::Less(const TAvmValue& x, const TAvmValue& y, bool greater) {
+  auto unordered = [](const TAvmValue& v) { return v.IsObject() && v.object->kind != TAvmClass::Clip; };
+  TAvmValue a = ValueOf(x);
+  if (unordered(a)) return false;
+  TAvmValue b = ValueOf(y);
+  if (unordered(b)) return false;
+  if (greater) std::swap(a, b);
+  if (a.IsString() && b.IsString()) return a.text < b.text;
+  double u = ToNumber(a), v = ToNumber(b);
+  if (std::isnan(u) || std::isnan(v)) return TAvmValue();
+  return u < v;
 }
 
 double TAvm1::ToNumber(const TAvmValue& v) {
@@ -371,8 +376,11 @@ std::string TAvm1::ToString(const TAvmValue& v) {
         auto clip = LiveClip(v.object);
         return clip ? ClipPath(*clip) : "";
       }
-      TAvmValue p = ToPrimitive(v, true);
-      return p.IsObject() ? "[type Object]" : ToString(p);
+      // What toString gives; an object without one, or whose toString gives no primitive, reads as
+      // its type. `super` converts through the methods above it.
+      TAvmValue p = v.object->superOf ? CallSuper(v.object, "toString", {}) : CallMethod(v, "toString", {});
+      if (!p.IsObject() && !p.IsUndefined()) return ToString(p);
+      return v.object->function ? "[type Function]" : "[type Object]";
     }
   }
   return "";

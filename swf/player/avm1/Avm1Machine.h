@@ -111,7 +111,6 @@ public:
   TAvmValue CallSuper(TAvmObject* super, const std::string& method, std::span<const TAvmValue> args);
 
   // Conversions.
-  TAvmValue ToPrimitive(const TAvmValue& v, bool preferString = false);
   TAvmValue ValueOf(const TAvmValue& v);
   double ToNumber(const TAvmValue& v);
   std::string ToString(const TAvmValue& v);
@@ -120,6 +119,10 @@ public:
   std::string TypeOf(const TAvmValue& v);
   bool InstanceOf(const TAvmValue& v, TAvmObject* constructor);
   bool LooseEquals(const TAvmValue& a, const TAvmValue& b);
+  // The operators `+` and `<` (or `>`) of version 5 on; a comparison gives undefined where NaN
+  // takes part. Both convert their operands in their order.
+  TAvmValue Add(const TAvmValue& x, const TAvmValue& y);
+  TAvmValue Less(const TAvmValue& x, const TAvmValue& y, bool greater = false);
   bool StrictEquals(const TAvmValue& a, const TAvmValue& b);
 
   // Paths and clips.
