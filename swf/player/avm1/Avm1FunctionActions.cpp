@@ -47,9 +47,23 @@ TFlow TInterpreter::CallFunction(TStep&) {
     PushValue(m_.CallSuper(f.object, "", args));
     return TFlow::Next;
   }
-  TAvmObject* self = TargetObject();
-  PushValue(m_.Call(f, self ? TAvmValue(self) : TAvmValue(), args));
+  PushValue(m_.Call(f, CallFunctionThis(name), args));
   return TFlow::Next;
+}
+
+// A function a path names runs on the object holding it, one found on an object of a `with` on
+// that object, any other on the target.
+TAvmValue TInterpreter::CallFunctionThis(const std::string& name) {
+  if (size_t split = name.find_last_of(":."); split != std::string::npos) {
+    if (TAvmObject* holder = MemberHolder(name, split)) return holder;
+  } else if (name.find('/') == std::string::npos) {
+    for (size_t i = a_.scope.size(); i-- > a_.targetScope + 1;) {
+      TAvmObject* o = ScopeAt(i);
+      if (o != a_.locals && m_.Has(o, name)) return o;
+    }
+  }
+  TAvmObject* self = TargetObject();
+  return self ? TAvmValue(self) : TAvmValue();
 }
 
 TFlow TInterpreter::CallMethod(TStep&) {

@@ -203,6 +203,10 @@ private:
     return path.empty() ? Target() : m_.ResolveTarget(Target(), path);
   }
   TAvmValue VariableNamed(const std::string& name);
+  // The object holding the member of a "path.member" or "path:member" name (split at the last
+  // separator): on the first scope, from the innermost, where the path names an object with it.
+  TAvmObject* MemberHolder(const std::string& name, size_t split);
+  TAvmValue CallFunctionThis(const std::string& name);
   void SetVariableNamed(const std::string& name, TAvmValue value);
   bool FindVariable(const std::string& name, TAvmValue& out);
   void DefineLocalNamed(const std::string& name, TAvmValue value);

@@ -93,4 +93,24 @@ TEST(Avm1Paths, LocalsInWithBlocksAndTheTimelineOfFunctions) {
   EXPECT_EQ(RunNested(callOnA, {}, 5), "a\n");
 }
 
+TEST(Avm1Paths, CallsDeletesAndSpecialNamesFollowThePathOrScopeThatHoldsThem) {
+  // a.f = function () { trace(this) }; o = {f: a.f}
+  auto setup = Join({Push({Str("a")}), kGetVariable, Push({Str("f")}), Function("", Join({TraceVar("this")})), Op(0x4F),
+                     Push({Str("o"), Str("f"), Str("a.f")}), kGetVariable, Push({Num(1)}), Op(0x43), kSetVariable});
+  auto callNamed = [](const std::string& name) { return Join({Push({Num(0), Str(name)}), Op(0x3D), Op(0x17)}); };
+  auto callF = callNamed("f");
+  auto callInWith = Join({Push({Str("o")}), kGetVariable, Long(0x94, {uint8_t(callF.size()), 0}), callF});
+  const std::pair<std::vector<uint8_t>, const char*> calls[] = {
+      {callNamed("a.f"), "_level0.a"},         // on the clip holding it
+      {callNamed("/a:f"), "_level0.a"},
+      {callInWith, "[object Object]"},         // on the object of the `with` it was found on
+  };
+  for (auto& [call, expected] : calls) EXPECT_EQ(RunNested(Join({setup, call})), std::string(expected) + "\n") << expected;
+
+  // delete "a.v" deletes a's member; a timeline variable named _global hides the global object.
+  auto deletePath = Join({SetVar("a.v", "1"), Push({Str("a.v")}), Op(0x3B), kTrace, TraceVar("a.v")});
+  EXPECT_EQ(RunNested(deletePath), "true\nundefined\n");
+  EXPECT_EQ(RunNested(Join({SetVar("_global", "mine"), TraceVar("_global")})), "mine\n");
+}
+
 }  // namespace

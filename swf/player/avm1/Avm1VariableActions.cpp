@@ -11,10 +11,6 @@ bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
     out = holder && holder->FindOwn(name) ? m_.Get(holder, name) : a_.thisValue;
     return true;
   }
-  if (NameIs(name, "_global")) {
-    out = m_.global;
-    return true;
-  }
   for (size_t i = a_.scope.size(); i-- > 0;) {
     TAvmObject* o = ScopeAt(i);
     if (o == m_.global && m_.Version() < 5) break;  // SWF 4 movies see no built-in globals
@@ -22,6 +18,10 @@ bool TInterpreter::FindVariable(const std::string& name, TAvmValue& out) {
       out = m_.Get(o, name);
       return true;
     }
+  }
+  if (NameIs(name, "_global")) {  // a variable of that name comes first
+    out = m_.global;
+    return true;
   }
   return false;
 }
@@ -35,18 +35,24 @@ TAvmValue TInterpreter::VariableNamed(const std::string& name) {
     FindVariable(name, out);
     return out;
   }
+  if (split != std::string::npos) {
+    TAvmObject* holder = MemberHolder(name, split);
+    return holder ? m_.Get(holder, name.substr(split + 1)) : out;
+  }
+  for (size_t i = a_.scope.size(); i-- > 0;)
+    if (TAvmObject* object = m_.WalkPath(ScopeAt(i), name, nullptr)) return object;
+  return out;
+}
+
+TAvmObject* TInterpreter::MemberHolder(const std::string& name, size_t split) {
   TAvmValue self;
   FindVariable("this", self);
+  std::string member = name.substr(split + 1);
   for (size_t i = a_.scope.size(); i-- > 0;) {
-    if (split == std::string::npos) {
-      if (TAvmObject* object = m_.WalkPath(ScopeAt(i), name, nullptr)) return object;
-      continue;
-    }
-    std::string member = name.substr(split + 1);
     TAvmObject* object = m_.WalkPath(ScopeAt(i), std::string_view(name).substr(0, split), &self);
-    if (object && m_.Has(object, member)) return m_.Get(object, member);
+    if (object && m_.Has(object, member)) return object;
   }
-  return out;
+  return nullptr;
 }
 
 // A path and a member are set on the first scope, from the innermost, where the path names an object.
@@ -146,10 +152,15 @@ TFlow TInterpreter::Delete(TStep&) {
   return TFlow::Next;
 }
 
-// Deletes the variable from the innermost scope that has it.
+// Deletes the variable from the innermost scope that has it, or the member a path names.
 TFlow TInterpreter::Delete2(TStep&) {
   std::string name = m_.ToString(PopValue());
   bool done = false;
+  if (size_t split = name.find_last_of(":."); split != std::string::npos) {
+    TAvmObject* holder = MemberHolder(name, split);
+    PushValue(holder && m_.DeleteMember(holder, name.substr(split + 1)));
+    return TFlow::Next;
+  }
   for (size_t i = a_.scope.size(); i-- > 0 && !done;)
     if (m_.Has(ScopeAt(i), name)) {
       done = m_.DeleteMember(ScopeAt(i), name);
