@@ -535,7 +535,9 @@ void TAvm1::AfterFrame(TAvmObject* target, std::string method, std::vector<TAvmV
   afterFrame_.push_back(std::move(call));
 }
 
+// What the frame's scripts left on the stack, which they share, is gone for the next frame.
 void TAvm1::RunAfterFrame() {
+  if (!current_) stack_.clear();
   std::vector<TInterval> calls;
   calls.swap(afterFrame_);
   for (auto& t : calls)

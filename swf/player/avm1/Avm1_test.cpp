@@ -70,6 +70,10 @@ TEST(Avm1Machine, OperatorsConvertAndTraceValues) {
   EXPECT_EQ(TraceOf({Join({Push({Num(0)}), array, Push({Str("sort")}), Op(0x52), kTrace})}), "a,b\n");
 }
 
+TEST(Avm1Machine, WhatAFrameLeavesOnTheStackIsGoneInTheNext) {
+  EXPECT_EQ(TraceOf({Push({Str("left")}), kTrace}, 1), "undefined\n");
+}
+
 TEST(Avm1Machine, AnObjectWithoutPrimitiveValueIsNeitherLessNorGreater) {
   auto object = Join({Push({Num(0)}), Op(0x43)});  // {}: its valueOf gives itself
   EXPECT_EQ(TraceOf({Join({object, Push({Num(0)}), Op(0x48), kTrace})}), "false\n");
