@@ -127,7 +127,14 @@ void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, co
       return;
     }
     if (p->setter) {
+      // Setters nest at most kMaxSetterDepth deep: a deeper set does nothing, and the scripts go on.
+      if (setterDepth_ >= kMaxSetterDepth) return;
       TAvmValue arg[] = {std::move(value)};
+      ++setterDepth_;
+      struct TLeave {
+        int& depth;
+        ~TLeave() { --depth; }
+      } leave{setterDepth_};
       Call(p->setter, thisValue, arg);
       return;
     }

@@ -20,6 +20,7 @@ constexpr int kMaxCallDepth = 256;
 constexpr size_t kMaxStackValues = 100000;
 constexpr size_t kMaxObjects = 400000;
 constexpr int kMaxWatchDepth = 65;
+constexpr int kMaxSetterDepth = 65;
 
 // DefineFunction2 flags: what goes into registers from 1 on, and what is left out.
 constexpr uint16_t kPreloadThisFlag = 0x01, kSuppressThisFlag = 0x02, kPreloadArgumentsFlag = 0x04,
@@ -201,6 +202,7 @@ private:
   std::vector<TAvmValue> stack_;
   TAvmActivation* current_ = nullptr;
   int callDepth_ = 0;
+  int setterDepth_ = 0;
   long long actionsLeft_ = 0;
   bool inScript_ = false;  // between the start and the end of a top-level run
   std::chrono::steady_clock::time_point scriptStart_, movieStart_;

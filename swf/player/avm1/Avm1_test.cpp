@@ -74,6 +74,20 @@ TEST(Avm1Machine, WhatAFrameLeavesOnTheStackIsGoneInTheNext) {
   EXPECT_EQ(TraceOf({Push({Str("left")}), kTrace}, 1), "undefined\n");
 }
 
+TEST(Avm1Machine, ASetterThatSetsItselfNestsSoDeepThenTheScriptGoesOn) {
+  auto function = [](const std::vector<uint8_t>& body) {
+    return Join({Long(0x9B, {0, 0, 0, uint8_t(body.size()), uint8_t(body.size() >> 8)}), body});
+  };
+  // this.addProperty("v", function () {}, function () { trace("s"); v = 1; }); v = 1; trace("end")
+  auto setter = function(Join({Push({Str("s")}), kTrace, Push({Str("v"), Num(1)}), kSetVariable}));
+  auto script = Join({setter, function({}), Push({Str("v"), Num(3), Str("this")}), kGetVariable,
+                      Push({Str("addProperty")}), Op(0x52), Op(0x17), Push({Str("v"), Num(1)}), kSetVariable,
+                      Push({Str("end")}), kTrace});
+  std::string expected;
+  for (int i = 0; i < 65; ++i) expected += "s\n";
+  EXPECT_EQ(TraceOf({script}), expected + "end\n");
+}
+
 TEST(Avm1Machine, AnObjectWithoutPrimitiveValueIsNeitherLessNorGreater) {
   auto object = Join({Push({Num(0)}), Op(0x43)});  // {}: its valueOf gives itself
   EXPECT_EQ(TraceOf({Join({object, Push({Num(0)}), Op(0x48), kTrace})}), "false\n");
