@@ -13,8 +13,10 @@ TControlClass TTrackBar::Class() const {
           {150, 21}};
 }
 
-// A short thumb leaves room below it for the ticks within the designed height.
-void TTrackBar::Created(const std::string&) {
+// A short thumb leaves room below it for the ticks within the height, at any density.
+void TTrackBar::Created(const std::string&) { DpiChanged(); }
+
+void TTrackBar::DpiChanged() {
   int height = Bounds().bottom - Bounds().top;
   SendMessageA(Handle(), TBM_SETTHUMBLENGTH, std::max(height / 2 + 2, 8), 0);
 }

@@ -17,6 +17,7 @@ public:
 protected:
   TControlClass Class() const override;
   void Created(const std::string& caption) override;
+  void DpiChanged() override;
 };
 
 // A progress bar with its percentage as caption, white over the bar and dark beside it.

@@ -839,8 +839,8 @@ TEST_F(KitTest, SkinnedFrameKeepsTheDesignedSizeAndAnswersHitTests) {
   EXPECT_EQ(hit(0, 100), HTBORDER);
 }
 
-// A move to a monitor of another density: the frame, the controls and their fonts take the
-// designed sizes at that density, at the place the system suggests, and come back on return.
+// A move to a monitor of another density: the frame, the controls, their fonts and the track
+// bar's thumb take the designed sizes at that density, at the place the system suggests, and come back on return.
 TEST_F(KitTest, AFormFollowsTheDensityOfItsMonitor) {
   TTestForm form;
   form.Show();
@@ -860,6 +860,11 @@ TEST_F(KitTest, AFormFollowsTheDensityOfItsMonitor) {
     EXPECT_EQ(ok.top - window.top, scale(TForm::kBorder) + scale(TForm::kTitleHeight) + scale(192 - TForm::kTitleHeight));
     EXPECT_EQ(ok.right - ok.left, scale(75));
     EXPECT_EQ(ok.bottom - ok.top, scale(25));
+    // The track bar's thumb is half the bar's height again, as designed at 96 DPI.
+    RECT track;
+    GetWindowRect(form.tbLevel.Handle(), &track);
+    EXPECT_EQ(track.bottom - track.top, scale(21));
+    EXPECT_EQ(SendMessageA(form.tbLevel.Handle(), TBM_GETTHUMBLENGTH, 0, 0), scale(21) / 2 + 2);
     LOGFONTA font{};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(form.btOk.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_EQ(font.lfHeight, -MulDiv(Theme().ControlFont.Points, int(dpi), 72));
