@@ -13,24 +13,6 @@ TButtonAction ActionList(std::span<const uint8_t> code, uint16_t condition) {
   return action;
 }
 
-// Skips a filter list; the sizes follow the filter kinds, some with counts of their own.
-bool SkipFilters(TSwfReader& r) {
-  constexpr size_t kFixed[] = {23, 9, 15, 27, 0, 0, 80, 0};
-  for (int count = r.U8(); count > 0 && !r.Overrun(); --count) {
-    uint8_t kind = r.U8();
-    if (kind >= 8) return false;
-    if (kind == 4 || kind == 7) {
-      r.Skip(size_t(r.U8()) * 5 + 19);
-    } else if (kind == 5) {
-      size_t columns = r.U8(), rows = r.U8();
-      r.Skip(8 + columns * rows * 4 + 5);
-    } else {
-      r.Skip(kFixed[kind]);
-    }
-  }
-  return !r.Overrun();
-}
-
 // Records up to the end flag.
 void ReadRecords(TSwfReader& r, bool version2, TButton& button) {
   while (!r.Overrun() && r.Remaining() > 0) {
@@ -43,8 +25,9 @@ void ReadRecords(TSwfReader& r, bool version2, TButton& button) {
     record.matrix = r.Matrix();
     if (version2) {
       record.colorTransform = r.CxForm(true);
-      if ((flags & 0x10) && !SkipFilters(r)) return;
-      if (flags & 0x20) r.U8();
+      if (flags & 0x10) record.filters = DecodeFilters(r);
+      if ((flags & 0x10) && !record.filters) return;
+      if (flags & 0x20) record.blendMode = BlendModeOf(r.U8());
     }
     if (r.Overrun()) return;
     button.records.push_back(record);
@@ -66,6 +49,9 @@ void BuildStates(TButton& button) {
       p.depth = record.depth;
       p.matrix = record.matrix;
       p.colorTransform = record.colorTransform;
+      p.hasFilters = p.hasBlendMode = true;
+      p.filters = record.filters;
+      p.blendMode = record.blendMode;
       timeline->frames[0].push_back(tag);
     }
     button.states[s] = std::move(timeline);

@@ -1,6 +1,7 @@
 #pragma once
 // Buttons: the characters of each of their four states, and the action lists their pointer and
 // key transitions run.
+#include "SwfFilter.h"
 #include "SwfReader.h"
 #include "SwfTypes.h"
 
@@ -33,6 +34,8 @@ struct TButtonRecord {
   uint16_t characterId = 0, depth = 0;
   TSwfMatrix matrix;
   TColorTransform colorTransform;
+  TFilterList filters;
+  TBlendMode blendMode = TBlendMode::Normal;
 };
 
 // A button: its records and, for each of its four states, a one-frame timeline that places the

@@ -46,8 +46,8 @@ std::shared_ptr<const std::vector<TClipAction>> DecodeClipActions(TSwfReader& r,
   return actions;
 }
 
-// PlaceObject2 and 3 with their clip actions; filters, blend modes and caching are not read,
-// and clip actions behind a filter list are dropped with it.
+// PlaceObject2 and 3 with their effects and clip actions. A damaged filter list drops the
+// effects and clip actions behind it.
 bool DecodePlaceObject2(TSwfReader& r, bool version3, TPlaceObject& p, int version) {
   uint8_t flags = r.U8();
   uint8_t flags2 = version3 ? r.U8() : 0;
@@ -63,12 +63,20 @@ bool DecodePlaceObject2(TSwfReader& r, bool version3, TPlaceObject& p, int versi
   if ((p.hasName = flags & 0x20)) p.name = r.String();
   if ((p.hasClipDepth = flags & 0x40)) p.clipDepth = r.U16();
   if (r.Overrun()) return false;
-  if ((flags & 0x80) && !(flags2 & 0x01)) {
-    if (flags2 & 0x02) r.U8();
-    if (flags2 & 0x04) r.U8();
-    if (version3 && (flags2 & 0x20)) r.U8();
-    p.clipActions = DecodeClipActions(r, version);
+  if (flags2 & 0x01) {
+    p.filters = DecodeFilters(r);
+    if (!p.filters) return true;
+    p.hasFilters = true;
   }
+  if ((p.hasBlendMode = flags2 & 0x02)) p.blendMode = BlendModeOf(r.U8());
+  if ((p.hasCacheAsBitmap = flags2 & 0x04)) p.cacheAsBitmap = r.U8() != 0;
+  if (flags2 & 0x20) r.U8();  // visibility
+  if (flags2 & 0x40) r.Rgba();  // opaque background
+  if (r.Overrun()) {
+    p.hasBlendMode = p.hasCacheAsBitmap = false;
+    return true;
+  }
+  if (flags & 0x80) p.clipActions = DecodeClipActions(r, version);
   return true;
 }
 

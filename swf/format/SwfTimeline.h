@@ -1,6 +1,7 @@
 #pragma once
 // Timelines: each frame's control tags (placements, removals, actions), decoded once when the
 // movie loads; the main timeline, sprites and button states share them.
+#include "SwfFilter.h"
 #include "SwfTypes.h"
 
 #include <cstdint>
@@ -24,7 +25,11 @@ struct TPlaceObject {
   bool move = false;
   bool hasCharacter = false, hasMatrix = false, hasColorTransform = false, hasRatio = false;
   bool hasName = false, hasClipDepth = false;
+  bool hasFilters = false, hasBlendMode = false, hasCacheAsBitmap = false;
   uint16_t characterId = 0, ratio = 0, clipDepth = 0;
+  TFilterList filters;
+  TBlendMode blendMode = TBlendMode::Normal;
+  bool cacheAsBitmap = false;
   TSwfMatrix matrix;
   TColorTransform colorTransform;
   std::string name;

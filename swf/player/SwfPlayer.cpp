@@ -28,6 +28,7 @@ void ApplyToScratch(std::map<uint16_t, TPlaceObject>& scratch, const TControlTag
     if (it == scratch.end() && p.hasCharacter) {
       TPlaceObject fresh = p;
       fresh.hasMatrix = fresh.hasColorTransform = fresh.hasRatio = fresh.hasClipDepth = true;
+      fresh.hasFilters = fresh.hasBlendMode = fresh.hasCacheAsBitmap = true;
       scratch[p.depth] = fresh;
     }
     return;
@@ -38,6 +39,9 @@ void ApplyToScratch(std::map<uint16_t, TPlaceObject>& scratch, const TControlTag
   if (p.hasMatrix) s.matrix = p.matrix;
   if (p.hasColorTransform) s.colorTransform = p.colorTransform;
   if (p.hasRatio) s.ratio = p.ratio;
+  if (p.hasFilters) s.filters = p.filters;
+  if (p.hasBlendMode) s.blendMode = p.blendMode;
+  if (p.hasCacheAsBitmap) s.cacheAsBitmap = p.cacheAsBitmap;
 }
 
 // The highest depth scripts may give a new clip.
@@ -202,6 +206,9 @@ void TSwfPlayer::Place(TMovieClip& clip, const TPlaceObject& p) {
   if (p.hasMatrix) object->matrix = p.matrix;
   if (p.hasColorTransform) object->colorTransform = p.colorTransform;
   if (p.hasRatio) object->ratio = p.ratio;
+  if (p.hasFilters) object->filters = p.filters;
+  if (p.hasBlendMode) object->blendMode = p.blendMode;
+  if (p.hasCacheAsBitmap) object->cacheAsBitmap = p.cacheAsBitmap;
 }
 
 // A forward jump applies the skipped frames' placements without their actions; a backward
@@ -245,6 +252,9 @@ void TSwfPlayer::Rewind(TMovieClip& clip, int frame) {
     it->second.matrix = state.matrix;
     it->second.colorTransform = state.colorTransform;
     it->second.ratio = state.ratio;
+    it->second.filters = state.filters;
+    it->second.blendMode = state.blendMode;
+    it->second.cacheAsBitmap = state.cacheAsBitmap;
   }
   clip.currentFrame = frame;
   for (const TControlTag& tag : timeline->frames[size_t(frame)]) {

@@ -30,6 +30,9 @@ struct TDisplayObject {
   TSwfMatrix matrix;
   TColorTransform colorTransform;
   uint16_t ratio = 0, clipDepth = 0;
+  TFilterList filters;  // null or empty: none
+  TBlendMode blendMode = TBlendMode::Normal;
+  bool cacheAsBitmap = false;  // a hint only: every frame is drawn afresh
   std::string name;
   bool visible = true;
   std::shared_ptr<const std::vector<TClipAction>> clipActions;

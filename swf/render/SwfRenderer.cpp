@@ -2,12 +2,16 @@
 
 #include "FlatShape_p.h"
 #include "ClipDrawing.h"
+#include "Layer_p.h"
 #include "Paint_p.h"
 #include "Rasterizer_p.h"
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
+
+constexpr size_t kMaxLayerNesting = 8;
 
 struct TSwfRenderer::TState {
   TRasterizer raster;
@@ -20,6 +24,16 @@ struct TSwfRenderer::TState {
   std::vector<TMask> masks;
   size_t maskDepth = 0;
   uint8_t* building = nullptr;  // the mask being drawn, when drawing a mask layer
+  // Objects with filters or a blend mode are drawn into a layer of their own, one per nesting
+  // level, which is then filtered and blended into the image or the layer below it. Masks
+  // from below `maskBase` weight the layer as a whole, not what is drawn into it.
+  struct TLayer {
+    std::vector<uint32_t> pixels;
+    TPixelRect drawn;
+  };
+  std::deque<TLayer> layers;
+  size_t layerDepth = 0, maskBase = 0;
+  uint32_t* target = nullptr;  // the image or the current layer
   size_t objects = 0, lines = 0;
   TShapeCache shapes;
   TPaint paint;
@@ -31,11 +45,12 @@ struct TSwfRenderer::TState {
   TSwfMatrix stage;  // stage twips to device pixels
 
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
-  const uint8_t* ActiveMask() const { return maskDepth ? masks[maskDepth - 1].cover.data() : nullptr; }
+  const uint8_t* ActiveMask() const { return maskDepth > maskBase ? masks[maskDepth - 1].cover.data() : nullptr; }
   void FillCoverage(const std::vector<TSegment>& lines, bool nonZero, const TPaint* paint);
   void DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx);
   void DrawClip(const TMovieClip& clip, const TSwfMatrix& world, const TColorTransform& cx);
   void DrawObject(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx);
+  void DrawLayered(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx);
   const std::shared_ptr<const TShape>& MorphShape(const TDisplayObject& object);
   bool FillPaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx);
   void BeginMask();
@@ -62,6 +77,7 @@ void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, b
       if (full) std::fill_n(m, count, uint8_t(255));
       else for (int i = 0; i < count; ++i) m[i] = uint8_t(coverage[i] + (m[i] * (255 - coverage[i]) + 127) / 255);
     } else {
+      if (layerDepth) layers[layerDepth - 1].drawn.Include(x, y, count);
       layerBuffer.AddSpan(y, x, count, coverage, full, *fillPaint);
     }
   });
@@ -77,7 +93,7 @@ void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape,
     const TFlatLayer& lines = flat.layers[i];
     auto drawn = [](const std::vector<TSegment>& l) { return !l.empty(); };
     size_t paints = size_t(std::count_if(lines.strokes.begin(), lines.strokes.end(), drawn) + std::count_if(lines.fills.begin(), lines.fills.end(), drawn));
-    layerBuffer.Target(image->pixels.data(), ActiveMask(), paints == 1);
+    layerBuffer.Target(target, ActiveMask(), paints == 1);
     for (size_t j = building ? 0 : layer.lines.size(); j >= 1 && !OverBudget(); --j) {
       const TLineStyle& style = layer.lines[j - 1];
       if (lines.strokes[j].empty()) continue;
@@ -122,7 +138,7 @@ void TSwfRenderer::TState::BeginMask() {
 
 // A mask inside another mask's range shows only where both do.
 void TSwfRenderer::TState::EndMask() {
-  if (maskDepth > 0) {
+  if (maskDepth > maskBase) {
     const TMask& outer = masks[maskDepth - 1];
     TMask& m = masks[maskDepth];
     size_t width = size_t(image->width);
@@ -139,6 +155,37 @@ void TSwfRenderer::TState::DrawObject(const TDisplayObject& object, const TSwfMa
   if (object.clip) DrawClip(*object.clip, world, cx);
   else if (object.shape) DrawShape(object.shape, world, cx);
   else if (object.morph) DrawShape(MorphShape(object), world, cx);
+}
+
+// The object drawn alone into a clear layer with no colour transform, which then goes through
+// the transform as a whole (so that overlapping parts of a half see-through object do not show
+// through each other), its filters in order and its blend mode. Past the nesting limit the
+// effects are left out.
+void TSwfRenderer::TState::DrawLayered(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx) {
+  if (layerDepth >= kMaxLayerNesting) return DrawObject(object, world, cx);
+  if (layers.size() <= layerDepth) layers.emplace_back();
+  TLayer& layer = layers[layerDepth];
+  size_t size = size_t(image->width) * size_t(image->height);
+  if (layer.pixels.size() != size) layer.pixels.assign(size, 0);
+  layer.drawn = {};
+  uint32_t* below = target;
+  size_t base = maskBase;
+  target = layer.pixels.data();
+  maskBase = maskDepth;
+  ++layerDepth;
+  DrawObject(object, world, TColorTransform());
+  --layerDepth;
+  maskBase = base;
+  target = below;
+  TLayerImage pixels{layer.pixels.data(), image->width, image->height, layer.drawn};
+  if (!cx.IsIdentity()) TransformLayer(pixels, cx);
+  if (object.filters)
+    for (const TFilter& filter : *object.filters) ApplyFilter(filter, stage.a * 20, stage.d * 20, pixels);
+  BlendLayer(pixels, target, ActiveMask(), object.blendMode, layerDepth == 0);
+  if (layerDepth) layers[layerDepth - 1].drawn.Include(pixels.area);
+  const TPixelRect& used = pixels.area;
+  for (int y = used.y0; y < used.y1; ++y)
+    std::fill_n(layer.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(image->width) + size_t(used.x0)), used.x1 - used.x0, 0u);
 }
 
 // Morph shapes are rebuilt only when their ratio changes.
@@ -201,7 +248,9 @@ void TSwfRenderer::TState::DrawClip(const TMovieClip& clip, const TSwfMatrix& wo
       pushed.push_back(object.clipDepth);
       continue;
     }
-    DrawObject(object, m, c);
+    bool layered = object.blendMode > TBlendMode::Normal || (object.filters && !object.filters->empty());
+    if (layered && !building) DrawLayered(object, m, c);
+    else DrawObject(object, m, c);
   }
   maskDepth -= pushed.size() + (mask ? 1 : 0);
 }
@@ -254,7 +303,8 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   s.movie = &player.Movie();
   // Files before version 8 draw bitmaps unsmoothed, whatever their fills say.
   s.smoothBitmaps = s.quality.coverageLevels > 1 && player.Movie().header.version >= 8;
-  s.maskDepth = 0;
+  s.maskDepth = s.maskBase = s.layerDepth = 0;
+  s.target = image.pixels.data();
   s.building = nullptr;
   s.objects = s.lines = 0;
   s.stage = StageMatrix(rect, o);

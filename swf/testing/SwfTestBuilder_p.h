@@ -1,9 +1,12 @@
 #pragma once
 // Test helper: writes small movies tag by tag, so tests state their input in a few lines.
+#include "SwfFilter.h"
 #include "SwfTypes.h"
 
 #include <zlib.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -192,6 +195,8 @@ struct TTestPlace {
   bool hasColorTransform = false;
   int32_t mult[4] = {256, 256, 256, 256};
   int32_t add[4] = {0, 0, 0, 0};
+  std::vector<TFilter> filters;  // written as a PlaceObject3 when there are any
+  int blendMode = -1;            // likewise, when 0 or more
 };
 
 inline TTestPlace Placed(uint16_t depth, int32_t characterId) {
@@ -216,11 +221,54 @@ inline TTestPlace MoveTo(uint16_t depth, int32_t tx, int32_t ty) {
   return p;
 }
 
+// One filter record as files hold it.
+inline void FilterRecord(TBitWriter& w, const TFilter& f) {
+  auto fixed = [&](double v) { w.U32(uint32_t(int32_t(std::lround(v * 65536)))); };
+  auto rgba = [&](TRgba c) { w.U8(c.r); w.U8(c.g); w.U8(c.b); w.U8(c.a); };
+  auto flags = [&](bool onTop) {
+    uint8_t bits = uint8_t((f.inner ? 0x80 : 0) | (f.knockout ? 0x40 : 0) | (f.hideObject ? 0 : 0x20));
+    w.U8(uint8_t(bits | (onTop ? (f.onTop ? 0x10 : 0) | (f.passes & 0x0F) : f.passes & 0x1F)));
+  };
+  auto blur = [&](bool offset) {
+    fixed(f.blurX);
+    fixed(f.blurY);
+    if (offset) { fixed(f.angle); fixed(f.distance); }
+    w.U16(uint16_t(int16_t(std::lround(f.strength * 256))));
+  };
+  w.U8(uint8_t(f.kind));
+  switch (f.kind) {
+    case TFilterKind::DropShadow: rgba(f.color); blur(true); flags(false); break;
+    case TFilterKind::Blur: fixed(f.blurX); fixed(f.blurY); w.U8(uint8_t(f.passes << 3)); break;
+    case TFilterKind::Glow: rgba(f.color); blur(false); flags(false); break;
+    case TFilterKind::Bevel: rgba(f.color); rgba(f.highlight); blur(true); flags(true); break;
+    case TFilterKind::GradientGlow:
+    case TFilterKind::GradientBevel:
+      w.U8(uint8_t(f.stops.size()));
+      for (const auto& stop : f.stops) rgba(stop.color);
+      for (const auto& stop : f.stops) w.U8(stop.ratio);
+      blur(true);
+      flags(true);
+      break;
+    case TFilterKind::Convolution:
+      w.U8(uint8_t(f.matrixX)); w.U8(uint8_t(f.matrixY));
+      w.U32(std::bit_cast<uint32_t>(float(f.divisor))); w.U32(std::bit_cast<uint32_t>(float(f.bias)));
+      for (float v : f.matrix) w.U32(std::bit_cast<uint32_t>(v));
+      rgba(f.color);
+      w.U8(uint8_t((f.clamp ? 2 : 0) | (f.preserveAlpha ? 1 : 0)));
+      break;
+    case TFilterKind::ColorMatrix:
+      for (float v : f.matrix) w.U32(std::bit_cast<uint32_t>(v));
+      break;
+  }
+}
+
 inline std::vector<uint8_t> PlaceObject2(const TTestPlace& p) {
   TBitWriter w;
+  bool version3 = !p.filters.empty() || p.blendMode >= 0;
   uint8_t flags = uint8_t((p.move ? 1 : 0) | (p.characterId >= 0 ? 2 : 0) | (p.hasMatrix ? 4 : 0) |
                           (p.hasColorTransform ? 8 : 0) | (!p.name.empty() ? 0x20 : 0) | (p.clipDepth >= 0 ? 0x40 : 0));
   w.U8(flags);
+  if (version3) w.U8(uint8_t((p.filters.empty() ? 0 : 1) | (p.blendMode >= 0 ? 2 : 0)));
   w.U16(p.depth);
   if (p.characterId >= 0) w.U16(uint16_t(p.characterId));
   if (p.hasMatrix) w.Matrix(p.tx, p.ty, p.scaleX, p.scaleY);
@@ -232,7 +280,12 @@ inline std::vector<uint8_t> PlaceObject2(const TTestPlace& p) {
   }
   if (!p.name.empty()) w.Str(p.name);
   if (p.clipDepth >= 0) w.U16(uint16_t(p.clipDepth));
-  return Tag(26, w.bytes);
+  if (!p.filters.empty()) {
+    w.U8(uint8_t(p.filters.size()));
+    for (const TFilter& f : p.filters) FilterRecord(w, f);
+  }
+  if (p.blendMode >= 0) w.U8(uint8_t(p.blendMode));
+  return Tag(version3 ? 70 : 26, w.bytes, version3);
 }
 
 inline std::vector<uint8_t> RemoveObject2(uint16_t depth) { return Tag(28, {uint8_t(depth), uint8_t(depth >> 8)}); }
