@@ -259,3 +259,35 @@ TEST(LayerEffects, BlurIsABoxBlurPerPass) {
     EXPECT_LE(worst, 3) << what;
   }
 }
+
+// Scripts set a clip's blend mode by name or number and read it back by name; an unknown name
+// leaves it as it was. The cache hint reads back as set and changes no pixel.
+TEST(LayerEffects, ScriptsSetTheBlendModeAndTheCacheHint) {
+  auto set = [](const std::string& property, std::vector<uint8_t> value) {
+    return Join({Push({Str("box")}), kGetVariable, Push({Str(property)}), Push({value}), Op(0x4F)});
+  };
+  auto trace = [](const std::string& property) {
+    return Join({Push({Str("box")}), kGetVariable, Push({Str(property)}), Op(0x4E), kTrace});
+  };
+  struct Case {
+    std::vector<uint8_t> value;
+    std::string traced;
+    TRgba pixel;
+  } cases[] = {
+      {Str("multiply"), "multiply", {31, 31, 24, 255}},
+      {Num(4), "screen", {209, 149, 146, 255}},
+      {Str("no such mode"), "normal", kOver},
+  };
+  for (const Case& c : cases) {
+    TTestPlace place = Placed(1, 2);
+    place.name = "box";
+    std::vector<uint8_t> actions = Join({set("blendMode", c.value), trace("blendMode"), set("cacheAsBitmap", Num(1)), trace("cacheAsBitmap")});
+    auto movie = MovieOf(Movie(Join({Background(kUnder.r, kUnder.g, kUnder.b), DefineShape3(1, {kOver}, {Box(0, 0, 400, 400)}),
+                                     DefineSprite(2, 1, Join({PlaceObject2(Placed(1, 1)), ShowFrame(), End()})), PlaceObject2(place),
+                                     DoAction(actions), ShowFrame(), End()})));
+    std::string out;
+    TSwfPlayer player(movie, [&](const std::string& line) { out += line + "\n"; });
+    EXPECT_EQ(out, c.traced + "\ntrue\n");
+    ExpectNear(PixelAt(RenderFrame(player), 10, 10), c.pixel, 1, c.traced);
+  }
+}

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace {
 
@@ -487,6 +488,42 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
   }
 }
 
+// The blend mode by its name; a number (1 normal to 14 hard light) is taken too.
+const char* const kBlendModeNames[] = {"normal", "layer", "multiply", "screen", "lighten", "darken", "difference",
+                                       "add", "subtract", "invert", "alpha", "erase", "overlay", "hardlight"};
+
+TAvmValue ClipBlendMode(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  TMovieClip* c = SelfClip(m, self);
+  if (!c) return TAvmValue();
+  return std::string(kBlendModeNames[int(m.Player().DisplayOf(*c).blendMode) - 1]);
+}
+
+TAvmValue ClipSetBlendMode(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  TMovieClip* c = SelfClip(m, self);
+  if (!c || args.empty()) return TAvmValue();
+  TBlendMode& mode = m.Player().DisplayOf(*c).blendMode;
+  if (args[0].IsNumber()) {
+    double v = m.ToNumber(args[0]);
+    if (v >= 1 && v <= double(std::size(kBlendModeNames))) mode = TBlendMode(int(v));
+    return TAvmValue();
+  }
+  std::string name = m.ToString(args[0]);
+  for (size_t i = 0; i < std::size(kBlendModeNames); ++i)
+    if (name == kBlendModeNames[i]) mode = TBlendMode(i + 1);
+  return TAvmValue();
+}
+
+// Caching as a bitmap is a hint: it is kept for scripts to read, and drawing does not change.
+TAvmValue ClipCacheAsBitmap(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue>) {
+  TMovieClip* c = SelfClip(m, self);
+  return c ? TAvmValue(m.Player().DisplayOf(*c).cacheAsBitmap) : TAvmValue();
+}
+
+TAvmValue ClipSetCacheAsBitmap(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args) {
+  if (TMovieClip* c = SelfClip(m, self); c && !args.empty()) m.Player().DisplayOf(*c).cacheAsBitmap = m.ToBoolean(args[0]);
+  return TAvmValue();
+}
+
 void InstallMovieClip(TAvm1& m) {
   TAvmObject* clip = m.NewClass("MovieClip", ClipConstruct, nullptr, m.clipProto);
   (void)clip;
@@ -502,6 +539,14 @@ void InstallMovieClip(TAvm1& m) {
   };
   for (auto& [name, native] : methods) m.Define(m.clipProto, name, native);
   m.clipProto->SetOwn("useHandCursor", true, kDontEnum);
+  const std::tuple<const char*, TAvmNative, TAvmNative> accessors[] = {
+    {"blendMode", ClipBlendMode, ClipSetBlendMode}, {"cacheAsBitmap", ClipCacheAsBitmap, ClipSetCacheAsBitmap},
+  };
+  for (auto& [name, get, set] : accessors) {
+    TAvmProperty& p = m.clipProto->SetOwn(name, TAvmValue(), kDontEnum);
+    p.getter = m.NewNative(get);
+    p.setter = m.NewNative(set);
+  }
 }
 
 // Key, Mouse and Stage: broadcasters to their listeners.
