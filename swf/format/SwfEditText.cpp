@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kGutterTwips = 40;
 constexpr size_t kMaxFieldChars = 20000;
 
 // Text of version 6 files and later is UTF-8; earlier files store single-byte characters.
@@ -133,7 +132,7 @@ std::vector<TLine> BreakLines(const std::vector<TPlacedChar>& chars, bool wordWr
 }
 
 void AppendBox(TShape& shape, const TSwfRect& r, TRgba fill, int lineTwips, TRgba line) {
-  TShapeLayer& layer = shape.layers.front();
+  TShapeLayer& layer = shape.layers.back();
   TFillStyle f;
   f.color = fill;
   layer.fills.push_back(f);
@@ -243,12 +242,14 @@ std::vector<TTextRun> ParseHtmlText(const std::u16string& html, const TTextRun& 
 
 // Lines inside the bounds less a two-pixel gutter and the margins, one below the other by the
 // fonts' ascent, descent and the field's leading; glyphs from the embedded font when the field
-// uses outlines, else from the device fonts.
+// uses outlines, else from the device fonts. The border and background are the first layer,
+// the text and its underlines the second.
 TShape LayoutEditText(const TEditText& field, const TFontTable& fonts) {
   TShape shape;
   shape.bounds = field.bounds;
   shape.layers.emplace_back();
   if (field.border) AppendBox(shape, field.bounds, {255, 255, 255, 255}, 20, {0, 0, 0, 255});
+  shape.layers.emplace_back();
   auto embedded = fonts.find(field.fontId);
   const TFont* fieldFont = embedded != fonts.end() ? embedded->second.get() : nullptr;
   TTextRun base;
@@ -274,9 +275,9 @@ TShape LayoutEditText(const TEditText& field, const TFontTable& fonts) {
     if (!font) continue;
     for (char16_t c : run.text) chars.push_back({c, &run, font, c == u'\n' ? 0 : Advance(*font, font->GlyphOf(c), run.heightTwips)});
   }
-  double left = field.bounds.xMin + kGutterTwips + field.leftMargin;
-  double width = double(field.bounds.xMax) - field.bounds.xMin - 2 * kGutterTwips - field.leftMargin - field.rightMargin;
-  double top = field.bounds.yMin + kGutterTwips;
+  double left = field.bounds.xMin + kTextGutterTwips + field.leftMargin;
+  double width = double(field.bounds.xMax) - field.bounds.xMin - 2 * kTextGutterTwips - field.leftMargin - field.rightMargin;
+  double top = field.bounds.yMin + kTextGutterTwips;
   for (const TLine& line : BreakLines(chars, field.wordWrap && field.multiline, width)) {
     double ascent = 0, descent = 0;
     for (const auto& c : line.chars) {

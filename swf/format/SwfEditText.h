@@ -37,6 +37,9 @@ struct TTextRun {
   bool bold = false, italic = false, underline = false;
 };
 
+// Text keeps this far inside a field's bounds, and shows only there.
+constexpr int kTextGutterTwips = 40;
+
 TEditText DecodeEditText(TSwfReader& body, int version);
 std::vector<TTextRun> ParseHtmlText(const std::u16string& html, const TTextRun& base);
 TShape LayoutEditText(const TEditText& field, const TFontTable& fonts);

@@ -33,7 +33,7 @@ bool IsTextTag(uint16_t tagCode) {
 void AppendGlyph(TShape& text, const TShape& glyph, const TSwfMatrix& m, TRgba color) {
   if (text.layers.empty()) text.layers.emplace_back();
   text.nonZero = true;
-  TShapeLayer& layer = text.layers.front();
+  TShapeLayer& layer = text.layers.back();
   if (layer.edges.size() >= kMaxEdgesPerShape) return;
   uint16_t fill = FillOf(layer, color);
   for (const TShapeLayer& source : glyph.layers) {

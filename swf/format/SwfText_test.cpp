@@ -140,11 +140,23 @@ TEST(SwfEditText, AlignmentAndWordWrap) {
   TBgraImage wrapped = ShowField(DefineEditText(1, "AA AA", 0, false, true));
   EXPECT_EQ(PixelAt(wrapped, 3, 8), kRed);
   EXPECT_EQ(PixelAt(wrapped, 17, 8), kWhite);
-  EXPECT_EQ(PixelAt(wrapped, 3, 18), kRed);
+  EXPECT_EQ(PixelAt(wrapped, 3, 14), kRed);
   // HTML text: the paragraph ends a line, and only multiline fields show the second one.
   TBgraImage html = ShowField(DefineEditText(1, "<p>A</p><p>A</p>", 0, true, true));
   EXPECT_EQ(PixelAt(html, 3, 8), kRed);
-  EXPECT_EQ(PixelAt(html, 3, 18), kRed);
+  EXPECT_EQ(PixelAt(html, 3, 14), kRed);
+}
+
+// Text is cut at the field's bounds less the gutter (360 twips): the second line's glyphs
+// (rows 12 to 21) show down to row 17, the third 'A' of a line (columns 17 to 21) in column 17.
+TEST(SwfEditText, TextIsCutAtTheBoundsLessTheGutter) {
+  TBgraImage wrapped = ShowField(DefineEditText(1, "AA AA", 0, false, true));
+  EXPECT_EQ(PixelAt(wrapped, 3, 17), kRed);
+  EXPECT_EQ(PixelAt(wrapped, 3, 18), kWhite);
+  EXPECT_EQ(PixelAt(wrapped, 3, 19), kWhite);
+  TBgraImage wide = ShowField(DefineEditText(1, "AAA", 0));
+  EXPECT_EQ(PixelAt(wide, 17, 8), kRed);
+  EXPECT_EQ(PixelAt(wide, 18, 8), kWhite);
 }
 
 TEST(SwfEditText, HtmlTagsAndEntities) {
@@ -186,7 +198,7 @@ TEST(SwfEditText, DeviceTextUsesTheFreeFont) {
   field.height = 300;
   field.text = u"IIII";
   TShape shape = LayoutEditText(field, {});
-  ASSERT_FALSE(shape.layers.at(0).edges.empty());
-  EXPECT_EQ(shape.layers[0].fills.at(0).color, (TRgba{0, 0, 0, 255}));
+  ASSERT_FALSE(shape.layers.at(1).edges.empty());
+  EXPECT_EQ(shape.layers[1].fills.at(0).color, (TRgba{0, 0, 0, 255}));
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include "FlatShape_p.h"
 #include "ClipDrawing.h"
+#include "SwfEditText.h"
 #include "Layer_p.h"
 #include "Paint_p.h"
 #include "Rasterizer_p.h"
@@ -47,10 +48,12 @@ struct TSwfRenderer::TState {
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
   const uint8_t* ActiveMask() const { return maskDepth > maskBase ? masks[maskDepth - 1].cover.data() : nullptr; }
   void FillCoverage(const std::vector<TSegment>& lines, bool nonZero, const TPaint* paint);
-  void DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx);
+  void DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx,
+                 size_t firstLayer = 0, size_t endLayer = SIZE_MAX);
   void DrawClip(const TMovieClip& clip, const TSwfMatrix& world, const TColorTransform& cx);
   void DrawObject(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx);
   void DrawLayered(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx);
+  void DrawField(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx);
   const std::shared_ptr<const TShape>& MorphShape(const TDisplayObject& object);
   bool FillPaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx);
   void BeginMask();
@@ -86,9 +89,10 @@ void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, b
 // Each fill style is filled by itself from the shape flattened under this matrix (kept
 // between frames). Paint order is fills in style order, then strokes above them, layer by
 // layer; the layer buffer takes them front to back, so strokes come first, all in reverse.
-void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx) {
+void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx,
+                                     size_t firstLayer, size_t endLayer) {
   const TFlatShape& flat = shapes.Get(shape, device, quality.flatness);
-  for (size_t i = 0; i < shape->layers.size(); ++i) {
+  for (size_t i = firstLayer; i < std::min(endLayer, shape->layers.size()); ++i) {
     const TShapeLayer& layer = shape->layers[i];
     const TFlatLayer& lines = flat.layers[i];
     auto drawn = [](const std::vector<TSegment>& l) { return !l.empty(); };
@@ -153,6 +157,7 @@ void TSwfRenderer::TState::EndMask() {
 
 void TSwfRenderer::TState::DrawObject(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx) {
   if (object.clip) DrawClip(*object.clip, world, cx);
+  else if (object.shape && object.field) DrawField(object, world, cx);
   else if (object.shape) DrawShape(object.shape, world, cx);
   else if (object.morph) DrawShape(MorphShape(object), world, cx);
 }
@@ -186,6 +191,26 @@ void TSwfRenderer::TState::DrawLayered(const TDisplayObject& object, const TSwfM
   const TPixelRect& used = pixels.area;
   for (int y = used.y0; y < used.y1; ++y)
     std::fill_n(layer.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(image->width) + size_t(used.x0)), used.x1 - used.x0, 0u);
+}
+
+// A text field's text (its shape's second layer) shows only inside its bounds less the gutter;
+// its border and background (the first layer) are not cut.
+void TSwfRenderer::TState::DrawField(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx) {
+  const TSwfRect& b = object.field->edit.bounds;
+  double x0 = double(b.xMin) + kTextGutterTwips, x1 = double(b.xMax) - kTextGutterTwips;
+  double y0 = double(b.yMin) + kTextGutterTwips, y1 = double(b.yMax) - kTextGutterTwips;
+  if (building) return DrawShape(object.shape, world, cx);
+  DrawShape(object.shape, world, cx, 0, 1);
+  if (x0 >= x1 || y0 >= y1) return;
+  auto corner = [&](double x, double y) { return TPointF{world.MapX(x, y), world.MapY(x, y)}; };
+  TPointF p[] = {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)};
+  std::vector<TSegment> box;
+  for (size_t i = 0; i < 4; ++i) box.push_back({p[i], p[(i + 1) % 4]});
+  BeginMask();
+  FillCoverage(box, true, nullptr);
+  EndMask();
+  DrawShape(object.shape, world, cx, 1);
+  --maskDepth;
 }
 
 // Morph shapes are rebuilt only when their ratio changes.
