@@ -6,8 +6,6 @@
 
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
 std::optional<long long> ParseDigits(std::string_view digits, int base, bool negative) {
   if (digits.empty()) return std::nullopt;
   unsigned long long magnitude = 0;
@@ -19,6 +17,14 @@ std::optional<long long> ParseDigits(std::string_view digits, int base, bool neg
 }
 
 }  // namespace
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string LowerAscii(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = LowerAscii(c);
+  return lower;
+}
 
 // ASCII-only on purpose: INI keys, section names and file extensions are compared the way the
 // Windows profile functions compare them in the "C" locale, independent of the user's code page.

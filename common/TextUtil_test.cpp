@@ -31,3 +31,9 @@ TEST(SameText, IgnoresAsciiCaseOnly) {
   EXPECT_FALSE(SameText("Flash", "Flash0"));
   EXPECT_FALSE(SameText("\xC4", "\xE4"));
 }
+
+TEST(LowerAscii, ChangesOnlyAToZ) {
+  EXPECT_EQ(LowerAscii("Frame_Label ZZ@[`{"), "frame_label zz@[`{");
+  EXPECT_EQ(LowerAscii("Caf\xC9 \x80"), "caf\xC9 \x80") << "letters beyond ASCII stay as the code page has them";
+  EXPECT_EQ(LowerAscii(""), "");
+}

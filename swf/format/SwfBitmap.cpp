@@ -1,9 +1,8 @@
 #include "SwfBitmap.h"
 
+#include "Inflater.h"
 #include "SwfReader.h"
 #include "SwfTags.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -42,27 +41,6 @@ uint32_t Premultiply(uint32_t v, uint32_t a) {
 bool Plausible(int width, int height, size_t dataBytes) {
   return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide &&
          size_t(width) * size_t(height) <= (dataBytes + 64) * kMaxPixelsPerDataByte;
-}
-
-// Inflates one zlib stream into at most `limit` bytes; the output grows only as data arrives.
-std::vector<uint8_t> Inflate(std::span<const uint8_t> input, size_t limit) {
-  std::vector<uint8_t> out;
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return out;
-  z.next_in = const_cast<Bytef*>(input.data());
-  z.avail_in = uInt(input.size());
-  uint8_t chunk[65536];
-  while (out.size() < limit) {
-    size_t want = std::min(sizeof chunk, limit - out.size());
-    z.next_out = chunk;
-    z.avail_out = uInt(want);
-    int rc = inflate(&z, Z_NO_FLUSH);
-    out.insert(out.end(), chunk, chunk + (want - z.avail_out));
-    if (rc != Z_OK) break;
-    if (z.avail_in == 0 && z.avail_out != 0) break;
-  }
-  inflateEnd(&z);
-  return out;
 }
 
 bool StartsWith(std::span<const uint8_t> data, std::initializer_list<uint8_t> prefix) {

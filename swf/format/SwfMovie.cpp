@@ -2,8 +2,10 @@
 
 #include "SwfTags.h"
 #include "SwfText.h"
+#include "TextUtil.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -82,12 +84,18 @@ bool DecodePlaceObject2(TSwfReader& r, bool version3, TPlaceObject& p, int versi
 
 class TMovieDecoder {
 public:
-  explicit TMovieDecoder(TSwfMovie& movie) : movie_(movie) {}
-  void DecodeTimeline(TSwfReader list, TTimeline& timeline, int nesting);
+  explicit TMovieDecoder(TSwfMovie& movie) : movie_(movie), sounds_(movie.header) {}
+  // `soundsOf`: the sprite id the timeline's sounds go under (0: the main timeline), if any.
+  void DecodeTimeline(TSwfReader list, TTimeline& timeline, int nesting, std::optional<uint16_t> soundsOf);
   void DecodeTexts();
+  TMovieSounds Sounds() { return sounds_.Finish(); }
 private:
-  void DefineCharacter(const TSwfTag& tag, int nesting);
+  bool DecodeControl(const TSwfTag& tag, std::vector<TControlTag>& frame) const;
+  bool DecodeMovieTag(const TSwfTag& tag, TTimeline& timeline);
+  void DefineCharacter(const TSwfTag& tag, int nesting, bool sounds);
+  void DefineSprite(uint16_t id, TSwfReader& r, int nesting, bool sounds);
   TSwfMovie& movie_;
+  TSoundCollector sounds_;
   std::shared_ptr<const std::vector<uint8_t>> jpegTables_;
   std::vector<TSwfTag> texts_;  // static texts, read once every font is known
 };
@@ -103,7 +111,20 @@ void TMovieDecoder::DecodeTexts() {
   }
 }
 
-void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
+// Registered before its body, so a sprite naming itself finds the id taken and cannot loop.
+// `sounds`: whether the timeline holding it has its sounds collected.
+void TMovieDecoder::DefineSprite(uint16_t id, TSwfReader& r, int nesting, bool sounds) {
+  r.U16();  // frame count
+  auto timeline = std::make_shared<TTimeline>();
+  TCharacter& character = movie_.dictionary[id];
+  character.kind = TCharacterKind::Sprite;
+  character.timeline = timeline;
+  // Sounds filed under sprite 0 would be the main timeline's.
+  sounds = sounds && id != 0 && !r.Overrun();
+  DecodeTimeline(r.Rest(), *timeline, nesting + 1, sounds ? std::optional<uint16_t>(id) : std::nullopt);
+}
+
+void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting, bool sounds) {
   TSwfReader r = tag.body;
   uint16_t id = r.U16();
   if (r.Overrun()) return;
@@ -145,17 +166,9 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
       character.editText = std::move(field);
       break;
     }
-    case kTagDefineSprite: {
-      if (nesting >= kMaxSpriteDefinitionNesting) return;
-      r.U16();
-      auto timeline = std::make_shared<TTimeline>();
-      // Registered before its body, so a sprite naming itself finds the id taken and cannot loop.
-      character.kind = TCharacterKind::Sprite;
-      character.timeline = timeline;
-      movie_.dictionary[id] = character;
-      DecodeTimeline(r.Rest(), *timeline, nesting + 1);
+    case kTagDefineSprite:
+      if (nesting < kMaxSpriteDefinitionNesting) DefineSprite(id, r, nesting, sounds);
       return;
-    }
     case kTagDefineButton:
     case kTagDefineButton2:
       character.kind = TCharacterKind::Button;
@@ -182,84 +195,98 @@ void TMovieDecoder::DefineCharacter(const TSwfTag& tag, int nesting) {
   movie_.dictionary[id] = std::move(character);
 }
 
-// Splits a tag list into frames of control tags and registers the definitions it holds.
-// Tags after the last ShowFrame make one more frame, and such a cut-short timeline does not loop.
-void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nesting) {
+// A tag placing, removing, running or colouring something on a frame goes onto the frame when it
+// reads whole; false for any other tag.
+bool TMovieDecoder::DecodeControl(const TSwfTag& tag, std::vector<TControlTag>& frame) const {
+  TSwfReader r = tag.body;
+  TControlTag control;
+  switch (tag.code) {
+    case kTagPlaceObject:
+      control.place = DecodePlaceObject1(r);
+      break;
+    case kTagPlaceObject2:
+    case kTagPlaceObject3:
+    case kTagPlaceObject4:
+      // Clip actions cut short keep the placement.
+      if (DecodePlaceObject2(r, tag.code != kTagPlaceObject2, control.place, movie_.header.version))
+        frame.push_back(std::move(control));
+      return true;
+    case kTagRemoveObject:
+    case kTagRemoveObject2:
+      if (tag.code == kTagRemoveObject) r.U16();
+      control.kind = TControlKind::Remove;
+      control.place.depth = r.U16();
+      break;
+    case kTagSetBackgroundColor:
+      control.kind = TControlKind::Background;
+      control.background = r.Rgb();
+      break;
+    case kTagDoAction:
+    case kTagDoInitAction:
+      if (movie_.actionScript3) return true;
+      control.kind = tag.code == kTagDoAction ? TControlKind::Actions : TControlKind::InitActions;
+      if (tag.code == kTagDoInitAction) control.place.characterId = r.U16();
+      control.actions = CopyCode(r);
+      break;
+    default:
+      return false;
+  }
+  if (!r.Overrun()) frame.push_back(std::move(control));
+  return true;
+}
+
+// The tags that tell about the movie or the timeline rather than a frame's display; false for
+// any other tag.
+bool TMovieDecoder::DecodeMovieTag(const TSwfTag& tag, TTimeline& timeline) {
+  TSwfReader r = tag.body;
+  switch (tag.code) {
+    case kTagExportAssets:
+      for (uint16_t count = r.U16(), i = 0; i < count && !r.Overrun(); ++i) {
+        uint16_t id = r.U16();
+        std::string name = r.String();
+        if (!r.Overrun()) movie_.exports.emplace(LowerAscii(name), id);
+      }
+      return true;
+    case kTagFrameLabel:
+      timeline.labels.emplace(LowerAscii(r.String()), int(timeline.frames.size()));
+      return true;
+    case kTagJpegTables:
+      if (!jpegTables_) {
+        std::span<const uint8_t> data = r.Bytes(r.Remaining());
+        jpegTables_ = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
+      }
+      return true;
+    case kTagFileAttributes: {
+      uint8_t flags = r.U8();
+      movie_.actionScript3 = flags & 0x08;
+      movie_.useNetwork = flags & 0x01;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Splits a tag list into frames of control tags and registers the definitions it holds; the
+// sound tags among them go to the sound collector. Tags after the last ShowFrame make one more
+// frame, and such a cut-short timeline does not loop.
+void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nesting, std::optional<uint16_t> soundsOf) {
   std::vector<TControlTag> frame;
   TSwfTag tag;
   timeline.frames.clear();
+  if (soundsOf) sounds_.BeginTimeline(*soundsOf);
   while (NextTag(list, tag)) {
-    TSwfReader r = tag.body;
-    TControlTag control;
-    switch (tag.code) {
-      case kTagEnd:
-        timeline.hasEnd = true;
-        break;
-      case kTagShowFrame:
-        timeline.frames.push_back(std::move(frame));
-        frame.clear();
-        continue;
-      case kTagPlaceObject:
-        control.place = DecodePlaceObject1(r);
-        if (!r.Overrun()) frame.push_back(std::move(control));
-        continue;
-      case kTagPlaceObject2:
-      case kTagPlaceObject3:
-      case kTagPlaceObject4:
-        if (DecodePlaceObject2(r, tag.code != kTagPlaceObject2, control.place, movie_.header.version)) frame.push_back(std::move(control));
-        continue;
-      case kTagRemoveObject:
-      case kTagRemoveObject2:
-        if (tag.code == kTagRemoveObject) r.U16();
-        control.kind = TControlKind::Remove;
-        control.place.depth = r.U16();
-        if (!r.Overrun()) frame.push_back(std::move(control));
-        continue;
-      case kTagSetBackgroundColor:
-        control.kind = TControlKind::Background;
-        control.background = r.Rgb();
-        if (!r.Overrun()) frame.push_back(std::move(control));
-        continue;
-      case kTagDoAction:
-        if (movie_.actionScript3) continue;
-        control.kind = TControlKind::Actions;
-        control.actions = CopyCode(r);
-        frame.push_back(std::move(control));
-        continue;
-      case kTagDoInitAction:
-        if (movie_.actionScript3) continue;
-        control.kind = TControlKind::InitActions;
-        control.place.characterId = r.U16();
-        control.actions = CopyCode(r);
-        if (!r.Overrun()) frame.push_back(std::move(control));
-        continue;
-      case kTagExportAssets:
-        for (uint16_t count = r.U16(), i = 0; i < count && !r.Overrun(); ++i) {
-          uint16_t id = r.U16();
-          std::string name = r.String();
-          if (!r.Overrun()) movie_.exports.emplace(LowerAscii(name), id);
-        }
-        continue;
-      case kTagFrameLabel:
-        timeline.labels.emplace(LowerAscii(r.String()), int(timeline.frames.size()));
-        continue;
-      case kTagJpegTables:
-        if (!jpegTables_) {
-          std::span<const uint8_t> data = r.Bytes(r.Remaining());
-          jpegTables_ = std::make_shared<std::vector<uint8_t>>(data.begin(), data.end());
-        }
-        continue;
-      case kTagFileAttributes: {
-        uint8_t flags = r.U8();
-        movie_.actionScript3 = flags & 0x08;
-        movie_.useNetwork = flags & 0x01;
-        continue;
-      }
-      default:
-        DefineCharacter(tag, nesting);
-        continue;
+    if (tag.code == kTagEnd) {
+      timeline.hasEnd = true;
+      break;
     }
-    break;
+    if (soundsOf) sounds_.Take(tag, *soundsOf);
+    if (tag.code == kTagShowFrame) {
+      timeline.frames.push_back(std::move(frame));
+      frame.clear();
+    } else if (!DecodeControl(tag, frame) && !DecodeMovieTag(tag, timeline)) {
+      DefineCharacter(tag, nesting, soundsOf.has_value());
+    }
   }
   if (!frame.empty() || timeline.frames.empty()) {
     if (!timeline.frames.empty()) timeline.hasEnd = false;
@@ -269,20 +296,14 @@ void TMovieDecoder::DecodeTimeline(TSwfReader list, TTimeline& timeline, int nes
 
 }  // namespace
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
-
 TSwfMovie DecodeMovie(const TSwfData& data) {
   TSwfMovie movie;
   movie.header = data.header;
   TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
   TMovieDecoder decoder(movie);
-  decoder.DecodeTimeline(list, movie.root, 0);
+  decoder.DecodeTimeline(list, movie.root, 0, 0);
   decoder.DecodeTexts();
-  movie.sounds = std::make_shared<const TMovieSounds>(DecodeMovieSounds(data));
+  movie.sounds = std::make_shared<const TMovieSounds>(decoder.Sounds());
   return movie;
 }
 

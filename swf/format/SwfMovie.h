@@ -45,4 +45,3 @@ constexpr int kMaxSpriteDefinitionNesting = 16;
 
 TSwfMovie DecodeMovie(const TSwfData& data);
 TSwfMovie LoadMovie(const std::string& fileName);
-std::string LowerAscii(std::string text);

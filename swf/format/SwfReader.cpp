@@ -1,8 +1,7 @@
 #include "SwfReader.h"
 
 #include "FileError.h"
-
-#include <zlib.h>
+#include "Inflater.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -142,45 +141,6 @@ TRgba TSwfReader::Rgba() {
 
 namespace {
 
-struct TInflater {
-  z_stream z{};
-  bool open = false;
-  TInflater() { open = inflateInit(&z) == Z_OK; }
-  ~TInflater() { if (open) inflateEnd(&z); }
-  TInflater(const TInflater&) = delete;
-  TInflater& operator=(const TInflater&) = delete;
-};
-
-// Inflates the body of a compressed movie until the declared length is reached or the stream
-// ends; a damaged stream keeps what was decoded, as players do.
-class TBodyInflater {
-public:
-  explicit TBodyInflater(size_t limit) : limit_(limit) {
-    if (!inflater_.open) throw std::runtime_error("zlib cannot be initialised");
-  }
-  // Returns false once no more input is wanted.
-  bool Feed(std::span<const uint8_t> input) {
-    z_stream& z = inflater_.z;
-    z.next_in = const_cast<Bytef*>(input.data());
-    z.avail_in = uInt(input.size());
-    while (z.avail_in > 0 && body.size() < limit_) {
-      uint8_t out[65536];
-      size_t want = std::min(sizeof out, limit_ - body.size());
-      z.next_out = out;
-      z.avail_out = uInt(want);
-      int rc = inflate(&z, Z_NO_FLUSH);
-      body.insert(body.end(), out, out + (want - z.avail_out));
-      if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return false;
-      if (rc == Z_BUF_ERROR && z.avail_out != 0) return false;
-    }
-    return body.size() < limit_;
-  }
-  std::vector<uint8_t> body;
-private:
-  TInflater inflater_;
-  size_t limit_;
-};
-
 size_t BodyLimit(uint32_t fileLength) {
   size_t declared = fileLength > 8 ? fileLength - 8 : 0;
   return std::min(declared, kMaxMovieBytes);
@@ -217,9 +177,10 @@ TSwfData ReadSwfBytes(std::span<const uint8_t> bytes) {
   if (data.header.signature == 'F') {
     data.body.assign(rest.begin(), rest.begin() + std::min(limit, rest.size()));
   } else {
-    TBodyInflater inflater(limit);
+    TInflater inflater(limit);
+    if (!inflater.Open()) throw std::runtime_error("zlib cannot be initialised");
     inflater.Feed(rest);
-    data.body = std::move(inflater.body);
+    data.body = std::move(inflater.output);
   }
   ParseHeaderFields(data);
   return data;
@@ -245,12 +206,13 @@ TSwfData ReadSwfFile(const std::string& fileName) {
       data.body.insert(data.body.end(), chunk.begin(), chunk.begin() + got);
     }
   } else {
-    TBodyInflater inflater(limit);
+    TInflater inflater(limit);
+    if (!inflater.Open()) throw std::runtime_error("zlib cannot be initialised");
     for (;;) {
       size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
       if (got == 0 || !inflater.Feed({chunk.data(), got})) break;
     }
-    data.body = std::move(inflater.body);
+    data.body = std::move(inflater.output);
   }
   if (std::ferror(file.get())) RaiseFileError("Cannot read the movie", fileName);
   try {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kMaxSpriteNesting = 16;
-
 constexpr double kRates[4] = {5512.5, 11025, 22050, 44100};
 
 // Nellymoser is mono, and two of its formats name their rate: the rate field means nothing there.
@@ -110,111 +108,86 @@ const TSoundStream* TMovieSounds::StreamOf(uint16_t spriteId) const {
   return timeline == timelines.end() || timeline->second.stream.blocks.empty() ? nullptr : &timeline->second.stream;
 }
 
-namespace {
-
-// StartSound2 names its sound by the class name a SymbolClass (or ExportAssets) tag gives it,
-// which may come later in the file: the names are looked up once the whole movie is read.
-struct TNamedStarts {
-  struct TStart {
-    uint16_t spriteId = 0;
-    int frame = 0;
-    std::string name;
-    TSoundInfo info;
-  };
-  std::vector<TStart> starts;
-  std::map<std::string, uint16_t> ids;  // the first id a name is given
-};
-
-void DecodeNames(TSwfReader r, TNamedStarts& named) {
+void TSoundCollector::DecodeNames(TSwfReader r) {
   for (int count = r.U16(); count > 0 && !r.Overrun(); --count) {
     uint16_t id = r.U16();
     std::string name = r.String();
-    if (!r.Overrun()) named.ids.emplace(std::move(name), id);
+    if (!r.Overrun()) names_.emplace(std::move(name), id);
   }
 }
 
-// Walks one timeline's tags. Tags the muting step renumbered (a stream block, a button's sounds)
-// are unknown codes here and play nothing; a muted StartSound only stops.
-void DecodeTimelineSounds(TSwfReader list, uint16_t spriteId, TMovieSounds& sounds, TNamedStarts& named, int nesting) {
-  auto& frames = sounds.timelines[spriteId].frames;
-  TSoundStream& stream = sounds.timelines[spriteId].stream;
-  frames.emplace_back();
-  TSwfTag tag;
-  while (NextTag(list, tag) && tag.code != kTagEnd) {
-    int frame = int(frames.size()) - 1;
-    TSwfReader r = tag.body;
-    switch (tag.code) {
-      case kTagShowFrame:
-        frames.emplace_back();
-        break;
-      case kTagDefineSound:
-        DecodeDefinition(r, sounds);
-        break;
-      case kTagStartSound: {
-        TSoundStart start;
-        start.soundId = r.U16();
-        start.info = DecodeSoundInfo(r);
-        if (!r.Overrun()) frames[size_t(frame)].push_back(std::move(start));
-        break;
-      }
-      case kTagStartSound2: {
-        TNamedStarts::TStart start{spriteId, frame, r.String(), {}};
-        start.info = DecodeSoundInfo(r);
-        if (!r.Overrun()) named.starts.push_back(std::move(start));
-        break;
-      }
-      case kTagExportAssets:
-      case kTagSymbolClass:
-        DecodeNames(r, named);
-        break;
-      case kTagSoundStreamHead:
-      case kTagSoundStreamHead2:
-        DecodeStreamHead(r, stream);
-        break;
-      case kTagSoundStreamBlock:
-        DecodeStreamBlock(r, frame, stream);
-        break;
-      case kTagDefineButtonSound:
-        DecodeButtonSounds(r, sounds);
-        break;
-      case kTagMutedStreamBlock:
-      case kTagMutedButtonSound:
-        sounds.muted = true;
-        break;
-      case kTagDefineSprite: {
-        uint16_t id = r.U16();
-        r.U16();  // frame count
-        if (r.Overrun() || id == 0 || nesting >= kMaxSpriteNesting || sounds.timelines.count(id)) break;
-        DecodeTimelineSounds(r.Rest(), id, sounds, named, nesting + 1);
-        break;
-      }
-      default:
-        break;
+TSoundCollector::TSoundCollector(const TSwfHeader& header) {
+  if (header.frameRate > 0) sounds_.frameRate = header.frameRate;
+}
+
+void TSoundCollector::BeginTimeline(uint16_t spriteId) {
+  sounds_.timelines[spriteId].frames.emplace_back();
+}
+
+// Tags the muting step renumbered (a stream block, a button's sounds) play nothing; a muted
+// StartSound only stops.
+void TSoundCollector::Take(const TSwfTag& tag, uint16_t spriteId) {
+  auto& frames = sounds_.timelines[spriteId].frames;
+  TSoundStream& stream = sounds_.timelines[spriteId].stream;
+  int frame = int(frames.size()) - 1;
+  TSwfReader r = tag.body;
+  switch (tag.code) {
+    case kTagShowFrame:
+      frames.emplace_back();
+      break;
+    case kTagDefineSound:
+      DecodeDefinition(r, sounds_);
+      break;
+    case kTagStartSound: {
+      TSoundStart start;
+      start.soundId = r.U16();
+      start.info = DecodeSoundInfo(r);
+      if (!r.Overrun()) frames[size_t(frame)].push_back(std::move(start));
+      break;
     }
+    case kTagStartSound2: {
+      TNamedStart start{spriteId, frame, r.String(), {}};
+      start.info = DecodeSoundInfo(r);
+      if (!r.Overrun()) namedStarts_.push_back(std::move(start));
+      break;
+    }
+    case kTagExportAssets:
+    case kTagSymbolClass:
+      DecodeNames(r);
+      break;
+    case kTagSoundStreamHead:
+    case kTagSoundStreamHead2:
+      DecodeStreamHead(r, stream);
+      break;
+    case kTagSoundStreamBlock:
+      DecodeStreamBlock(r, frame, stream);
+      break;
+    case kTagDefineButtonSound:
+      DecodeButtonSounds(r, sounds_);
+      break;
+    case kTagMutedStreamBlock:
+    case kTagMutedButtonSound:
+      sounds_.muted = true;
+      break;
+    default:
+      break;
   }
 }
 
-}  // namespace
-
-TMovieSounds DecodeMovieSounds(const TSwfData& data) {
-  TMovieSounds sounds;
-  if (data.header.frameRate > 0) sounds.frameRate = data.header.frameRate;
-  TSwfReader list(std::span<const uint8_t>(data.body).subspan(std::min(data.tags, data.body.size())));
-  TNamedStarts named;
-  DecodeTimelineSounds(list, 0, sounds, named, 0);
+TMovieSounds TSoundCollector::Finish() {
   // Muting leaves every StartSound a stop; a movie of its own never starts a sound that way only.
   // (Muting leaves StartSound2 as it is, so those are not looked at here.)
   bool starts = false, onlyStops = true;
-  for (const auto& [id, timeline] : sounds.timelines)
+  for (const auto& [id, timeline] : sounds_.timelines)
     for (const auto& frame : timeline.frames)
       for (const TSoundStart& start : frame) {
         starts = true;
         onlyStops = onlyStops && start.info.syncStop;
       }
-  sounds.muted = sounds.muted || (starts && onlyStops);
-  for (TNamedStarts::TStart& start : named.starts) {
-    auto id = named.ids.find(start.name);
-    if (id != named.ids.end()) sounds.timelines[start.spriteId].frames[size_t(start.frame)].push_back({id->second, std::move(start.info)});
+  sounds_.muted = sounds_.muted || (starts && onlyStops);
+  for (TNamedStart& start : namedStarts_) {
+    auto id = names_.find(start.name);
+    if (id != names_.end()) sounds_.timelines[start.spriteId].frames[size_t(start.frame)].push_back({id->second, std::move(start.info)});
   }
-  return sounds;
+  return std::move(sounds_);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 enum class TSoundFormat : uint8_t {
@@ -104,4 +105,26 @@ struct TMovieSounds {
 };
 
 TSoundInfo DecodeSoundInfo(TSwfReader& r);
-TMovieSounds DecodeMovieSounds(const TSwfData& data);
+
+// Gathers a movie's sounds from the one walk over its tags that decodes its timelines: each
+// timeline it enters begins here, and each of its tags is offered.
+class TSoundCollector {
+public:
+  explicit TSoundCollector(const TSwfHeader& header);
+  void BeginTimeline(uint16_t spriteId);  // 0: the main timeline
+  void Take(const TSwfTag& tag, uint16_t spriteId);
+  TMovieSounds Finish();
+private:
+  // StartSound2 names its sound by the class name a SymbolClass (or ExportAssets) tag gives it,
+  // which may come later in the file: the names are looked up once the whole movie is read.
+  struct TNamedStart {
+    uint16_t spriteId = 0;
+    int frame = 0;
+    std::string name;
+    TSoundInfo info;
+  };
+  void DecodeNames(TSwfReader r);
+  TMovieSounds sounds_;
+  std::vector<TNamedStart> namedStarts_;
+  std::map<std::string, uint16_t> names_;  // the first id a name is given
+};

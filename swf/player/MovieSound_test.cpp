@@ -118,7 +118,7 @@ std::vector<int16_t> NellymoserDecodedByFfmpeg() {
 
 TPcm DecodeDefined(const std::vector<uint8_t>& defineSound) {
   TSwfData data = ReadSwfBytes(Movie(Join({defineSound, ShowFrame(), End()})));
-  TMovieSounds sounds = DecodeMovieSounds(data);
+  TMovieSounds sounds = *DecodeMovie(data).sounds;
   EXPECT_EQ(sounds.definitions.size(), 1u);
   return sounds.definitions.empty() ? TPcm{} : DecodeSound(sounds.definitions.begin()->second);
 }
@@ -337,7 +337,7 @@ TEST(SwfSound, StreamPositionIsTheTimelinesTimeOfWhatIsHeard) {
   std::vector<uint8_t> tags = StreamHead(raw, perFrame);
   for (int f = 0; f < 4; ++f) tags = Join({tags, StreamBlock(Raw16(Repeated(10, perFrame))), ShowFrame()});
   TSwfData data = ReadSwfBytes(Movie(Join({tags, End()})));
-  TMovieSound sound(std::make_shared<const TMovieSounds>(DecodeMovieSounds(data)));
+  TMovieSound sound(DecodeMovie(data).sounds);
   EXPECT_FALSE(sound.StreamSeconds(0)) << "nothing plays yet";
   sound.Enter({0, 2, true, 1});
   std::vector<int16_t> out(2 * 44100);
@@ -361,7 +361,7 @@ TEST(SwfSound, EachSpriteInstancePlaysItsOwnStreamWhileItIsShown) {
                                            PlaceObject2(Placed(2, 10)), ShowFrame(), RemoveObject2(1), ShowFrame(),
                                            RemoveObject2(2), ShowFrame(), End()}));
   TSwfData data = ReadSwfBytes(movie);
-  EXPECT_EQ(DecodeMovieSounds(data).StreamOf(0), nullptr) << "the sprite's blocks are its own";
+  EXPECT_EQ(DecodeMovie(data).sounds->StreamOf(0), nullptr) << "the sprite's blocks are its own";
   std::vector<int16_t> out = MixMovie(data, 4);
   // The first instance on its second frame plus the second on its first, then the second alone.
   const int16_t expected[4] = {100, 300, 200, 0};
@@ -406,7 +406,7 @@ TEST(SwfSound, CompressedStreamsPlayAsOneStream) {
     std::vector<uint8_t> movie = Movie(Join({StreamHead(adpcm, 2), StreamBlock(Adpcm(4, {{100, 0}}, {0})), ShowFrame(),
                                              StreamBlock(Adpcm(4, {{-200, 0}}, {0})), ShowFrame(), End()}));
     TSwfData data = ReadSwfBytes(movie);
-    TMovieSounds sounds = DecodeMovieSounds(data);
+    TMovieSounds sounds = *DecodeMovie(data).sounds;
     ASSERT_NE(sounds.StreamOf(0), nullptr);
     ASSERT_EQ(sounds.StreamOf(0)->blocks.size(), 2u);
     std::vector<int16_t> out = MixMovie(data, 1);
@@ -475,13 +475,13 @@ TEST(SwfSound, MutedCopiesAreSilentAndTheOriginalSounds) {
     for (int16_t s : out) most = std::max(most, std::abs(int(s)));
     return most;
   };
-  TMovieSounds original = DecodeMovieSounds(ReadSwfFile(file));
+  TMovieSounds original = *DecodeMovie(ReadSwfFile(file)).sounds;
   EXPECT_FALSE(original.Silent());
   EXPECT_EQ(original.buttonSounds.size(), 1u);
   EXPECT_GE(loudest(MixMovie(ReadSwfFile(file), 3)), 1500) << "event and stream sound together";
 
   MuteMovie(file);
-  TMovieSounds muted = DecodeMovieSounds(ReadSwfFile(file));
+  TMovieSounds muted = *DecodeMovie(ReadSwfFile(file)).sounds;
   EXPECT_TRUE(muted.Silent());
   EXPECT_TRUE(muted.buttonSounds.empty());
   EXPECT_EQ(loudest(MixMovie(ReadSwfFile(file), 3)), 0);

@@ -312,7 +312,7 @@ TEST(SwfButton, StateChangesPlayTheButtonsSounds) {
                            PlaceObject2(Placed(1, 10)), ShowFrame(), End()}));
   TSwfData data = ReadSwfBytes(bytes);
   TSwfPlayer player(std::make_shared<const TSwfMovie>(DecodeMovie(data)));
-  auto sounds = std::make_shared<const TMovieSounds>(DecodeMovieSounds(data));
+  auto sounds = DecodeMovie(data).sounds;
   ASSERT_FALSE(sounds->Silent());
   TMovieSound mix(sounds);
   TSoundCueTracker tracker;

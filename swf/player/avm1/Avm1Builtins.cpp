@@ -4,6 +4,7 @@
 #include "Avm1Machine.h"
 
 #include "SwfPlayer.h"
+#include "TextUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ TAvmValue ParseInt(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) 
   double v = 0;
   bool any = false;
   for (; i < text.size(); ++i) {
-    char c = char(std::tolower(uint8_t(text[i])));
+    char c = LowerAscii(text[i]);
     int d = std::isdigit(uint8_t(c)) ? c - '0' : (c >= 'a' && c <= 'z') ? c - 'a' + 10 : 99;
     if (d >= radix) break;
     v = v * radix + d;

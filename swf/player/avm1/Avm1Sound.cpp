@@ -7,6 +7,7 @@
 #include "Avm1Builtins.h"
 #include "Avm1Machine.h"
 #include "SwfPlayer.h"
+#include "TextUtil.h"
 
 #include <algorithm>
 #include <cmath>
