@@ -159,6 +159,7 @@ TEST(Avm1Operators, ConversionActionsFollowTheVersionRules) {
       {kToString, Texted, {}, 8, "t"},
       {kToString, Valued, {}, 8, "t"},
       {kToString, Fn, {}, 8, "[type Function]"},
+      {kToString, WithMethods({{"toString", Plain}}), {}, 8, "[type Object]"},  // no primitive text
       {kToString, Clip, {}, 8, "_level0"},
       {kToInteger, N(1.9), {}, 8, "1"},
       {kToInteger, N(-1.9), {}, 8, "-1"},
