@@ -2,16 +2,22 @@
 
 #include <shellapi.h>
 
+#include <filesystem>
+
 #include "Application.h"
 #include "Art.h"
 #include "ArtIds.h"
-#include "Skin.h"
+#include "CodePage.h"
+#include "FileKinds.h"
 #include "MovieProbe.h"
+#include "ProjectStore.h"
+#include "Skin.h"
 #include "Theme.h"
 #include "Version.h"
 #include "WindowsFamily.h"
 #include "WorkFolder.h"
 #include "unAbout.h"
+#include "unPreview.h"
 
 namespace {
 
@@ -21,15 +27,14 @@ using F = TfmMain;
 constexpr int kClientWidth = 552;
 constexpr int kClientHeight = 372;
 constexpr RECT kPageBounds{89, 49, 89 + 456, 49 + 312};
-constexpr RECT kSmallPlayer{289, 9, 289 + 160, 9 + 160};  // on the Flash Movie page
-constexpr int kMusicColumnWidth = 288;
 constexpr SIZE kIconSpacing{77, 70};
 constexpr int kPageIds[] = {2000, 3000, 4000, 5000};
 
-constexpr char kDefaultSaverName[] = "NewFlashSaver";
-constexpr char kDefaultInstallFile[] = "Setup.exe";
 constexpr char kManualFile[] = "Manual.chm";
 constexpr char kManualPages[] = "Manual\\index.html";
+constexpr char kProjectFilter[] = "Project Files (*.qlp)|*.qlp|All Files (*.*)|*.*";
+constexpr char kNoMoviesText[] = "Please select flash movies.";
+constexpr char kNoMoviesCaption[] = "Flash Movies";
 constexpr char kStopBuildQuestion[] =
     "A screen saver is being built. Do you want to stop the build and exit Quillora?\r\n"
     "The unfinished install file will be removed.";
@@ -39,39 +44,6 @@ constexpr TRow kControls[] = {
     {.control = Member<&F::lbHead>, .caption = "Navigate", .left = 24, .top = 54},
     {.control = Member<&F::lvMenu>, .caption = "Navigate", .left = 4, .top = 72, .width = 81, .height = 289},
     {.control = Unnamed<TFrameShape>, .left = 88, .top = 48, .width = 457, .height = 313},
-};
-
-constexpr TRow kFlashPage[] = {
-    {.control = Member<&F::lvMovie>, .caption = "Flash Movies", .left = 8, .top = 8, .width = 233, .height = 257},
-    {.control = Member<&F::sbFlashUp>, .caption = "Move Up", .left = 251, .top = 43, .width = 25, .height = 25, .flags = cfDisabled,
-     .handler = &F::sbFlashUpClick},
-    {.control = Member<&F::sbFlashDown>, .caption = "Move Down", .left = 251, .top = 99, .width = 25, .height = 25, .flags = cfDisabled,
-     .handler = &F::sbFlashDownClick},
-    {.control = Unnamed<TFrameShape>, .left = 288, .top = 8, .width = 162, .height = 162},
-    {.control = Member<&F::btAddFlash>, .caption = "Add", .left = 16, .top = 280, .width = 57, .height = 20,
-     .hint = "add a flash movie", .handler = &F::btAddFlashClick},
-    {.control = Member<&F::btRemoveFlash>, .caption = "Remove", .left = 80, .top = 280, .width = 57, .height = 20,
-     .flags = cfDisabled, .hint = "remove a flash movie", .handler = &F::btRemoveFlashClick},
-    {.control = Member<&F::btClearFlash>, .caption = "Clear", .left = 160, .top = 280, .width = 80, .height = 20,
-     .hint = "clear all flash movie in the list", .handler = &F::btClearFlashClick},
-};
-
-constexpr TRow kMusicPage[] = {
-    {.control = Member<&F::lvMusic>, .caption = "Music", .left = 8, .top = 8, .width = 290, .height = 257},
-    {.control = Member<&F::sbMusicUp>, .caption = "Move Up", .left = 307, .top = 75, .width = 25, .height = 25, .flags = cfDisabled,
-     .handler = &F::sbMusicUpClick},
-    {.control = Member<&F::sbMusicDown>, .caption = "Move Down", .left = 307, .top = 147, .width = 25, .height = 25, .flags = cfDisabled,
-     .handler = &F::sbMusicDownClick},
-    {.control = Member<&F::btPlayMusic>, .caption = "Play", .left = 352, .top = 24, .width = 80, .height = 20,
-     .flags = cfDisabled, .hint = "play the selected music", .handler = &F::btPlayMusicClick},
-    {.control = Member<&F::btStopMusic>, .caption = "Stop", .left = 352, .top = 64, .width = 80, .height = 20,
-     .flags = cfDisabled, .hint = "stop playing music", .handler = &F::btStopMusicClick},
-    {.control = Member<&F::btAddMusic>, .caption = "Add", .left = 16, .top = 280, .width = 57, .height = 20,
-     .hint = "add a music", .handler = &F::btAddMusicClick},
-    {.control = Member<&F::btRemoveMusic>, .caption = "Remove", .left = 80, .top = 280, .width = 57, .height = 20,
-     .flags = cfDisabled, .hint = "remove the selected music", .handler = &F::btRemoveMusicClick},
-    {.control = Member<&F::btClearMusic>, .caption = "Clear", .left = 160, .top = 280, .width = 80, .height = 20,
-     .hint = "clear all music in the list", .handler = &F::btClearMusicClick},
 };
 
 constexpr TRow kSettingsPage[] = {
@@ -116,31 +88,6 @@ constexpr TRow kSettingsPage[] = {
     {.control = Member<&F::spMovieColor>, .left = 280, .top = 272, .width = 49, .height = 19},
     {.control = Member<&F::btMovieColor>, .caption = "Select", .left = 352, .top = 272, .width = 64, .height = 20,
      .hint = "selected movie's background color", .handler = &F::btMovieColorClick},
-};
-
-constexpr TRow kBuildPage[] = {
-    {.control = Unnamed<TFrameShape>, .left = 8, .top = 8, .width = 441, .height = 57},
-    {.control = Unnamed<TFrameShape>, .left = 8, .top = 72, .width = 441, .height = 233},
-    {.control = Unnamed<TLabel>, .caption = "Set Screen Saver:", .left = 24, .top = 16, .flags = cfBold},
-    {.control = Unnamed<TLabel>, .caption = "Set this Saver as current Screen Saver:", .left = 24, .top = 37},
-    {.control = Member<&F::btSetSaver>, .caption = "Set As Current Saver", .left = 320, .top = 32, .width = 112,
-     .height = 20, .hint = "set this saver as current screen saver", .handler = &F::btSetSaverClick},
-    {.control = Unnamed<TLabel>, .caption = "Build File Settings:", .left = 24, .top = 84, .flags = cfBold},
-    {.control = Unnamed<TLabel>, .caption = "Screen Saver Name:", .left = 24, .top = 112},
-    {.control = Member<&F::edtSaverName>, .caption = "", .left = 136, .top = 110, .width = 297, .height = 19,
-     .hint = "enter screen saver name"},
-    {.control = Unnamed<TLabel>, .caption = "Install File Name:", .left = 24, .top = 140},
-    {.control = Member<&F::edtSetupFileName>, .caption = "", .left = 136, .top = 138, .width = 297, .height = 19,
-     .hint = "enter install file name", .handler = &F::edtSetupFileNameChange},
-    {.control = Member<&F::cbIncludeFlashOcx>, .caption = "Include Macromedia Shockwave Flash Player plugin.",
-     .left = 24, .top = 168},
-    {.control = Member<&F::btSetupFile>, .caption = "Save Saver As...", .left = 320, .top = 185, .width = 112,
-     .height = 20, .hint = "select install file name", .handler = &F::btSetupFileClick},
-    {.control = Unnamed<TLineShape>, .left = 24, .top = 217, .width = 409, .height = 1},
-    {.control = Unnamed<TLabel>, .caption = "Start To Build:", .left = 24, .top = 228, .flags = cfBold},
-    {.control = Member<&F::pbBuild>, .left = 24, .top = 254, .width = 409, .height = 14},
-    {.control = Member<&F::btBuild>, .caption = "Build Now...", .left = 320, .top = 274, .width = 112, .height = 20,
-     .flags = cfDisabled, .hint = "build this screen saver as exe file", .handler = &F::btBuildClick},
 };
 
 constexpr TMenuDef<TfmMain> kFilesMenu[] = {
@@ -213,6 +160,11 @@ std::string ProgramFolderOf(const std::string& programPath) {
   return programPath.substr(0, programPath.find_last_of('\\') + 1);
 }
 
+bool FileExists(const std::string& fileName) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(PathFromAnsi(fileName), error);
+}
+
 std::string RunningProgramPath() {
   std::string path(MAX_PATH, '\0');
   for (;;) {
@@ -262,35 +214,21 @@ TfmMain::TfmMain() {
   }
   NavigationReady = false;
   InitWorkspace();
-  edtSaverName.SetText(kDefaultSaverName);
-  edtSetupFileName.SetText(InstallFolder + kDefaultInstallFile);
-  Pages = std::make_unique<TPages>(*this, ipFlash, ipMusic, ipSettings, ipBuild);
+  pgBuild.SetDefaultNames(InstallFolder);
+  Pages = std::make_unique<TPages>(*this, pgFlash.Panel, pgMusic.Panel, ipSettings, pgBuild.Panel);
   ShowPage(0);
   SettingsToControls();
-  mp3Player.PathToDLL = ProgramFolder;
-  try {
-    mp3Player.LoadDLL();
-  } catch (const TMPEGError&) {
-    // Without the library only mp3 auditions fail, and they say so themselves.
-  }
-  swfPlayer->SetMovie(StandbyMovie);
-  swfPlayer->Play();
+  pgMusic.LoadMpegLibrary(ProgramFolder);
+  pgFlash.Play(StandbyMovie);
   OpenCommandLineFiles();
-  lvMovie.AddColumn("", MovieColumnWidth());
 }
-
-// The column a little wider than the list, as designed, at the form's density.
-int TfmMain::MovieColumnWidth() const { return (lvMovie.Bounds().right - lvMovie.Bounds().left) + Scale(10); }
 
 void TfmMain::FormDpiChanged() {
   suiMainMenu.SetDpi();
-  MoveWindow(swfPlayer->Handle(), Scale(kSmallPlayer.left), Scale(kSmallPlayer.top), Scale(kSmallPlayer.right - kSmallPlayer.left),
-             Scale(kSmallPlayer.bottom - kSmallPlayer.top), TRUE);
-  lvMovie.SetColumnWidth(0, MovieColumnWidth());
-  lvMusic.SetColumnWidth(0, Scale(kMusicColumnWidth));
+  pgFlash.SetDpi();
+  pgMusic.SetDpi();
   LoadNavigationPictures();
   LoadMenuPictures();
-  LoadListPictures();
 }
 
 TfmMain::~TfmMain() {
@@ -316,23 +254,36 @@ void TfmMain::CreateMenus() {
 }
 
 void TfmMain::CreatePages() {
-  TPage* pages[] = {&ipFlash, &ipMusic, &ipSettings, &ipBuild};
+  TPage* pages[] = {&pgFlash.Panel, &pgMusic.Panel, &ipSettings, &pgBuild.Panel};
   for (int i = 0; i < 4; ++i) pages[i]->Create(*this, kPageBounds, kPageIds[i]);
-  ipFlash.CreateControls(*this, kFlashPage);
-  ipMusic.CreateControls(*this, kMusicPage);
+  pgFlash.CreateControls(*this);
+  pgMusic.CreateControls(*this);
   ipSettings.CreateControls(*this, kSettingsPage);
-  ipBuild.CreateControls(*this, kBuildPage);
+  pgBuild.CreateControls(*this);
   tbTransparent.SetRange(15, 25);
   tbTransparent.SetSteps(1, 2, 1);
   tbTransparent.SetPosition(20);
-  swfPlayer = std::make_unique<TShockwaveFlash>(ipFlash.Handle(), Scale(kSmallPlayer.left), Scale(kSmallPlayer.top),
-                                                Scale(kSmallPlayer.right - kSmallPlayer.left),
-                                                Scale(kSmallPlayer.bottom - kSmallPlayer.top));
+  for (TPage* page : {&pgMusic.Panel, &ipSettings, &pgBuild.Panel}) page->SetFace(RGB(255, 255, 255));
+  pgFlash.SetUpList();
+  pgMusic.SetUpList();
+  for (TListView* list : {&pgFlash.lvMovie, &pgMusic.lvMusic})
+    list->OnSelecting = [this, list](int newItem) { return lvMenuChanging(*list, newItem); };
+  odProject.Filter = sdProject.Filter = kProjectFilter;
+  sdProject.DefaultExt = "qlp";
+  sdProject.OverwritePrompt = true;
+  ConnectPages();
+}
 
-  for (TPage* page : {&ipMusic, &ipSettings, &ipBuild}) page->SetFace(RGB(255, 255, 255));
-  for (TListView* list : {&lvMovie, &lvMusic}) list->OnSelecting = [this, list](int newItem) { return lvMenuChanging(*list, newItem); };
-  lvMusic.AddColumn("", Scale(kMusicColumnWidth));
-  SetUpLists();
+// What the pages ask of the window: the settings, the project, and the commands that wait while
+// movies are added or a saver is built.
+void TfmMain::ConnectPages() {
+  pgFlash.SoundWanted = [this] { return cbMovieSound.Checked(); };
+  pgFlash.OnAdding = [this](bool adding) { SetAddingControlsEnabled(!adding); };
+  pgFlash.OnListChanged = [this](bool previewable) { MovieListChanged(previewable); };
+  pgMusic.OnRemoved = [this] { pgBuild.UpdateBuildButton(); };
+  pgBuild.TakeProject = [this]() -> TSaverProject& { return ControlsToProject(); };
+  pgBuild.MoviesListed = [this] { return pgFlash.lvMovie.ItemCount() > 0; };
+  pgBuild.OnBuilding = [this](bool building) { SetBuilding(building); };
 }
 
 // The menus' and the navigation's pictures at the form's density.
@@ -370,14 +321,15 @@ void TfmMain::InitWorkspace() {
   InstallFolder = places.InstallFolder;
   SettingsFile = places.SettingsFile;
   StandbyMovie = ProgramFolder + "Stop.swf";
-  MovieCopyCounter = 0;
-  Building = false;
+  pgFlash.WorkFolder = WorkFolder;
+  pgFlash.StandbyMovie = StandbyMovie;
+  pgBuild.Sources = {ProgramFolder, WorkFolder};
   Project = std::make_unique<TSaverProject>();
   Project->Settings = &Settings;
   if (!Settings.LoadFromFile(SettingsFile)) Settings.LoadDefaults();
   mnSettingsMain.SetEnabled(mnPreview, false);
   // The swatch still has its first white here, whatever the settings hold.
-  swfPlayer->SetBackgroundColor(ColorToFlashColor(spMovieColor.Color()));
+  pgFlash.swfPlayer->SetBackgroundColor(ColorToFlashColor(spMovieColor.Color()));
 }
 
 void TfmMain::FormShow() {
@@ -388,7 +340,7 @@ void TfmMain::FormShow() {
 // During a build the question is whether to stop it: the form's close then stops the worker,
 // which removes the unfinished package, and waits for it.
 bool TfmMain::FormCloseQuery() {
-  const char* question = Building ? kStopBuildQuestion : "Are you sure to exit Quillora?";
+  const char* question = pgBuild.Building() ? kStopBuildQuestion : "Are you sure to exit Quillora?";
   return ShowMessageBox(Handle(), question, "Exit", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -460,13 +412,14 @@ bool TfmMain::lvMenuChanging(TListView& list, int) {
 // messages are looked at: a preview covering it must get all of its own.
 bool TfmMain::aeMouseMessage(const MSG& msg) {
   if (msg.message != WM_MOUSEMOVE && msg.message != WM_RBUTTONDOWN && msg.message != WM_RBUTTONUP) return false;
-  if (Pages->Current() != &ipFlash) return false;
-  if (msg.hwnd != swfPlayer->Handle() && !IsChild(swfPlayer->Handle(), msg.hwnd)) return false;
+  HWND player = pgFlash.swfPlayer->Handle();
+  if (Pages->Current() != &pgFlash.Panel) return false;
+  if (msg.hwnd != player && !IsChild(player, msg.hwnd)) return false;
   POINT pointer{};
   GetCursorPos(&pointer);
-  ScreenToClient(swfPlayer->Handle(), &pointer);
+  ScreenToClient(player, &pointer);
   RECT client{};
-  GetClientRect(swfPlayer->Handle(), &client);
+  GetClientRect(player, &client);
   return PtInRect(&client, pointer);
 }
 
@@ -493,7 +446,7 @@ void TfmMain::mnAboutClick() {
 void TfmMain::SettingsToControls() {
   ShownSettings().Show(Settings);
   UpdateControls();
-  if (cbMovieSound.Checked() != copiesWithSound) cbMovieSoundClick();
+  if (cbMovieSound.Checked() != pgFlash.CopiesWithSound()) cbMovieSoundClick();
 }
 
 void TfmMain::ControlsToSettings() { ShownSettings().Read(Settings); }
@@ -520,22 +473,158 @@ void TfmMain::mnDefaultSettingsClick() {
 void TfmMain::btMovieColorClick() {
   if (!cdMovieColor.Execute(Handle())) return;
   spMovieColor.SetColor(cdMovieColor.Color);
-  swfPlayer->SetBackgroundColor(ColorToFlashColor(cdMovieColor.Color));
+  pgFlash.swfPlayer->SetBackgroundColor(ColorToFlashColor(cdMovieColor.Color));
 }
 
 void TfmMain::cbTransparentClick() { UpdateControls(); }
 
-// Build page.
-
-void TfmMain::UpdateBuildButton() {
-  btBuild.SetEnabled(lvMovie.ItemCount() > 0 && !edtSetupFileName.Text().empty() && !edtSaverName.Text().empty());
+// Sound on: every movie is added again with sound. Sound off: the existing copies are muted in
+// place. Never while a build packs the copies.
+void TfmMain::cbMovieSoundClick() {
+  if (pgBuild.Building()) return;  // the build's end comes back here
+  bool sound = cbMovieSound.Checked();
+  if (sound == pgFlash.CopiesWithSound()) return;
+  if (sound) {
+    pgFlash.AddAgainWithSound();
+    return;
+  }
+  cbMovieSound.SetEnabled(false);
+  pgFlash.MuteCopies();
+  cbMovieSound.SetEnabled(true);
 }
 
-void TfmMain::btSetupFileClick() {
-  sdInstallFile.Filter = "Install Files (*.exe)|*.exe";
-  sdInstallFile.DefaultExt = "exe";
-  sdInstallFile.OverwritePrompt = true;
-  if (sdInstallFile.ExecuteSave(Handle())) edtSetupFileName.SetText(sdInstallFile.FileName);
+// Commands that wait.
+
+// While a build runs, the build's end enables the rest. Default Settings waits for the workers
+// too: its movie-sound change would start re-adding the list while they still add to it.
+void TfmMain::SetAddingControlsEnabled(bool enabled) {
+  mnSettingsMain.SetEnabled(mnDefaultSettings, enabled);
+  if (pgBuild.Building()) return;
+  mnFiles.SetEnabled(mnLoadProject, enabled);
+  mnFiles.SetEnabled(mnSaveProject, enabled);
+  pgBuild.btBuild.SetEnabled(enabled);
+  mnSettingsMain.SetEnabled(mnPreview, enabled);
+  pgBuild.btSetSaver.SetEnabled(enabled);
+  cbMovieSound.SetEnabled(enabled);
 }
 
-void TfmMain::edtSetupFileNameChange() { UpdateBuildButton(); }
+// Open Project, Save Project, Preview and Set As Current Saver would replace the project or
+// refill it from the controls; the movie-sound box would rewrite the copies being packed.
+void TfmMain::SetProjectCommandsEnabled(bool enabled) {
+  mnFiles.SetEnabled(mnLoadProject, enabled);
+  mnFiles.SetEnabled(mnSaveProject, enabled);
+  mnSettingsMain.SetEnabled(mnPreview, enabled && pgFlash.lvMovie.ItemCount() > 0);
+  pgBuild.btSetSaver.SetEnabled(enabled);
+  cbMovieSound.SetEnabled(enabled);
+}
+
+// At the build's end, movies still being added keep the adding worker's controls off until it
+// ends, and a change of the movie-sound setting made meanwhile (Default Settings) is made now.
+void TfmMain::SetBuilding(bool building) {
+  pgFlash.SetBuilding(building);
+  pgMusic.SetBuilding(building);
+  if (building) {
+    SetProjectCommandsEnabled(false);
+    return;
+  }
+  if (!pgFlash.Adding()) {
+    pgBuild.btBuild.SetEnabled(true);
+    SetProjectCommandsEnabled(true);
+  }
+  if (cbMovieSound.Checked() != pgFlash.CopiesWithSound()) cbMovieSoundClick();
+}
+
+void TfmMain::MovieListChanged(bool previewable) {
+  pgBuild.UpdateBuildButton();
+  mnSettingsMain.SetEnabled(mnPreview, previewable);
+}
+
+bool TfmMain::FormMessage(TMessage& m) {
+  if (m.msg != kWmBuildFinished) return false;
+  pgBuild.BuildFinished();
+  return true;
+}
+
+// Project files and preview.
+
+TSaverProject& TfmMain::ControlsToProject() {
+  ControlsToSettings();
+  Project->FlashFiles = pgFlash.Files();
+  Project->PreparedFlashFiles = pgFlash.PreparedFiles();
+  Project->MusicFiles = pgMusic.Files();
+  Project->SaverName = pgBuild.edtSaverName.Text();
+  Project->InstallFile = pgBuild.edtSetupFileName.Text();
+  return *Project;
+}
+
+// The movies are added as if the user had chosen them: checked again, with new prepared copies.
+void TfmMain::ProjectToControls() {
+  SettingsToControls();
+  pgBuild.edtSaverName.SetText(Project->SaverName);
+  pgBuild.edtSetupFileName.SetText(Project->InstallFile);
+  pgFlash.Add(Project->FlashFiles);
+  pgMusic.Add(Project->MusicFiles);
+}
+
+// Only a file that reads as a project replaces the lists; any other is reported and changes
+// nothing.
+void TfmMain::mnLoadProjectClick() {
+  if (!odProject.ExecuteOpen(Handle())) return;
+  if (auto error = OpenProjectFile(odProject.FileName, *Project, Settings)) {
+    ShowMessageBox(Handle(), *error, kOpenProjectCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  pgFlash.Clear();
+  pgMusic.Clear();
+  ProjectToControls();
+}
+
+void TfmMain::mnSaveProjectClick() {
+  if (!sdProject.ExecuteSave(Handle())) return;
+  ControlsToProject();
+  if (auto error = SaveProjectFile(sdProject.FileName, *Project, Settings))
+    ShowMessageBox(Handle(), *error, kSaveProjectCaption, MB_OK | MB_ICONWARNING);
+}
+
+// The small player shows the stand-by movie while the preview plays the selected one full
+// screen, and takes the selected movie back afterwards. Every adding worker that ends enables
+// the command, also one that rejected every file: an empty list gets the warning instead of a
+// window with nothing to show.
+void TfmMain::mnPreviewClick() {
+  if (pgBuild.Building()) return;
+  ControlsToProject();
+  Project->Settings = &Settings;
+  if (Project->PreparedFlashFiles.empty()) {
+    ShowMessageBox(Handle(), kNoMoviesText, kNoMoviesCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  auto preview = std::make_unique<TfmPreview>(Handle(), *Project, ProgramFolder);
+  int selected = pgFlash.lvMovie.SelectedIndex();
+  if (selected >= 0) pgFlash.Play(StandbyMovie);
+  preview->ShowModal();
+  if (selected >= 0) {
+    const std::string& prepared = Project->PreparedFlashFiles[selected];
+    pgFlash.Play(prepared.empty() ? StandbyMovie : prepared);
+  }
+}
+
+// The movies go to one worker, so they are listed in the order given (workers of their own would
+// race each other); it selects entry 0 again when it ends.
+void TfmMain::OpenCommandLineFiles() {
+  std::vector<std::string> movies;
+  for (int i = 1; i < __argc; ++i) {
+    std::string file = CommandLineFileName(__argv[i], ProgramFolder);
+    if (!FileExists(file)) continue;
+    switch (CommandLineTargetOf(file)) {
+      case TCommandLineTarget::Music:
+        pgMusic.Add({file});
+        break;
+      case TCommandLineTarget::Movie:
+        movies.push_back(file);
+        break;
+      case TCommandLineTarget::Skip:
+        break;
+    }
+  }
+  if (!movies.empty()) pgFlash.Add(std::move(movies), 0);
+}

@@ -4,32 +4,25 @@
 #include <commctrl.h>
 
 #include <array>
-#include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "AddFilesThread.h"
 #include "Bars.h"
+#include "BuildPage.h"
 #include "Buttons.h"
 #include "Dialogs.h"
 #include "Fields.h"
-#include "FileKinds.h"
-#include "Handle.h"
 #include "Form.h"
+#include "Handle.h"
 #include "ListView.h"
-#include "MPEGPlay.h"
-#include "MediaPlayer.h"
 #include "MenuStrip.h"
+#include "MoviePage.h"
+#include "MusicPage.h"
 #include "PopupMenu.h"
 #include "SaverProject.h"
-#include "ShockwaveFlash.h"
 #include "SettingsControls.h"
 #include "Statics.h"
 #include "unSettings.h"
-
-class TThreadBuild;
 
 struct TImageListTraits {
   using Type = HIMAGELIST;
@@ -75,11 +68,9 @@ public:
   std::string InstallFolder;  // where the installer file goes by default
   std::string StandbyMovie;
   std::string SettingsFile;
-  std::atomic<int> MovieCopyCounter{0};
   TSettings Settings;
   std::unique_ptr<TSaverProject> Project;
 
-  bool Building = false;
   bool NavigationReady = false;
   std::unique_ptr<TPages> Pages;
 
@@ -89,20 +80,10 @@ public:
   TLabel lbHead;
   TOwnerDrawnList lvMenu;
   TImageList imLargeIcon;
-  TPage ipFlash, ipMusic, ipSettings, ipBuild;
-
-  // Flash Movie page.
-  TListView lvMovie;
-  TSpeedButton sbFlashUp, sbFlashDown;
-  TButton btAddFlash, btRemoveFlash, btClearFlash;
-  std::unique_ptr<TShockwaveFlash> swfPlayer;
-
-  // Music page.
-  TListView lvMusic;
-  TSpeedButton sbMusicUp, sbMusicDown;
-  TButton btPlayMusic, btStopMusic, btAddMusic, btRemoveMusic, btClearMusic;
-  TMediaPlayer mpMusic;
-  TAuditionKind MusicKind = akNone;
+  TMoviePage pgFlash;
+  TMusicPage pgMusic;
+  TPage ipSettings;
+  TBuildPage pgBuild;
 
   // Settings page.
   TComboBox cobMovieSize, cobMovieQuality;
@@ -118,69 +99,23 @@ public:
   TSwatch spMovieColor;
   TButton btMovieColor;
 
-  // Build page.
-  TButton btSetSaver;
-  TEdit edtSaverName, edtSetupFileName;
-  TCheckBox cbIncludeFlashOcx;
-  TButton btSetupFile;
-  TProgressBar pbBuild;
-  TButton btBuild;
-
   TColorDialog cdMovieColor;
-  TFileDialog sdInstallFile;
-  TFileDialog odFlash, odMusic, odProject, sdProject;
-  TMPEGPlayer mp3Player;
+  TFileDialog odProject, sdProject;
 
   void InitWorkspace();
   void ShowPage(int index);
   void CheckPageMenu(int index);
   void SettingsToControls();
   void ControlsToSettings();
-  void UpdateBuildButton();
 
-  // Movie list (MovieList.cpp).
-  void AddMovies(std::vector<std::string> files, int selectIndex, std::function<void(int)> onDone);
-  void ReselectMovie(int index);
-  void UpdateMovieArrows();
-  void btAddFlashClick();
-  void btRemoveFlashClick();
-  void btClearFlashClick();
-  void sbFlashUpClick();
-  void sbFlashDownClick();
-  void lvMovieSelectItem();
-  void lvMovieDragDrop(int item, POINT client);
-  void cbMovieSoundClick();
-
-  // Music list and audition (MusicList.cpp).
-  void AddMusic(const std::vector<std::string>& files);
-  void UpdateMusicArrows();
-  void OpenCommandLineFiles();
-  void btAddMusicClick();
-  void btRemoveMusicClick();
-  void btClearMusicClick();
-  void sbMusicUpClick();
-  void sbMusicDownClick();
-  void lvMusicSelectItem();
-  void lvMusicDragDrop(int item, POINT client);
-  void btPlayMusicClick();
-  void btStopMusicClick();
-
-  // Project files (ProjectFiles.cpp).
-  void ControlsToProject();
+  // Project files.
+  TSaverProject& ControlsToProject();
   void ProjectToControls();
   void mnLoadProjectClick();
   void mnSaveProjectClick();
 
-  // Build Now... (BuildNow.cpp).
-  bool CheckProject(bool RequireInstallFile);
-  void btBuildClick();
-  void BuildProgress(int Value);
-  void BuildFinished();
-
-  // Preview (Preview.cpp) and Set As Current Saver (SetSaver.cpp).
   void mnPreviewClick();
-  void btSetSaverClick();
-
+  void cbMovieSoundClick();
   void lvMenuSelectItem();
   void lvMenuCustomDrawItem(const TListItemDraw& draw);
   bool lvMenuChanging(TListView& list, int newItem);
@@ -192,8 +127,6 @@ public:
   void mnDefaultSettingsClick();
   void btMovieColorClick();
   void cbTransparentClick();
-  void btSetupFileClick();
-  void edtSetupFileNameChange();
   bool aeMouseMessage(const MSG& msg);
 
 protected:
@@ -204,21 +137,17 @@ protected:
   void FormDpiChanged() override;
 
 private:
-  int MovieColumnWidth() const;
   void LoadMenuPictures();
   void LoadNavigationPictures();
-  void LoadListPictures();
   void CreateMenus();
   void CreateNavigation();
   void CreatePages();
+  void ConnectPages();
   TSettingsControls ShownSettings();
-  void SetUpLists();
+  void OpenCommandLineFiles();
   void SetAddingControlsEnabled(bool enabled);
   void SetProjectCommandsEnabled(bool enabled);
-  void AddingFinished(const std::vector<TInvalidFile>& invalid, const std::shared_ptr<TPlayingFlash>& lastAdded,
-                      int selectIndex, const std::function<void(int)>& onDone, bool stopped);
-  void EndAudition();
+  void SetBuilding(bool building);
+  void MovieListChanged(bool previewable);
   int mouseFilter = 0;
-  bool copiesWithSound = true;  // how the listed movies' prepared copies were made
-  std::shared_ptr<TThreadBuild> buildJob;  // the running build, until its end is handled
 };

@@ -132,10 +132,12 @@ TEST(AuthoringLists, AddingMovingAndRemovingMovies) {
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));
   EXPECT_EQ(q.Copies(), std::vector<std::string>{"TmpFlash0.swf"});
   EXPECT_TRUE(WaitUntil([&] { return !Enabled(up) && !Enabled(down); }));
+  EXPECT_TRUE(Enabled(q.Button("Build Now...")));
   ClickButton(q.Button("Remove", 0));
   ASSERT_TRUE(q.WaitForCount(q.movies, 0));
   EXPECT_EQ(q.Copies(), std::vector<std::string>{});
-  EXPECT_TRUE(WaitUntil([&] { return !Enabled(q.Button("Remove", 0)); }));
+  // With the last movie gone there is nothing to build, as after Clear.
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(q.Button("Remove", 0)) && !Enabled(q.Button("Build Now...")); }));
 
   ASSERT_TRUE(q.AddMovies("\"red.swf\""));
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));

@@ -1,7 +1,15 @@
-#include "ListMoves.h"
+#include "EntryLists.h"
 
 #include "Buttons.h"
 #include "ListView.h"
+
+COLORREF ListRowColor(int item) { return item % 2 ? RGB(243, 243, 243) : RGB(255, 255, 255); }
+
+std::vector<std::string> ListTexts(const TListView& list) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < list.ItemCount(); ++i) texts.push_back(list.ItemText(i));
+  return texts;
+}
 
 // Up (-1) or down (+1) by one row inside one update of the list; the entry keeps its data and
 // its selection. Without a selection, or at the end it would leave, nothing moves.
