@@ -18,10 +18,12 @@ double LinearToSrgb(double v) {
   return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
 }
 
-// 256 ramp entries built the way Flash builds them: walking the ratios in record order, one
-// record further at most per entry. Ascending records interpolate (in linear light when asked);
-// a record whose ratio does not rise shows its own colour for one entry, so records out of
-// order or with equal ratios come out as real files show them.
+// 256 ramp entries built the way Flash builds them: walking the records in order, one further
+// at most per entry, as soon as the entry reaches the record's ratio. Between a record and a
+// later one of higher ratio the entries interpolate, in linear light when asked, where the ramp
+// runs one entry ahead. An entry that steps onto a record whose ratio does not rise shows the
+// record it left: a run of records sharing one ratio shows each but its last for one entry, and
+// records out of order come out as real files show them.
 void BuildRamp(const TFillStyle& fill, const TColorTransform& cx, TPaint& paint) {
   std::vector<TGradientStop> stops = fill.stops;
   for (auto& s : stops) s.color = cx.Apply(s.color);
@@ -33,13 +35,17 @@ void BuildRamp(const TFillStyle& fill, const TColorTransform& cx, TPaint& paint)
     };
     return TRgba{channel(x.r, y.r), channel(x.g, y.g), channel(x.b, y.b), uint8_t(std::lround(x.a + (y.a - x.a) * t))};
   };
+  int ahead = fill.linearRgb ? 1 : 0;
   size_t k = 0;
   for (int i = 0; i < 256; ++i) {
-    if (k + 1 < stops.size() && i > stops[k].ratio) ++k;
+    bool stepped = k + 1 < stops.size() && i >= stops[k].ratio;
+    if (stepped) ++k;
     TRgba c = stops[k].color;
     if (k > 0 && stops[k].ratio > stops[k - 1].ratio) {
-      double t = std::clamp(double(i - stops[k - 1].ratio) / (stops[k].ratio - stops[k - 1].ratio), 0.0, 1.0);
+      double t = std::clamp(double(i + ahead - stops[k - 1].ratio) / (stops[k].ratio - stops[k - 1].ratio), 0.0, 1.0);
       c = mix(stops[k - 1].color, stops[k].color, t);
+    } else if (stepped) {
+      c = stops[k - 1].color;
     }
     paint.ramp[size_t(i)] = PremultipliedBgra(c);
   }

@@ -320,32 +320,52 @@ TEST(Paint, RampTakesEndColoursOutsideItsStopsAndTheColourTransform) {
   EXPECT_FALSE(MakePaint(fill, TSwfMatrix(), half, paint));
 }
 
-namespace {
-
-TPaint RampOf(std::vector<TGradientStop> stops) {
-  TFillStyle fill;
-  fill.kind = TFillKind::Linear;
-  fill.stops = std::move(stops);
-  TPaint paint;
-  EXPECT_TRUE(MakePaint(fill, TSwfMatrix(), TColorTransform(), paint));
-  return paint;
+// Records are walked in file order, at most one further per entry, as soon as an entry reaches
+// a record's ratio; an entry stepping onto a record that does not rise shows the one it left, so
+// of a run sharing one ratio each but the last shows for one entry. Linear light runs one entry
+// ahead.
+TEST(Paint, RampFollowsRecordsSharingOrReversingRatiosAsFlashDoes) {
+  const TRgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+  struct TCase {
+    const char* name;
+    std::vector<TGradientStop> stops;
+    bool linearRgb;
+    std::vector<std::pair<int, TRgba>> entries;
+  } cases[] = {
+      {"backwards", {{254, red}, {0, blue}, {0, green}}, false, {{253, red}, {254, red}, {255, blue}}},
+      {"run at the start", {{6, red}, {6, green}, {6, blue}, {6, black}, {150, red}}, false,
+       {{5, red}, {6, red}, {7, green}, {8, blue}, {9, {5, 0, 0, 255}}}},
+      {"run at the end", {{100, red}, {250, blue}, {250, green}, {250, black}}, false,
+       {{250, blue}, {251, green}, {252, black}, {255, black}}},
+      {"run inside", {{0, red}, {70, green}, {70, blue}, {140, red}}, false, {{70, green}, {71, {4, 0, 251, 255}}, {140, red}}},
+      {"out of order", {{31, red}, {80, green}, {50, blue}, {100, red}}, false, {{80, green}, {81, {158, 0, 97, 255}}}},
+      {"linear light ahead", {{0, black}, {255, blue}}, true, {{0, {0, 0, 13, 255}}, {254, blue}}},
+  };
+  for (const TCase& c : cases) {
+    TFillStyle fill;
+    fill.kind = TFillKind::Radial;
+    fill.stops = c.stops;
+    fill.linearRgb = c.linearRgb;
+    TPaint paint;
+    ASSERT_TRUE(MakePaint(fill, TSwfMatrix(), TColorTransform(), paint));
+    for (auto [entry, colour] : c.entries) EXPECT_EQ(paint.ramp[size_t(entry)], PremultipliedBgra(colour)) << c.name << " entry " << entry;
+  }
 }
 
-}  // namespace
-
-// Records are walked in file order, at most one further per entry: one that does not rise
-// shows its own colour for an entry, and past the highest ratio comes the record after it.
-TEST(Paint, RampFollowsRecordsOutOfOrderAsFlashDoes) {
-  const uint32_t red = PremultipliedBgra({255, 0, 0, 255}), green = PremultipliedBgra({0, 255, 0, 255}),
-                 blue = PremultipliedBgra({0, 0, 255, 255});
-  TPaint backwards = RampOf({{254, {255, 0, 0, 255}}, {0, {0, 0, 255, 255}}, {0, {0, 255, 0, 255}}});
-  EXPECT_EQ(backwards.ramp[254], red);
-  EXPECT_EQ(backwards.ramp[255], blue);
-  TPaint equal = RampOf({{10, {255, 0, 0, 255}}, {10, {0, 255, 0, 255}}, {200, {0, 0, 255, 255}}});
-  EXPECT_EQ(equal.ramp[10], red);
-  EXPECT_EQ(equal.ramp[11], green);
-  EXPECT_EQ(equal.ramp[200], blue);
-  EXPECT_EQ(equal.ramp[105] & 0xFF, 128u);  // half way from green (at 10) to blue (at 200)
+// The ramp reaches the pixels: a radial run sharing ratio 70 shows its first colour up to the
+// ring at 70 and blends from its last outward, with no ring of a colour of its own.
+TEST(Paint, RadialRunsSharingARatioLeaveNoRing) {
+  TFillStyle fill;
+  fill.kind = TFillKind::Radial;
+  fill.stops = {{70, {255, 0, 0, 255}}, {70, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}};
+  fill.matrix.a = fill.matrix.d = 256.0 / 16384;  // radius 256 pixels: one entry per pixel
+  TPaint paint;
+  ASSERT_TRUE(MakePaint(fill, TSwfMatrix(), TColorTransform(), paint));
+  for (int x = 0; x < 256; ++x) {
+    uint32_t pixel = PaintPixel(paint, x, 0);
+    if (x <= 70) EXPECT_EQ(pixel, PremultipliedBgra({255, 0, 0, 255})) << x;
+    else EXPECT_GE(pixel & 0xFF, 1u) << x << " shows the run's middle colour alone";
+  }
 }
 
 // Whole spans of opaque paint that nothing in front reached, and the spans of a layer's only
