@@ -364,6 +364,40 @@ uint32_t PremultipliedBgra(TRgba c) {
   return a << 24 | Mul255(c.r, a) << 16 | Mul255(c.g, a) << 8 | Mul255(c.b, a);
 }
 
+int BitmapLevel(const TBitmap& bitmap, const TSwfMatrix& toDevice, bool clipped) {
+  double area = std::fabs(toDevice.a * toDevice.d - toDevice.b * toDevice.c);  // device pixels per bitmap pixel
+  if (!(area > 0) || !std::isfinite(area)) return 0;
+  double shrink = 1 / std::sqrt(area);
+  int level = 0;
+  for (int w = bitmap.width, h = bitmap.height; shrink >= 2 && w > 1 && h > 1; shrink /= 2, ++level) {
+    if (!clipped && (w % 2 || h % 2)) break;
+    w = (w + 1) / 2;
+    h = (h + 1) / 2;
+  }
+  return level;
+}
+
+TBitmap HalfBitmap(const TBitmap& b) {
+  TBitmap half;
+  half.width = (b.width + 1) / 2;
+  half.height = (b.height + 1) / 2;
+  half.pixels.resize(size_t(half.width) * size_t(half.height));
+  for (int y = 0; y < half.height; ++y)
+    for (int x = 0; x < half.width; ++x) {
+      int x0 = 2 * x, y0 = 2 * y, x1 = std::min(x0 + 1, b.width - 1), y1 = std::min(y0 + 1, b.height - 1);
+      uint32_t p[4] = {b.pixels[size_t(y0) * size_t(b.width) + size_t(x0)], b.pixels[size_t(y0) * size_t(b.width) + size_t(x1)],
+                       b.pixels[size_t(y1) * size_t(b.width) + size_t(x0)], b.pixels[size_t(y1) * size_t(b.width) + size_t(x1)]};
+      uint32_t out = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sum = 2;
+        for (uint32_t q : p) sum += (q >> shift) & 0xFF;
+        out |= (sum / 4) << shift;
+      }
+      half.pixels[size_t(y) * size_t(half.width) + size_t(x)] = out;
+    }
+  return half;
+}
+
 // Position on the ramp (unspread) of a point in the gradient square (-16384..16384).
 double GradientPosition(const TPaint& paint, double gx, double gy) {
   if (paint.kind == TFillKind::Linear) return (gx + 16384) / 32768;

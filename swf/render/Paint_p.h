@@ -32,6 +32,13 @@ struct TPaint {
 // decoded bitmap a bitmap fill names; `smooth` allows bilinear sampling.
 bool MakePaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx, TPaint& paint,
                const TBitmap* bitmap = nullptr, bool smooth = true);
+// A smoothed bitmap drawn much smaller is sampled from a smaller copy, so each device pixel
+// averages the bitmap pixels it covers rather than picking a few. BitmapLevel is how many
+// halvings suit the bitmap under this bitmap-pixel-to-device matrix (0 for none); a repeating
+// bitmap is halved only while its sides halve exactly, so that its tiles still meet.
+// HalfBitmap averages each 2 x 2 block (an odd last row or column stands alone).
+int BitmapLevel(const TBitmap& bitmap, const TSwfMatrix& toDevice, bool clipped);
+TBitmap HalfBitmap(const TBitmap& bitmap);
 double GradientPosition(const TPaint& paint, double gx, double gy);
 // One pixel of a bitmap paint at a position in bitmap pixels, any position at all.
 uint32_t SampleBitmap(const TPaint& paint, double u, double v);

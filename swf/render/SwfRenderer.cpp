@@ -41,6 +41,8 @@ struct TSwfRenderer::TState {
   TLayerBuffer layerBuffer;
   const TSwfMovie* movie = nullptr;
   TBitmapCache bitmaps;
+  // Halved copies of smoothed bitmaps drawn much smaller, by source: level 1 first.
+  std::map<std::shared_ptr<const TBitmapSource>, std::vector<TBitmap>> halves;
   std::map<std::shared_ptr<const TMorphShape>, std::pair<uint16_t, std::shared_ptr<const TShape>>> morphs;  // the last ratio drawn
   bool smoothBitmaps = true;
   TSwfMatrix stage;  // stage twips to device pixels
@@ -116,13 +118,21 @@ void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape,
 }
 
 bool TSwfRenderer::TState::FillPaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx) {
-  const TBitmap* bitmap = nullptr;
-  if (fill.kind == TFillKind::Bitmap) {
-    auto it = movie->dictionary.find(fill.bitmapId);
-    if (it == movie->dictionary.end()) return false;
-    bitmap = bitmaps.Get(it->second.bitmap);
-  }
-  return MakePaint(fill, device, cx, paint, bitmap, smoothBitmaps);
+  if (fill.kind != TFillKind::Bitmap) return MakePaint(fill, device, cx, paint);
+  auto it = movie->dictionary.find(fill.bitmapId);
+  if (it == movie->dictionary.end()) return false;
+  const TBitmap* bitmap = bitmaps.Get(it->second.bitmap);
+  int level = bitmap && smoothBitmaps && fill.bitmapSmoothed ? BitmapLevel(*bitmap, device * fill.matrix, fill.bitmapClipped) : 0;
+  if (level == 0) return MakePaint(fill, device, cx, paint, bitmap, smoothBitmaps);
+  std::vector<TBitmap>& levels = halves[it->second.bitmap];
+  while (levels.size() < size_t(level)) levels.push_back(HalfBitmap(levels.empty() ? *bitmap : levels.back()));
+  TFillStyle scaled = fill;  // level pixels are 2^level bitmap pixels wide
+  double side = std::ldexp(1.0, level);
+  scaled.matrix.a *= side;
+  scaled.matrix.b *= side;
+  scaled.matrix.c *= side;
+  scaled.matrix.d *= side;
+  return MakePaint(scaled, device, cx, paint, &levels[size_t(level - 1)], smoothBitmaps);
 }
 
 // Mask buffers are cleared and combined only where drawing them touched, not frame wide.
@@ -324,7 +334,10 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   s.quality = QualityParams(o.quality);
   s.raster.SetCentreSampling(s.quality.coverageLevels == 1);
   s.image = &image;
-  if (s.movie != &player.Movie()) s.morphs.clear();
+  if (s.movie != &player.Movie()) {
+    s.morphs.clear();
+    s.halves.clear();
+  }
   s.movie = &player.Movie();
   // Files before version 8 draw bitmaps unsmoothed, whatever their fills say.
   s.smoothBitmaps = s.quality.coverageLevels > 1 && player.Movie().header.version >= 8;

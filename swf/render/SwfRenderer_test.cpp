@@ -115,6 +115,39 @@ TEST(SwfRenderer, StrokesFilledWithABitmapTakeItsPixels) {
   }
 }
 
+// A 16 x 16 checkerboard of red and blue texels drawn at an eighth of a pixel per texel: smoothed,
+// each pixel averages the 64 texels it covers (purple everywhere, repeated or clipped); unsmoothed,
+// each pixel still takes one texel.
+TEST(SwfRenderer, SmoothedBitmapsDrawnMuchSmallerAverageTheirTexels) {
+  std::vector<uint8_t> checker;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      bool red = (x + y) % 2 == 0;
+      checker.insert(checker.end(), {255, uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255)});
+    }
+  for (uint8_t fillType : {0x40, 0x41, 0x42}) {
+    TTestLineStyle style;
+    style.width = 200;
+    style.cap = 1;
+    style.bitmapId = 7;
+    style.bitmapFillType = fillType;
+    style.bitmapTwips = 20.0 / 8;
+    auto movie = MovieOf(Movie(Join({DefineBitsLossless(7, 16, 16, checker), DefineShape4(1, {style}, {TTestPolygon{{{0, 200}, {800, 200}}, 0, 0, 1}}),
+                                     PlaceObject2(At(1, 1, 0, 0)), ShowFrame(), End()}),
+                               40, 20));
+    TSwfPlayer player(movie);
+    TBgraImage image = RenderFrame(player);
+    int averaged = 0;
+    for (int y = 7; y <= 12; ++y)
+      for (int x = 1; x < 39; ++x) {
+        TRgba c = PixelAt(image, x, y);
+        averaged += std::abs(c.r - 128) <= 8 && std::abs(c.b - 128) <= 8;
+      }
+    if (fillType == 0x42) EXPECT_EQ(averaged, 0) << "unsmoothed";
+    else EXPECT_EQ(averaged, 6 * 38) << "fill type " << int(fillType);
+  }
+}
+
 // A sharp corner pointing up: its miter reaches 12.2 pixels above the corner at y = 16, half a
 // width of 2 pixels. Past the limit the point is cut off at the limit times the half width.
 TEST(SwfRenderer, MitersPastTheLimitAreCutNotBevelled) {
