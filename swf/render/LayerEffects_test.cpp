@@ -291,3 +291,82 @@ TEST(LayerEffects, ScriptsSetTheBlendModeAndTheCacheHint) {
     ExpectNear(PixelAt(RenderFrame(player), 10, 10), c.pixel, 1, c.traced);
   }
 }
+
+namespace {
+
+using TCode = std::vector<uint8_t>;
+
+TCode FlashFilters() { return Join({Push({Str("flash")}), kGetVariable, Push({Str("filters")}), Op(0x4E)}); }
+
+// new flash.filters.NAME(args...), left on the stack.
+TCode NewFilter(const std::string& name, std::vector<TCode> args) {
+  TCode out;
+  for (auto it = args.rbegin(); it != args.rend(); ++it) out = Join({out, *it});
+  return Join({out, Push({Num(double(args.size()))}), FlashFilters(), Push({Str(name)}), Op(0x53)});
+}
+
+TCode ArrayOf(std::vector<TCode> elements) {
+  TCode out;
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) out = Join({out, *it});
+  return Join({out, Push({Num(double(elements.size()))}), Op(0x42)});
+}
+
+// The box of BoxWith inside a clip named "box", placed with `place`'s effects, after `actions`.
+TBgraImage ClipBoxWith(const TTestPlace& effects, const TCode& actions) {
+  TTestPlace place = effects;
+  place.depth = 1;
+  place.characterId = 2;
+  place.name = "box";
+  auto movie = MovieOf(Movie(Join({Background(255, 255, 255), DefineShape3(1, {kBlue}, {Box(400, 200, 800, 600)}),
+                                   DefineSprite(2, 1, Join({PlaceObject2(Placed(1, 1)), ShowFrame(), End()})), PlaceObject2(place),
+                                   DoAction(actions), ShowFrame(), End()}),
+                             60, 40, false, 8));
+  TSwfPlayer player(movie);
+  return RenderFrame(player);
+}
+
+}  // namespace
+
+// A filter list set by script draws exactly as the same list recorded in the placement, for
+// each class; each differs from the clip drawn plain, and setting an empty list draws it plain.
+TEST(LayerEffects, ScriptFilterListsDrawAsRecordedOnes) {
+  auto with = [](TFilter f, auto change) {
+    change(f);
+    return f;
+  };
+  std::vector<float> swapRedBlue = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+  struct Case {
+    const char* name;
+    TCode script;
+    TFilter recorded;
+  } cases[] = {
+      {"glow", NewFilter("GlowFilter", {Push({Num(0x00FF00)}), Push({Num(1)}), Push({Num(4)}), Push({Num(4)}), Push({Num(2)})}),
+       with(Filter(TFilterKind::Glow, kGreen), [](TFilter& f) { f.blurX = f.blurY = 4; f.strength = 2; })},
+      {"drop shadow", NewFilter("DropShadowFilter", {Push({Num(5)}), Push({Num(90)}), Push({Num(0xFF0000)}), Push({Num(1)}), Push({Num(2)}), Push({Num(2)})}),
+       with(Filter(TFilterKind::DropShadow, kRed), [](TFilter& f) { f.distance = 5; f.angle = std::numbers::pi / 2; f.blurX = f.blurY = 2; })},
+      {"bevel", NewFilter("BevelFilter", {Push({Num(3)}), Push({Num(45)}), Push({Num(0xFFFFFF)}), Push({Num(1)}), Push({Num(0)}), Push({Num(1)}), Push({Num(2)}), Push({Num(2)})}),
+       with(Filter(TFilterKind::Bevel), [](TFilter& f) { f.highlight = kWhite; f.distance = 3; f.angle = std::numbers::pi / 4; f.blurX = f.blurY = 2; f.inner = true; })},
+      {"blur", NewFilter("BlurFilter", {Push({Num(3)}), Push({Num(3)}), Push({Num(2)})}),
+       with(Filter(TFilterKind::Blur), [](TFilter& f) { f.blurX = f.blurY = 3; f.passes = 2; })},
+      {"colour matrix", NewFilter("ColorMatrixFilter", {[&] {
+         std::vector<TCode> numbers;
+         for (float v : swapRedBlue) numbers.push_back(Push({Num(v)}));
+         return ArrayOf(numbers);
+       }()}),
+       with(Filter(TFilterKind::ColorMatrix), [&](TFilter& f) { f.matrix = swapRedBlue; })},
+  };
+  auto setFilters = [](const TCode& list) { return Join({Push({Str("box")}), kGetVariable, Push({Str("filters")}), list, Op(0x4F)}); };
+  TBgraImage plain = ClipBoxWith({}, {});
+  for (const Case& c : cases) {
+    TBgraImage scripted = ClipBoxWith({}, setFilters(ArrayOf({c.script})));
+    TBgraImage recorded = ClipBoxWith(WithFilter(c.recorded), {});
+    EXPECT_NE(recorded.pixels, plain.pixels) << c.name;
+    int worst = 0;
+    for (size_t i = 0; i < scripted.pixels.size(); ++i)
+      for (int shift = 0; shift < 32; shift += 8)
+        worst = std::max(worst, std::abs(int(scripted.pixels[i] >> shift & 0xFF) - int(recorded.pixels[i] >> shift & 0xFF)));
+    EXPECT_LE(worst, 1) << c.name;
+    TBgraImage cleared = ClipBoxWith(WithFilter(c.recorded), setFilters(ArrayOf({})));
+    EXPECT_EQ(cleared.pixels, plain.pixels) << c.name;
+  }
+}

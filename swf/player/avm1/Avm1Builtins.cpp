@@ -502,7 +502,7 @@ void InstallGlobalFunctions(TAvm1& m) {
 constexpr void (*kBuiltins[])(TAvm1&) = {
     InstallObjectAndFunction, InstallArray, InstallBooleanAndNumber, InstallError, InstallBroadcaster,
     InstallGlobalFunctions, InstallTextAndMath, InstallDate, InstallSound, InstallXml, InstallOffline,
-    InstallGeom, InstallNetwork, InstallBitmapData, InstallTextField, InstallSelection, InstallTextSnapshot,
+    InstallGeom, InstallFilters, InstallNetwork, InstallBitmapData, InstallTextField, InstallSelection, InstallTextSnapshot,
     InstallTextFormat, InstallMovieClip, InstallDrawing, InstallStageObjects,
 };
 

@@ -533,4 +533,53 @@ TEST(Avm1Network, AFileDialogIsCancelledAndBadFiltersAreRefused) {
   }
 }
 
+// The filter classes: their defaults and arguments in order, values kept in range, clones apart
+// from their originals, and a clip's filters read as copies and set from the filter objects of
+// an array.
+TEST(Avm1Filters, ClassesCloneAndAClipsListReadAsCopies) {
+  auto filter = [](const std::string& name, std::vector<TCode> args = {}) { return NewIn("filters", name, std::move(args)); };
+  auto numbers = [](std::vector<double> values) {
+    std::vector<TCode> elements;
+    for (double v : values) elements.push_back(Push({Num(v)}));
+    return New("Array", elements);
+  };
+  const std::pair<TCode, const char*> cases[] = {
+      {Member(filter("BlurFilter"), "blurX"), "4"},
+      {Member(filter("BlurFilter", {Push({Num(300)}), Push({Num(-5)}), Push({Num(99)})}), "blurX"), "255"},
+      {Member(filter("BlurFilter", {Push({Num(300)}), Push({Num(-5)}), Push({Num(99)})}), "quality"), "15"},
+      {Member(filter("GlowFilter"), "color"), "16711680"},
+      {Member(filter("GlowFilter"), "strength"), "2"},
+      {Member(filter("DropShadowFilter", {Push({Num(10)}), Push({Num(90)}), Push({Num(255)})}), "angle"), "90"},
+      {Member(filter("DropShadowFilter", {Push({Num(10)}), Push({Num(90)}), Push({Num(255)})}), "color"), "255"},
+      {Member(filter("DropShadowFilter"), "hideObject"), "false"},
+      {Member(filter("BevelFilter"), "type"), "inner"},
+      {Member(filter("BevelFilter"), "highlightColor"), "16777215"},
+      {Member(filter("GradientGlowFilter", {Push({Num(4)}), Push({Num(45)}), numbers({0xFF0000, 0x00FF00}), numbers({1, 0}), numbers({0, 255})}),
+              "colors"), "16711680,65280"},
+      {Member(filter("ColorMatrixFilter"), "matrix"), "1,0,0,0,0,0,1,0,0,0,0,0,1,0,0,0,0,0,1,0"},
+      {Member(filter("ConvolutionFilter", {Push({Num(3)}), Push({Num(1)}), numbers({1, 2, 1}), Push({Num(4)})}), "matrix"), "1,2,1"},
+      {Member(filter("ConvolutionFilter"), "preserveAlpha"), "true"},
+  };
+  for (auto& [value, expected] : cases) EXPECT_EQ(TraceOf({Trace(value)}), std::string(expected) + "\n") << expected;
+
+  TCode clone = Join({SetVar("f", filter("BevelFilter")), SetVar("g", Call(Var("f"), "clone")), SetMember(Var("g"), "type", Text("full")),
+                      Trace(Member(Var("f"), "type")), Trace(Member(Var("g"), "type")),
+                      Trace(Join({Var("g"), Member(Var("flash"), "filters"), Push({Str("BevelFilter")}), Op(0x4E), Op(0x54)}))});
+  EXPECT_EQ(TraceOf({clone}), "inner\nfull\ntrue\n");
+
+  TCode clip = Join({
+      Call(Var("_root"), "createEmptyMovieClip", {Text("c"), Push({Num(1)})}), Op(0x17),
+      SetMember(Var("c"), "filters", New("Array", {filter("BlurFilter", {Push({Num(2)})})})),
+      SetVar("a", Member(Var("c"), "filters")),
+      Trace(Member(Var("a"), "length")),
+      SetMember(Join({Var("a"), Push({Num(0)}), Op(0x4E)}), "blurX", Push({Num(9)})),
+      Trace(Member(Join({Member(Var("c"), "filters"), Push({Num(0)}), Op(0x4E)}), "blurX")),
+      SetMember(Var("c"), "filters", New("Array", {Push({Num(5)}), filter("GlowFilter")})),
+      Trace(Member(Member(Var("c"), "filters"), "length")),
+      SetMember(Var("c"), "filters", New("Array")),
+      Trace(Member(Member(Var("c"), "filters"), "length")),
+  });
+  EXPECT_EQ(TraceOf({clip}), "1\n2\n1\n0\n");
+}
+
 }  // namespace

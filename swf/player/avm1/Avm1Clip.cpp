@@ -541,6 +541,7 @@ void InstallMovieClip(TAvm1& m) {
   m.clipProto->SetOwn("useHandCursor", true, kDontEnum);
   const std::tuple<const char*, TAvmNative, TAvmNative> accessors[] = {
     {"blendMode", ClipBlendMode, ClipSetBlendMode}, {"cacheAsBitmap", ClipCacheAsBitmap, ClipSetCacheAsBitmap},
+    {"filters", ClipFilters, ClipSetFilters},
   };
   for (auto& [name, get, set] : accessors) {
     TAvmProperty& p = m.clipProto->SetOwn(name, TAvmValue(), kDontEnum);
