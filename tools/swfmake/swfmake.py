@@ -11,7 +11,9 @@ an optional "line" ([width, colour]). Colours are "#rrggbb" or "#rrggbbaa". A la
 shape; its "keys" give x, y, scale, rotation (degrees, clockwise) and alpha (0-1) at some
 frames (0-based), eased in between (or, with "ease": "linear" on the layer, at an even pace);
 a value a key leaves out keeps the one before. A movie loops when its last key of each layer
-equals the first.
+equals the first. A layer's "filters" draw effects around its shape: {"shadow": colour,
+"distance", "angle" (degrees), "blur"} and {"glow": colour, "blur"}, each with an optional
+"strength" (default 1).
 """
 import json
 import math
@@ -224,14 +226,35 @@ def Eased(keys, frame, name, default, linear=False):
     return v0 + (v1 - v0) * t
 
 
+def FilterRecord(w, effect):
+    """A drop shadow (kind 0) or glow (kind 2) record: colour, blur, offset, strength, one pass."""
+    kind = 0 if 'shadow' in effect else 2 if 'glow' in effect else None
+    if kind is None:
+        raise ValueError(f'unknown filter {effect!r}')
+    w.u8(kind)
+    for v in Colour(effect['shadow' if kind == 0 else 'glow']):
+        w.u8(v)
+    blur = round(effect.get('blur', 4) * 65536)
+    w.u32(blur)
+    w.u32(blur)
+    if kind == 0:
+        w.u32(round(math.radians(effect.get('angle', 45)) * 65536) & 0xFFFFFFFF)
+        w.u32(round(effect.get('distance', 4) * 65536) & 0xFFFFFFFF)
+    w.u16(round(effect.get('strength', 1) * 256))
+    w.u8(0x20 | 1)  # the object drawn over its effect, one pass
+
+
 def PlaceBody(depth, layer, frame, first, shapeId):
     keys = layer.get('keys', [{'frame': 0}])
     linear = layer.get('ease') == 'linear'
     x, y, scale, turn, alpha = (Eased(keys, frame, name, default, linear) for name, default in
                                 (('x', 0), ('y', 0), ('scale', 1), ('rotation', 0), ('alpha', 1)))
     turn = math.radians(turn)
+    filters = layer.get('filters', [])
     w = Bits()
     w.u8(0x0C | (0x02 if first else 0x01))  # colour transform, matrix, and character or move
+    if filters:
+        w.u8(0x01)  # a filter list follows
     w.u16(depth)
     if first:
         w.u16(shapeId)
@@ -245,6 +268,10 @@ def PlaceBody(depth, layer, frame, first, shapeId):
     for v in (256, 256, 256, mult):
         w.sb(v, bits)
     w.align()
+    if filters:
+        w.u8(len(filters))
+        for effect in filters:
+            FilterRecord(w, effect)
     return w.data
 
 
@@ -262,7 +289,7 @@ def MakeMovie(description):
         for depth, layer in enumerate(layers, start=1):
             body = PlaceBody(depth, layer, frame, frame == 0, ids[layer['shape']])
             if body != previous.get(depth):
-                tags += Tag(26, body)
+                tags += Tag(70 if layer.get('filters') else 26, body)
             previous[depth] = body
         tags += Tag(1, b'')
     tags += b'\0\0'
