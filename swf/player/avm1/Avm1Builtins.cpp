@@ -1,6 +1,7 @@
 // Global functions and the classes Object, Function, Boolean, Number, Error and
 // AsBroadcaster; `_global` is built here.
 #include "Avm1Builtins.h"
+#include "Avm1Filters.h"
 #include "Avm1Machine.h"
 
 #include "SwfPlayer.h"

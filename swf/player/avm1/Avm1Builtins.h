@@ -1,10 +1,6 @@
 #pragma once
 // The built-in classes and objects of the script machine. Each unit installs its own into a new
 // machine; InstallBuiltins runs them all, from one table, in their order.
-#include "Avm1Value.h"
-
-#include <span>
-
 class TAvm1;
 
 void InstallBuiltins(TAvm1& m);
@@ -16,7 +12,6 @@ void InstallSound(TAvm1& m);
 void InstallXml(TAvm1& m);
 void InstallOffline(TAvm1& m);  // System, LocalConnection, PrintJob: what a saver offline answers
 void InstallGeom(TAvm1& m);
-void InstallFilters(TAvm1& m);  // flash.filters
 void InstallNetwork(TAvm1& m);
 void InstallBitmapData(TAvm1& m);
 void InstallTextField(TAvm1& m);
@@ -26,7 +21,3 @@ void InstallTextFormat(TAvm1& m);
 void InstallMovieClip(TAvm1& m);
 void InstallDrawing(TAvm1& m);  // the drawing methods of MovieClip
 void InstallStageObjects(TAvm1& m);
-
-// A clip's `filters`: read as copies of its filter list, set from an array of filter objects.
-TAvmValue ClipFilters(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args);
-TAvmValue ClipSetFilters(TAvm1& m, const TAvmValue& self, std::span<const TAvmValue> args);

@@ -1,5 +1,6 @@
 // Movie clips seen from script: their objects, paths, properties and the MovieClip methods.
 #include "Avm1Builtins.h"
+#include "Avm1Filters.h"
 #include "Avm1Machine.h"
 #include "Avm1Selection.h"
 

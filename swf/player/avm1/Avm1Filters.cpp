@@ -1,6 +1,6 @@
 // flash.filters: the bitmap filter classes, and a clip's `filters` (read as copies, written as a
 // whole list that the renderer then draws).
-#include "Avm1Builtins.h"
+#include "Avm1Filters.h"
 #include "Avm1Machine.h"
 #include "SwfPlayer.h"
 
