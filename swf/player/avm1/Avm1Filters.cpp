@@ -29,10 +29,12 @@ double Clamped(TAvm1& m, const TAvmValue& v, double low, double high) {
   return std::isnan(n) ? low : std::clamp(n, low, high);
 }
 
-TAvmValue Rgb(TRgba c) { return double(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b); }
+double RgbNumber(TRgba c) { return double(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b); }
+TAvmValue Rgb(TRgba c) { return RgbNumber(c); }
 
 void SetRgb(TAvm1& m, TRgba& c, const TAvmValue& v) {
-  uint32_t rgb = uint32_t(int64_t(m.ToNumber(v)));
+  double n = m.ToNumber(v);
+  uint32_t rgb = std::isfinite(n) ? uint32_t(int64_t(std::fmod(n, 4294967296.0))) : 0;
   c.r = uint8_t(rgb >> 16);
   c.g = uint8_t(rgb >> 8);
   c.b = uint8_t(rgb);
@@ -61,19 +63,20 @@ std::vector<double> Numbers(TAvm1& m, const TAvmValue& v) {
   return out;
 }
 
-// The gradient kinds' stops, as three arrays of one length (at most 16, as files hold).
+// The gradient kinds' stops, as three arrays: the colours give their number (at most 16, as
+// files hold), the alphas and ratios fill in as many of them as they reach.
 template <int Part>
 TAvmValue StopPart(TAvm1& m, const TFilter& f) {
   std::vector<double> values;
-  for (const TGradientStop& s : f.stops) values.push_back(Part == 0 ? m.ToNumber(Rgb(s.color)) : Part == 1 ? s.color.a / 255.0 : s.ratio);
+  for (const TGradientStop& s : f.stops) values.push_back(Part == 0 ? RgbNumber(s.color) : Part == 1 ? s.color.a / 255.0 : s.ratio);
   return NumberArray(m, values);
 }
 
 template <int Part>
 void SetStopPart(TAvm1& m, TFilter& f, const TAvmValue& v) {
   std::vector<double> values = Numbers(m, v);
-  f.stops.resize(std::min<size_t>(values.size(), 16), {0, {0, 0, 0, 255}});
-  for (size_t i = 0; i < f.stops.size(); ++i) {
+  if (Part == 0) f.stops.resize(std::min<size_t>(values.size(), 16), {0, {0, 0, 0, 255}});
+  for (size_t i = 0; i < std::min(values.size(), f.stops.size()); ++i) {
     TGradientStop& s = f.stops[i];
     if (Part == 0) SetRgb(m, s.color, values[i]);
     else if (Part == 1) SetAlpha(m, s.color, values[i]);
