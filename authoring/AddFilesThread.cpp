@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "ByteStream.h"
 #include "CodePage.h"
@@ -29,6 +30,17 @@ std::string Quoted(const TInvalidFile& file) {
 }
 
 }  // namespace
+
+bool TAddedBatch::Put(TAddedMovie movie) {
+  std::lock_guard lock(mutex);
+  movies.push_back(std::move(movie));
+  return movies.size() == 1;
+}
+
+std::vector<TAddedMovie> TAddedBatch::Take() {
+  std::lock_guard lock(mutex);
+  return std::exchange(movies, {});
+}
 
 // Files in order: a missing file, a file of another kind or an .exe without a movie is invalid;
 // any ".swf" file is taken as it is. A copy that cannot be made is reported with its reason

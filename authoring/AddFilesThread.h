@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -19,6 +20,18 @@ struct TInvalidFile {
 struct TAddedMovie {
   std::string FileName;
   std::shared_ptr<TPlayingFlash> Flash;
+};
+
+// Entries a worker has made and the list has not taken yet. Put tells whether the batch was
+// empty, that is whether the list must be told to take it.
+class TAddedBatch {
+public:
+  bool Put(TAddedMovie movie);
+  std::vector<TAddedMovie> Take();
+
+private:
+  std::mutex mutex;
+  std::vector<TAddedMovie> movies;
 };
 
 // The file work of adding movies, run on a worker thread: checks each file, makes its prepared

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -156,6 +160,48 @@ TEST_F(AddFilesThreadTest, WorkersRunningAtOnceNeverShareACopyName) {
     for (const auto& movie : run.added) names.insert(movie.Flash->PreparedFile);
   EXPECT_EQ(names.size(), size_t(3 * kFiles));
   EXPECT_EQ(counter, 3 * kFiles);
+}
+
+// A worker puts entries while the UI thread takes them through a queue of its own: every Put
+// that asks for a Take gets one, no Take comes back empty, and every entry arrives once, in
+// order, before what the worker queues after its last Put.
+TEST(AddedBatch, EveryEntryReachesTheListOnceAndInOrder) {
+  constexpr int kMovies = 20000;
+  std::mutex mutex;
+  std::condition_variable posted;
+  std::deque<std::function<bool()>> queue;  // false: the worker's end
+  auto post = [&](std::function<bool()> task) {
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(task));
+    posted.notify_one();
+  };
+  TAddedBatch batch;
+  std::vector<std::string> listed;
+  int emptyTakes = 0, takes = 0;
+  std::jthread worker([&] {
+    for (int i = 0; i < kMovies; ++i)
+      if (batch.Put({std::to_string(i), nullptr}))
+        post([&] {
+          std::vector<TAddedMovie> movies = batch.Take();
+          ++takes;
+          emptyTakes += movies.empty();
+          for (const TAddedMovie& movie : movies) listed.push_back(movie.FileName);
+          return true;
+        });
+    post([] { return false; });
+  });
+  for (bool running = true; running;) {
+    std::unique_lock lock(mutex);
+    posted.wait(lock, [&] { return !queue.empty(); });
+    std::function<bool()> task = std::move(queue.front());
+    queue.pop_front();
+    lock.unlock();
+    running = task();
+  }
+  ASSERT_EQ(listed.size(), size_t(kMovies));
+  for (int i = 0; i < kMovies; ++i) ASSERT_EQ(listed[i], std::to_string(i));
+  EXPECT_EQ(emptyTakes, 0);
+  EXPECT_GE(takes, 1);
 }
 
 TEST(InvalidFiles, OneAndSeveralFilesGiveTheirTwoForms) {

@@ -79,9 +79,11 @@ void TMoviePage::Play(const std::string& file) {
   swfPlayer->Play();
 }
 
-// The worker does the file work; each entry it makes, and its end, reach the list through the
-// UI queue in the order they happened. A worker stopped because the window closes only hands
-// back what it made: no message, no selection.
+// The worker does the file work; the entries it makes, and its end, reach the list through the
+// UI queue in the order they happened. Entries come in batches: while the list is busy taking
+// one batch the worker gathers the next, and the list takes each in one update, drawn once
+// (drawn per entry, a long list took minutes). A worker stopped because the window closes only
+// hands back what it made: no message, no selection.
 void TMoviePage::Add(std::vector<std::string> files, int reselect) {
   btAddFlash.SetEnabled(false);
   OnAdding(true);
@@ -90,17 +92,22 @@ void TMoviePage::Add(std::vector<std::string> files, int reselect) {
   worker->Files = std::move(files);
   worker->WorkFolder = WorkFolder;
   worker->CopyCounter = &copyCounter;
+  auto batch = std::make_shared<TAddedBatch>();
   auto lastAdded = std::make_shared<std::shared_ptr<TPlayingFlash>>();  // touched on the UI thread only
-  worker->OnAdded = [this, lastAdded](TAddedMovie movie) {
-    UiQueue().Post([this, lastAdded, movie] {
-      lvMovie.AddItem(movie.FileName, movie.Flash);
-      *lastAdded = movie.Flash;
-    });
+  worker->OnAdded = [this, batch, lastAdded](TAddedMovie movie) {
+    if (batch->Put(std::move(movie))) UiQueue().Post([this, batch, lastAdded] { ListAdded(batch->Take(), *lastAdded); });
   };
   form->Workers.Start([this, worker, lastAdded, reselect](std::stop_token stop) {
     std::vector<TInvalidFile> invalid = worker->Execute(stop);
     UiQueue().Post([=, this] { AddingFinished(invalid, *lastAdded, reselect, stop.stop_requested()); });
   });
+}
+
+void TMoviePage::ListAdded(const std::vector<TAddedMovie>& movies, std::shared_ptr<TPlayingFlash>& lastAdded) {
+  lvMovie.BeginUpdate();
+  for (const TAddedMovie& movie : movies) lvMovie.AddItem(movie.FileName, movie.Flash);
+  lvMovie.EndUpdate();
+  if (!movies.empty()) lastAdded = movies.back().Flash;
 }
 
 void TMoviePage::AddingFinished(const std::vector<TInvalidFile>& invalid, const std::shared_ptr<TPlayingFlash>& lastAdded,

@@ -72,6 +72,7 @@ private:
   void DragDrop(int item, POINT client);
   void Reselect(int index);
   void PlaySelected(int index);
+  void ListAdded(const std::vector<TAddedMovie>& movies, std::shared_ptr<TPlayingFlash>& lastAdded);
   void AddingFinished(const std::vector<TInvalidFile>& invalid, const std::shared_ptr<TPlayingFlash>& lastAdded,
                       int reselect, bool stopped);
 

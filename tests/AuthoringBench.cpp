@@ -1,12 +1,15 @@
 // Opens a project of 200 movies of 1 MB each in Quillora.exe and prints how long the list takes
 // to fill, and how long the window took at most to answer while it filled (it is pinged all
-// along: the UI thread must never wait on file work). Figures only.
+// along: the UI thread must never wait on file work). Then 1000 small movies named on the
+// command line: how long each quarter of them takes to be listed (a list whose entries cost
+// more as it grows shows in the later quarters). Figures only.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "QuilloraProcess.h"
 #include "UiDriver.h"
@@ -15,12 +18,14 @@ namespace {
 
 constexpr int kMovies = 200;
 constexpr uint32_t kMovieBytes = 1 << 20;
+constexpr int kSmallMovies = 1000;
+constexpr uint32_t kSmallMovieBytes = 4 << 10;
 
-// A movie of one empty frame, made 1 MB long by a metadata tag (code 77), which players skip.
-std::string LargeMovie(int number) {
+// A movie of one empty frame, made bytes long by a metadata tag (code 77), which players skip.
+std::string LargeMovie(int number, uint32_t bytes = kMovieBytes) {
   auto le = [](uint32_t v, int n) { std::string s; for (int i = 0; i < n; ++i) s += char(v >> (8 * i)); return s; };
   std::string head = std::string("\x00", 1) + le(0x0C00, 2) + le(1, 2);
-  uint32_t padding = kMovieBytes - 8 - uint32_t(head.size()) - 6 - 4;
+  uint32_t padding = bytes - 8 - uint32_t(head.size()) - 6 - 4;
   std::string tags = le(77 << 6 | 0x3F, 2) + le(padding, 4) + std::string(padding, char('a' + number % 26)) +
                      le(1 << 6, 2) + le(0, 2);
   std::string body = head + tags;
@@ -32,9 +37,44 @@ double MsSince(TClock::time_point start) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
+// The small movies beside the program, named bare on the command line (1000 full paths would
+// not fit on it); the time each quarter of them takes to reach the list.
+bool ListSmallMovies() {
+  TQuilloraProcess q("bench-small");
+  std::vector<std::string> names;
+  for (int i = 0; i < kSmallMovies; ++i) {
+    names.push_back("m" + std::to_string(i) + ".swf");
+    WriteWholeFile(q.folder + names.back(), LargeMovie(i, kSmallMovieBytes));
+  }
+  auto start = TClock::now();
+  if (!q.Start(names)) return std::puts("Quillora.exe did not start"), false;
+  std::printf("the window with %d movies named on its command line came in %.0f ms\n", kSmallMovies, MsSince(start));
+  constexpr int kQuarter = kSmallMovies / 4;
+  double lastMs = MsSince(start), slowestAnswerMs = 0;
+  for (int quarter = 1; quarter <= 4; ++quarter) {
+    bool listed = WaitUntil(
+        [&] {
+          auto ping = TClock::now();
+          DWORD_PTR result = 0;
+          SendMessageTimeoutA(q.window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+          slowestAnswerMs = std::max(slowestAnswerMs, MsSince(ping));
+          return ListViewItemCount(q.movies) >= quarter * kQuarter;
+        },
+        600000);
+    if (!listed) return std::printf("only %d of %d movies listed\n", ListViewItemCount(q.movies), kSmallMovies), false;
+    std::printf("movies %d to %d listed in %.0f ms\n", (quarter - 1) * kQuarter + 1, quarter * kQuarter, MsSince(start) - lastMs);
+    lastMs = MsSince(start);
+  }
+  if (!WaitUntil([&] { return Enabled(q.Button("Add", 0)); }, 600000)) return std::puts("the adding did not end"), false;
+  std::printf("all %d listed and the adding ended %.0f ms after the start; the slowest answer took %.1f ms\n", kSmallMovies,
+              MsSince(start), slowestAnswerMs);
+  return q.Exit();
+}
+
 }  // namespace
 
 int main() {
+  if (!ListSmallMovies()) return 1;
   TQuilloraProcess q("bench");
   // The movies in a folder of their own, so the open dialog does not list them.
   std::string movies = q.folder + "movies\\";
