@@ -290,8 +290,11 @@ void TSwfRenderer::TState::DrawClip(const TMovieClip& clip, const TSwfMatrix& wo
   maskDepth -= pushed.size() + (mask ? 1 : 0);
 }
 
+// The stage is a whole number of pixels, the frame's size rounded: shown at that size a movie
+// whose frame is not a whole number of pixels is drawn at one pixel per 20 twips, from the
+// frame's corner, and scaled from there to other sizes.
 TSwfMatrix StageMatrix(const TSwfRect& r, const TRenderOptions& o) {
-  double w = (double(r.xMax) - r.xMin) / 20, h = (double(r.yMax) - r.yMin) / 20;
+  double w = std::round((double(r.xMax) - r.xMin) / 20), h = std::round((double(r.yMax) - r.yMin) / 20);
   if (w <= 0 || h <= 0) w = h = 1;
   double sx = o.width / w, sy = o.height / h;
   if (o.scaleMode == TScaleMode::ShowAll) sx = sy = std::min(sx, sy);

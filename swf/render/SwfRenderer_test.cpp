@@ -224,3 +224,29 @@ TEST(SwfRenderer, PixelHintingPutsStrokesOnWholePixels) {
     }
   }
 }
+
+// The stage is the frame's size rounded to whole pixels: a frame of 101.3 x 25.3 pixels from
+// (-0.65, -0.65) shown at 101 x 25 is drawn at one pixel per 20 twips from its corner, and at
+// twice that size at two; a frame of whole pixels is unchanged.
+TEST(SwfRenderer, TheStageIsTheFrameRoundedToWholePixels) {
+  struct Case {
+    TSwfRect frame;
+    int width, height;
+    double scale, tx, ty;  // pixels per stage pixel, and where twip (0, 0) lands
+  } cases[] = {
+      {{-13, 2013, -13, 493}, 101, 25, 1, 0.65, 0.65},
+      {{-13, 2013, -13, 493}, 202, 50, 2, 1.3, 1.3},
+      {{0, 2000, 0, 480}, 100, 24, 1, 0, 0},
+      {{0, 2000, 0, 480}, 200, 96, 2, 0, 24},  // shown whole, centred
+  };
+  for (const Case& c : cases) {
+    TRenderOptions o;
+    o.width = c.width;
+    o.height = c.height;
+    TSwfMatrix m = StageMatrix(c.frame, o);
+    EXPECT_DOUBLE_EQ(m.a * 20, c.scale) << c.width;
+    EXPECT_DOUBLE_EQ(m.d * 20, c.scale) << c.width;
+    EXPECT_NEAR(m.tx, c.tx, 1e-9) << c.width;
+    EXPECT_NEAR(m.ty, c.ty, 1e-9) << c.width;
+  }
+}
