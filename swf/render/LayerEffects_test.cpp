@@ -328,7 +328,8 @@ TBgraImage ClipBoxWith(const TTestPlace& effects, const TCode& actions) {
 }  // namespace
 
 // A filter list set by script draws exactly as the same list recorded in the placement, for
-// each class; each differs from the clip drawn plain, and setting an empty list draws it plain.
+// each class; each differs from the clip drawn plain, setting an empty list draws it plain, and
+// a recorded list read by script and set again draws unchanged.
 TEST(LayerEffects, ScriptFilterListsDrawAsRecordedOnes) {
   auto with = [](TFilter f, auto change) {
     change(f);
@@ -368,5 +369,7 @@ TEST(LayerEffects, ScriptFilterListsDrawAsRecordedOnes) {
     EXPECT_LE(worst, 1) << c.name;
     TBgraImage cleared = ClipBoxWith(WithFilter(c.recorded), setFilters(ArrayOf({})));
     EXPECT_EQ(cleared.pixels, plain.pixels) << c.name;
+    TBgraImage readBack = ClipBoxWith(WithFilter(c.recorded), setFilters(Join({Push({Str("box")}), kGetVariable, Push({Str("filters")}), Op(0x4E)})));
+    EXPECT_EQ(readBack.pixels, recorded.pixels) << c.name << ": the recorded list read by script and set again";
   }
 }
