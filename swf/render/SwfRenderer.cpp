@@ -41,8 +41,10 @@ struct TSwfRenderer::TState {
   TLayerBuffer layerBuffer;
   const TSwfMovie* movie = nullptr;
   TBitmapCache bitmaps;
-  // Halved copies of smoothed bitmaps drawn much smaller, by source: level 1 first.
+  // Halved copies of smoothed bitmaps drawn much smaller, by source: level 1 first. Past a third
+  // of the bitmap cache's budget they are all dropped and made again as drawing needs them.
   std::map<std::shared_ptr<const TBitmapSource>, std::vector<TBitmap>> halves;
+  size_t halvesBytes = 0;
   std::map<std::shared_ptr<const TMorphShape>, std::pair<uint16_t, std::shared_ptr<const TShape>>> morphs;  // the last ratio drawn
   bool smoothBitmaps = true;
   TSwfMatrix stage;  // stage twips to device pixels
@@ -124,8 +126,15 @@ bool TSwfRenderer::TState::FillPaint(const TFillStyle& fill, const TSwfMatrix& d
   const TBitmap* bitmap = bitmaps.Get(it->second.bitmap);
   int level = bitmap && smoothBitmaps && fill.bitmapSmoothed ? BitmapLevel(*bitmap, device * fill.matrix, fill.bitmapClipped) : 0;
   if (level == 0) return MakePaint(fill, device, cx, paint, bitmap, smoothBitmaps);
+  if (halvesBytes > kBitmapCacheBytes / 3) {
+    halves.clear();
+    halvesBytes = 0;
+  }
   std::vector<TBitmap>& levels = halves[it->second.bitmap];
-  while (levels.size() < size_t(level)) levels.push_back(HalfBitmap(levels.empty() ? *bitmap : levels.back()));
+  while (levels.size() < size_t(level)) {
+    levels.push_back(HalfBitmap(levels.empty() ? *bitmap : levels.back()));
+    halvesBytes += levels.back().pixels.size() * sizeof(uint32_t);
+  }
   TFillStyle scaled = fill;  // level pixels are 2^level bitmap pixels wide
   double side = std::ldexp(1.0, level);
   scaled.matrix.a *= side;
@@ -340,6 +349,7 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   if (s.movie != &player.Movie()) {
     s.morphs.clear();
     s.halves.clear();
+    s.halvesBytes = 0;
   }
   s.movie = &player.Movie();
   // Files before version 8 draw bitmaps unsmoothed, whatever their fills say.
