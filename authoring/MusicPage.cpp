@@ -103,10 +103,11 @@ void TMusicPage::btAddMusicClick() {
   if (odMusic.ExecuteOpen(form->Handle())) Add(odMusic.FileNames);
 }
 
-// The player the last audition used is stopped and closed when it still plays.
+// The player the last audition used is stopped and closed when it still plays. An mp3 audition
+// without the MPEG library never played: nothing to end (asking the player would fail).
 void TMusicPage::EndAudition() {
   if (kind == akMp3) {
-    if (mp3Player.GetPlayerMode() != kMpegPlaying) return;
+    if (!mp3Player.Loaded() || mp3Player.GetPlayerMode() != kMpegPlaying) return;
     mp3Player.Stop();
     mp3Player.Close();
   } else {

@@ -257,6 +257,31 @@ TEST(AuthoringLists, MusicListAndAudition) {
   q.Exit();
 }
 
+// Without the MPEG library only an mp3 audition fails: it says the library is not loaded and
+// keeps its entry, which can then be removed like any other; a wave file is auditioned all the
+// same.
+TEST(AuthoringLists, WaveAuditionWithoutTheMpegLibrary) {
+  TQuillora q;
+  ASSERT_TRUE(DeleteFileA((q.folder + "mpegdll.dll").c_str()));
+  ASSERT_TRUE(q.Start({"tone.wav", "song.mp3"}));
+  ASSERT_TRUE(q.WaitForCount(q.music, 2));
+  ASSERT_EQ(ListViewSelectedIndex(q.music), 1);
+  HWND play = q.Button("Play"), stop = q.Button("Stop");
+  ClickButton(play);
+  EXPECT_EQ(q.Answer("Quillora", "OK"), "MPEG library not loaded");
+  EXPECT_FALSE(Enabled(stop));
+  EXPECT_EQ(q.Captions(q.music), (std::vector<std::string>{q.folder + "tone.wav", q.folder + "song.mp3"}));
+
+  ClickButton(q.Button("Remove", 1));  // song.mp3; tone.wav is selected
+  ASSERT_TRUE(q.WaitForCount(q.music, 1)) << q.TopCaptions();
+  EXPECT_TRUE(WaitUntil([&] { return ListViewSelectedIndex(q.music) == 0; }));
+  ClickButton(play);
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(stop); })) << q.TopCaptions();
+  ClickButton(stop);
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(stop); }));
+  q.Exit();
+}
+
 // Saving writes the lists, names and settings; opening shows them again with new copies; saving
 // over a longer project leaves none of its keys; a file that is no project changes nothing.
 TEST(AuthoringLists, SaveAndOpenProjects) {
