@@ -282,6 +282,23 @@ TEST(AuthoringLists, WaveAuditionWithoutTheMpegLibrary) {
   q.Exit();
 }
 
+// Run by a test entry of its own whose sound device cannot be opened: an mp3 audition says that
+// the device could not be used and keeps its entry (it is a good file), every time. (Wine's
+// media player reports no error for a wave file then: it plays to no device.)
+TEST(AuthoringNoSoundDevice, AuditionSaysSoAndKeepsTheEntry) {
+  TQuillora q;
+  ASSERT_TRUE(q.Start({"song.mp3"}));
+  ASSERT_TRUE(q.WaitForCount(q.music, 1));
+  ASSERT_EQ(ListViewSelectedIndex(q.music), 0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ClickButton(q.Button("Play"));
+    EXPECT_EQ(q.Answer("Play Music", "OK"), "The sound device could not be used to play the music.") << attempt;
+    EXPECT_FALSE(Enabled(q.Button("Stop")));
+    EXPECT_EQ(q.Captions(q.music), std::vector<std::string>{q.folder + "song.mp3"});
+  }
+  q.Exit();
+}
+
 // Saving writes the lists, names and settings; opening shows them again with new copies; saving
 // over a longer project leaves none of its keys; a file that is no project changes nothing.
 TEST(AuthoringLists, SaveAndOpenProjects) {
