@@ -28,6 +28,12 @@ struct TDisplayObject {
   std::shared_ptr<TMovieClip> clip;
   std::shared_ptr<TTextField> field;  // text fields
   TSwfMatrix matrix;
+  // Scale and turns (radians) of the x and y axes as scripts set them, good while `matrix` is still
+  // `of`: a negative scale or a turn past half a circle is not told apart by the matrix alone.
+  struct TScriptScale {
+    TSwfMatrix of;
+    double xScale = 1, yScale = 1, xTurn = 0, yTurn = 0;
+  } scriptScale;
   TColorTransform colorTransform;
   uint16_t ratio = 0, clipDepth = 0;
   TFilterList filters;  // null or empty: none

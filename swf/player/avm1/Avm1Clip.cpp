@@ -47,6 +47,26 @@ int PropertyIndex(const std::string& name, int version) {
 
 double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
+// The scale and turns scripts see: those they set while the matrix stays as they left it, otherwise
+// read from the matrix.
+TDisplayObject::TScriptScale& ScriptScale(TDisplayObject& d) {
+  auto& s = d.scriptScale;
+  const TSwfMatrix& m = d.matrix;
+  if (s.of == m) return s;
+  s = {m, std::hypot(m.a, m.b), std::hypot(m.c, m.d), std::atan2(m.b, m.a), std::atan2(-m.c, m.d)};
+  return s;
+}
+
+void ApplyScriptScale(TDisplayObject& d, const TDisplayObject::TScriptScale& s) {
+  TSwfMatrix& m = d.matrix;
+  m.a = std::cos(s.xTurn) * s.xScale;
+  m.b = std::sin(s.xTurn) * s.xScale;
+  m.c = -std::sin(s.yTurn) * s.yScale;
+  m.d = std::cos(s.yTurn) * s.yScale;
+  d.scriptScale = s;
+  d.scriptScale.of = m;
+}
+
 // Grows `out` by a rectangle mapped through `m`.
 void IncludeRect(const TSwfRect& r, const TSwfMatrix& m, TSwfRect& out, bool& any) {
   double xs[] = {double(r.xMin), double(r.xMax)}, ys[] = {double(r.yMin), double(r.yMax)};
@@ -403,8 +423,8 @@ TAvmValue TAvm1::GetPropertyByIndex(TMovieClip& clip, int index) {
   switch (index) {
     case 0: return m.tx / 20;
     case 1: return m.ty / 20;
-    case 2: return std::hypot(m.a, m.b) * 100;
-    case 3: return std::hypot(m.c, m.d) * 100;
+    case 2: return ScriptScale(d).xScale * 100;
+    case 3: return ScriptScale(d).yScale * 100;
     case 4: return double(std::min(clip.currentFrame + 1, clip.FrameCount()));
     case 5: case 12: return double(clip.FrameCount());
     case 6: return d.colorTransform.mult[3] * 100.0 / 256;
@@ -416,7 +436,7 @@ TAvmValue TAvm1::GetPropertyByIndex(TMovieClip& clip, int index) {
       if (!any) return 0.0;
       return (index == 8 ? double(r.xMax) - r.xMin : double(r.yMax) - r.yMin) / 20;
     }
-    case 10: return Degrees(std::atan2(m.b, m.a));
+    case 10: return Degrees(ScriptScale(d).xTurn);
     case 11: return TargetPathOf(clip);
     case 13: return clip.parent ? clip.name : std::string();
     case 14: return std::string();
@@ -456,13 +476,12 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
   }
   double v = ToNumber(value);
   if (!std::isfinite(v)) return;
-  double xs = std::hypot(m.a, m.b), ys = std::hypot(m.c, m.d);
-  double rx = std::atan2(m.b, m.a), ry = std::atan2(-m.c, m.d);
+  TDisplayObject::TScriptScale s = ScriptScale(d);
   switch (index) {
     case 0: m.tx = std::round(v * 20); break;
     case 1: m.ty = std::round(v * 20); break;
-    case 2: m.a = std::cos(rx) * v / 100; m.b = std::sin(rx) * v / 100; break;
-    case 3: m.c = -std::sin(ry) * v / 100; m.d = std::cos(ry) * v / 100; break;
+    case 2: s.xScale = v / 100; ApplyScriptScale(d, s); break;
+    case 3: s.yScale = v / 100; ApplyScriptScale(d, s); break;
     case 6: d.colorTransform.mult[3] = ScriptInt(v * 256 / 100); break;
     case 8: case 9: {
       TSwfRect r;
@@ -470,19 +489,19 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
       ContentBounds(clip, TSwfMatrix{}, r, any);
       double size = (index == 8 ? double(r.xMax) - r.xMin : double(r.yMax) - r.yMin) / 20;
       if (!any || size <= 0) break;
-      if (index == 8) { m.a = std::cos(rx) * v / size; m.b = std::sin(rx) * v / size; }
-      else { m.c = -std::sin(ry) * v / size; m.d = std::cos(ry) * v / size; }
+      (index == 8 ? s.xScale : s.yScale) = v / size;
+      ApplyScriptScale(d, s);
       break;
     }
     case 10: {
+      // A turn keeps the skew between the axes.
       double angle = std::fmod(v, 360);
       if (angle > 180) angle -= 360;
       if (angle < -180) angle += 360;
-      double r = angle * std::numbers::pi / 180;
-      m.a = std::cos(r) * xs;
-      m.b = std::sin(r) * xs;
-      m.c = -std::sin(r) * ys;
-      m.d = std::cos(r) * ys;
+      double turn = angle * std::numbers::pi / 180;
+      s.yTurn += turn - s.xTurn;
+      s.xTurn = turn;
+      ApplyScriptScale(d, s);
       break;
     }
     default: break;

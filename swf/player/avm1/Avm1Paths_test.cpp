@@ -113,4 +113,26 @@ TEST(Avm1Paths, CallsDeletesAndSpecialNamesFollowThePathOrScopeThatHoldsThem) {
   EXPECT_EQ(RunNested(Join({SetVar("_global", "mine"), TraceVar("_global")})), "mine\n");
 }
 
+TEST(Avm1Paths, ScaleAndRotationReadBackAsScriptsSetThem) {
+  // Each row sets a's properties in turn, then traces one; a starts unscaled and unturned.
+  struct TRow {
+    std::vector<std::pair<const char*, double>> sets;
+    const char* read;
+    const char* expected;
+  };
+  const TRow rows[] = {
+      {{{"a._xscale", -321}}, "a._xscale", "-321"},                     // the matrix alone gives 321, turned
+      {{{"a._xscale", -321}}, "a._rotation", "0"},
+      {{{"a._yscale", -50}, {"a._rotation", 90}}, "a._yscale", "-50"},  // a turn keeps the scale's sign
+      {{{"a._rotation", 270}}, "a._rotation", "-90"},                   // turns wrap to -180..180
+      {{{"a._rotation", 200}, {"a._xscale", 50}}, "a._rotation", "-160"},
+      {{{"a._xscale", 0}, {"a._xscale", 100}, {"a._rotation", 30}}, "a._rotation", "30"},  // a turn survives scale 0
+  };
+  for (auto& row : rows) {
+    std::vector<uint8_t> script;
+    for (auto& [name, value] : row.sets) script = Join({script, Push({Str(name), Num(value)}), kSetVariable});
+    EXPECT_EQ(RunNested(Join({script, TraceVar(row.read)})), std::string(row.expected) + "\n") << row.read;
+  }
+}
+
 }  // namespace
