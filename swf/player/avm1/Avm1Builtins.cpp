@@ -83,7 +83,13 @@ TAvmValue ParseFloat(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args
     for (; e < text.size() && std::isdigit(uint8_t(text[e])); ++e) exponent = exponent * 10 + uint32_t(text[e] - '0');
     if (negativeExponent) exponent = 0 - exponent;
   }
-  double v = std::strtod((digits + "e" + std::to_string((long long)int32_t(exponent) - fraction)).c_str(), nullptr);
+  // Digit by digit, as the reference sums them: .1499999 gives 0.14999990000000005, not the
+  // nearest number.
+  double v = 0, place = 1;
+  size_t whole = digits.size() - size_t(fraction);
+  for (size_t k = 0; k < whole; ++k) v = v * 10 + (digits[k] - '0');
+  for (size_t k = whole; k < digits.size(); ++k) v += (digits[k] - '0') * (place /= 10);
+  if (exponent) v *= std::pow(10.0, double(int32_t(exponent)));
   return negative ? -v : v;
 }
 

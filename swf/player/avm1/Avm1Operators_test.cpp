@@ -295,4 +295,19 @@ TEST(Avm1Operators, OperandsConvertOnceInTheReferenceOrder) {
   });
 }
 
+TEST(Avm1Operators, ParseFloatReadsTheLeadingNumberDigitByDigit) {
+  // parseFloat(text), traced; the last rows compare with the number the reference gives.
+  auto parse = [](const std::string& text) { return Join({S(text), N(1), S("parseFloat"), Op(0x3D)}); };
+  const std::pair<TCode, const char*> rows[] = {
+      {Join({parse("  12.5e1x"), kTrace}), "125"},
+      {Join({parse("1.2345.6e50"), kTrace}), "1.23456"},  // a second '.' ends the exponent's chance
+      {Join({parse("1e4294967297"), kTrace}), "10"},      // the exponent wraps at 32 bits
+      {Join({parse(".0000000000000000000000005"), kTrace}), "5e-25"},
+      {Join({parse("0xff"), kTrace}), "0"},
+      {Join({parse("Infinity"), kTrace}), "NaN"},
+      {Join({parse(".1499999"), N(0.14999990000000005), Op(kStrictEquals), kTrace}), "true"},
+  };
+  for (auto& [code, expected] : rows) EXPECT_EQ(TraceOf({code}, 0, 8), std::string(expected) + "\n") << expected;
+}
+
 }  // namespace
