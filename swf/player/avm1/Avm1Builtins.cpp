@@ -94,7 +94,7 @@ TAvmValue ParseFloat(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args
 }
 
 TAvmValue IsNaN(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
-  return std::isnan(m.ToNumber(Arg(args, 0)));
+  return args.empty() || std::isnan(m.ToNumber(args[0]));  // a missing number is NaN in every version
 }
 
 TAvmValue IsFinite(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {

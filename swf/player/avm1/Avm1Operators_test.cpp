@@ -295,7 +295,7 @@ TEST(Avm1Operators, OperandsConvertOnceInTheReferenceOrder) {
   });
 }
 
-TEST(Avm1Operators, ParseFloatReadsTheLeadingNumberDigitByDigit) {
+TEST(Avm1Operators, GlobalNumberFunctionsReadTheirArgumentAsTheReferenceDoes) {
   // parseFloat(text), traced; the last rows compare with the number the reference gives.
   auto parse = [](const std::string& text) { return Join({S(text), N(1), S("parseFloat"), Op(0x3D)}); };
   const std::pair<TCode, const char*> rows[] = {
@@ -308,6 +308,12 @@ TEST(Avm1Operators, ParseFloatReadsTheLeadingNumberDigitByDigit) {
       {Join({parse(".1499999"), N(0.14999990000000005), Op(kStrictEquals), kTrace}), "true"},
   };
   for (auto& [code, expected] : rows) EXPECT_EQ(TraceOf({code}, 0, 8), std::string(expected) + "\n") << expected;
+
+  // isNaN(undefined) follows the version's number of undefined; a missing argument is NaN in all.
+  auto isNaN = [](const TCode& args, double count) { return Join({args, N(count), S("isNaN"), Op(0x3D), kTrace}); };
+  EXPECT_EQ(TraceOf({isNaN(U, 1)}, 0, 6), "false\n");
+  EXPECT_EQ(TraceOf({isNaN(U, 1)}, 0, 7), "true\n");
+  EXPECT_EQ(TraceOf({isNaN({}, 0)}, 0, 6), "true\n");
 }
 
 }  // namespace
