@@ -69,8 +69,17 @@ TAvmObject* TAvm1::NewError(const std::string& message) {
 
 // --- properties ---------------------------------------------------------------------------------
 
+namespace {
+
+// __proto__ names the prototype link, in any case where names are caseless.
+bool IsProtoName(const TAvmObject* object, const std::string& name) {
+  return name.size() == 9 && (name == "__proto__" || (object->caseless && CaselessEqual(name, "__proto__")));
+}
+
+}  // namespace
+
 TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValue* self) {
-  if (name == "__proto__") return object->proto ? TAvmValue(object->proto) : TAvmValue();
+  if (IsProtoName(object, name)) return object->proto ? TAvmValue(object->proto) : object->protoValue ? *object->protoValue : TAvmValue();
   TAvmValue thisValue = self ? *self : TAvmValue(object);
   int depth = 0;
   for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
@@ -91,7 +100,7 @@ TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValu
 }
 
 bool TAvm1::Has(TAvmObject* object, const std::string& name) {
-  if (name == "__proto__") return object->proto != nullptr;
+  if (IsProtoName(object, name)) return object->proto || object->protoValue;
   int depth = 0;
   for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {
     if (o->kind == TAvmClass::Array && name == "length") return true;
@@ -105,8 +114,10 @@ bool TAvm1::Has(TAvmObject* object, const std::string& name) {
 }
 
 void TAvm1::Set(TAvmObject* object, const std::string& name, TAvmValue value, const TAvmValue* self) {
-  if (name == "__proto__") {
+  if (IsProtoName(object, name)) {
+    if (!object->watchers.empty()) value = Watched(object, name, std::move(value));
     object->proto = value.IsObject() ? value.object : nullptr;
+    object->protoValue = value.IsObject() || value.IsUndefined() ? nullptr : std::make_unique<TAvmValue>(std::move(value));
     return;
   }
   if (object->kind == TAvmClass::Array) {
@@ -196,6 +207,11 @@ void TAvm1::SetMember(const TAvmValue& target, const std::string& name, TAvmValu
 }
 
 bool TAvm1::DeleteMember(TAvmObject* object, const std::string& name) {
+  if (IsProtoName(object, name)) {
+    object->proto = nullptr;
+    object->protoValue.reset();
+    return true;
+  }
   return object->DeleteOwn(name);
 }
 

@@ -72,6 +72,7 @@ struct TAvmWatch {
 struct TAvmObject {
   TAvmClass kind = TAvmClass::Object;
   TAvmObject* proto = nullptr;
+  std::unique_ptr<TAvmValue> protoValue;  // a __proto__ set to no object: read back, never searched
   bool caseless = false;
   bool marked = false;
   std::vector<TAvmProperty> properties;

@@ -316,4 +316,27 @@ TEST(Avm1Operators, GlobalNumberFunctionsReadTheirArgumentAsTheReferenceDoes) {
   EXPECT_EQ(TraceOf({isNaN({}, 0)}, 0, 6), "true\n");
 }
 
+TEST(Avm1Operators, ProtoIsALinkScriptsReadWatchAndDelete) {
+  // o = {__proto__: value}; trace(o.__proto__); trace(typeof o.__proto__)
+  auto withProto = [](const TCode& value) {
+    return Join({S("o"), S("__proto__"), value, N(1), Op(0x43), kSetVariable, Var("o"), S("__proto__"), Op(0x4E),
+                 kTrace, Var("o"), S("__proto__"), Op(0x4E), Op(kTypeOf), kTrace});
+  };
+  const std::pair<TCode, const char*> values[] = {
+      {N(123), "123\nnumber\n"}, {S("abc"), "abc\nstring\n"}, {Null, "null\nnull\n"}, {U, "undefined\nundefined\n"}};
+  for (auto& [value, expected] : values) EXPECT_EQ(TraceOf({withProto(value)}, 0, 8), expected);
+
+  // Before version 7 the name is caseless.
+  auto upper = Join({S("o"), N(0), Op(0x43), kSetVariable, Var("o"), S("__PROTO__"), Op(0x4E), kTrace});
+  EXPECT_EQ(TraceOf({upper}, 0, 6), "[object Object]\n");
+  EXPECT_EQ(TraceOf({upper}, 0, 7), "undefined\n");
+
+  // o.watch("__proto__", function () { trace("w") }); o.__proto__ = "x"; delete o.__proto__
+  auto watcher = Function(Join({S("w"), kTrace}));
+  auto watchAndDelete = Join({S("o"), N(0), Op(0x43), kSetVariable, watcher, S("__proto__"), N(2), Var("o"), S("watch"),
+                              Op(0x52), Op(0x17), Var("o"), S("__proto__"), S("x"), Op(0x4F), Var("o"),
+                              S("__proto__"), Op(0x3A), Op(0x17), Var("o"), S("__proto__"), Op(0x4E), kTrace});
+  EXPECT_EQ(TraceOf({watchAndDelete}, 0, 8), "w\nundefined\n");
+}
+
 }  // namespace
