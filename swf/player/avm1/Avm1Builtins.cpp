@@ -153,6 +153,7 @@ TAvmValue ASnative(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) 
   };
   if (args.size() != 2) return TAvmValue();
   int32_t category = ToInt32(m.ToNumber(args[0])), index = ToInt32(m.ToNumber(args[1]));
+  if (category == 200) return m.NewNative(MathNative(index));
   for (auto& entry : kTable)
     if (entry.category == category && entry.index == index) return m.NewNative(entry.native);
   return TAvmValue();

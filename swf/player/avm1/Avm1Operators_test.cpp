@@ -314,6 +314,15 @@ TEST(Avm1Operators, GlobalNumberFunctionsReadTheirArgumentAsTheReferenceDoes) {
   EXPECT_EQ(TraceOf({isNaN(U, 1)}, 0, 6), "false\n");
   EXPECT_EQ(TraceOf({isNaN(U, 1)}, 0, 7), "true\n");
   EXPECT_EQ(TraceOf({isNaN({}, 0)}, 0, 6), "true\n");
+
+  // ASnative(200, n)(a, b): the Math functions by number; one the table lacks converts two and gives NaN.
+  auto math = [](double n, const TCode& a, const TCode& b) {
+    return Join({b, a, N(2), N(n), N(200), N(2), S("ASnative"), Op(0x3D), U, Op(0x52), kTrace});
+  };
+  EXPECT_EQ(TraceOf({math(0, N(-3), N(0))}, 0, 8), "3\n");
+  EXPECT_EQ(TraceOf({math(17, N(2), N(10))}, 0, 8), "1024\n");
+  EXPECT_EQ(TraceOf({math(1, N(2), N(-1))}, 0, 8), "-1\n");
+  EXPECT_EQ(TraceOf({math(50, Named("a", 1), Named("b", 2))}, 0, 8), "a\nb\nNaN\n");
 }
 
 TEST(Avm1Operators, ProtoIsALinkScriptsReadWatchAndDelete) {

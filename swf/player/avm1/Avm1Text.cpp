@@ -241,7 +241,26 @@ TAvmValue Random(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
   return std::uniform_real_distribution<double>(0.0, 1.0)(random);
 }
 
+// A number the Math table has no function for: its arguments convert as any Math function's.
+TAvmValue NoMath(TAvm1& m, const TAvmValue&, std::span<const TAvmValue> args) {
+  ConvertTwo(m, args, 0);
+  return NAN;
+}
+
+// The Math functions by name and by their number in the reference's table 200.
+const std::pair<const char*, TAvmNative> kMathFunctions[] = {
+  {"abs", Unary<Abs>}, {"min", Extreme<false>}, {"max", Extreme<true>}, {"sin", Unary<std::sin>},
+  {"cos", Unary<std::cos>}, {"atan2", Binary<std::atan2>}, {"tan", Unary<std::tan>}, {"exp", Unary<std::exp>},
+  {"log", Unary<std::log>}, {"sqrt", Unary<std::sqrt>}, {"round", Unary<Round>}, {"random", Random},
+  {"floor", Unary<std::floor>}, {"ceil", Unary<std::ceil>}, {"atan", Unary<std::atan>}, {"asin", Unary<std::asin>},
+  {"acos", Unary<std::acos>}, {"pow", Binary<std::pow>},
+};
+
 }  // namespace
+
+TAvmNative MathNative(int32_t index) {
+  return index >= 0 && size_t(index) < std::size(kMathFunctions) ? kMathFunctions[index].second : NoMath;
+}
 
 void InstallTextAndMath(TAvm1& m) {
   TAvmObject* string = m.NewClass("String", StringCall, StringConstruct, m.stringProto);
@@ -258,13 +277,7 @@ void InstallTextAndMath(TAvm1& m) {
 
   TAvmObject* math = m.NewObject(m.objectProto);
   m.global->SetOwn("Math", math, kDontEnum);
-  const std::pair<const char*, TAvmNative> functions[] = {
-    {"abs", Unary<Abs>}, {"acos", Unary<std::acos>}, {"asin", Unary<std::asin>}, {"atan", Unary<std::atan>},
-    {"ceil", Unary<std::ceil>}, {"cos", Unary<std::cos>}, {"exp", Unary<std::exp>}, {"floor", Unary<std::floor>},
-    {"log", Unary<std::log>}, {"round", Unary<Round>}, {"sin", Unary<std::sin>}, {"sqrt", Unary<std::sqrt>},
-    {"tan", Unary<std::tan>}, {"atan2", Binary<std::atan2>}, {"pow", Binary<std::pow>}, {"max", Extreme<true>}, {"min", Extreme<false>}, {"random", Random},
-  };
-  for (auto& [name, native] : functions) m.Define(math, name, native);
+  for (auto& [name, native] : kMathFunctions) m.Define(math, name, native);
   const std::pair<const char*, double> constants[] = {
     {"E", std::numbers::e}, {"LN10", std::numbers::ln10}, {"LN2", std::numbers::ln2},
     {"LOG10E", std::numbers::log10e}, {"LOG2E", std::numbers::log2e}, {"PI", std::numbers::pi},
