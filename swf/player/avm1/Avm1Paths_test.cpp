@@ -111,6 +111,14 @@ TEST(Avm1Paths, CallsDeletesAndSpecialNamesFollowThePathOrScopeThatHoldsThem) {
   auto deletePath = Join({SetVar("a.v", "1"), Push({Str("a.v")}), Op(0x3B), kTrace, TraceVar("a.v")});
   EXPECT_EQ(RunNested(deletePath), "true\nundefined\n");
   EXPECT_EQ(RunNested(Join({SetVar("_global", "mine"), TraceVar("_global")})), "mine\n");
+
+  // a.createTextField("t", 1, 0, 0, 10, 10); targetPath(a.t), targetPath(a), targetPath({})
+  auto field = Join({Push({Num(10), Num(10), Num(0), Num(0), Num(1), Str("t"), Num(6), Str("a")}), kGetVariable,
+                     Push({Str("createTextField")}), Op(0x52), Op(0x17)});
+  auto targetPath = [](const std::vector<uint8_t>& value) { return Join({value, Op(0x45), kTrace}); };
+  EXPECT_EQ(RunNested(Join({field, targetPath(Join({Push({Str("a.t")}), kGetVariable})),
+                            targetPath(Join({Push({Str("a")}), kGetVariable})), targetPath(Push({Num(0)}))})),
+            "_level0.a.t\n_level0.a\nundefined\n");
 }
 
 TEST(Avm1Paths, ScaleAndRotationReadBackAsScriptsSetThem) {

@@ -560,6 +560,11 @@ TMovieClip* FieldParent(const TAvmValue& value) {
   return f ? &f->parent : nullptr;
 }
 
+TAvmValue FieldTarget(TAvm1& m, const TAvmValue& value) {
+  auto f = FieldOf(value);
+  return f ? GetTarget(m, *f) : TAvmValue();
+}
+
 TAvmObject* TAvm1::FieldNamed(TMovieClip& clip, const std::string& name) {
   for (auto& [depth, object] : clip.displayList)
     if (object.field && !object.name.empty() && (version_ < 7 ? Lower(object.name) == Lower(name) : object.name == name)) {

@@ -18,3 +18,5 @@ bool FieldShown(const TAvmValue& value);
 TFieldSelection* FieldSelectionOf(const TAvmValue& value);
 size_t FieldTextLength(const TAvmValue& value);
 TMovieClip* FieldParent(const TAvmValue& value);
+// A field's path as its _target gives it; undefined for any other value.
+TAvmValue FieldTarget(TAvm1& m, const TAvmValue& value);

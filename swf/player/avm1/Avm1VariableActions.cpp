@@ -1,5 +1,6 @@
 // Actions on variables, clip properties and members, and the scope chain they search.
 #include "Avm1Interpreter.h"
+#include "Avm1TextField.h"
 
 // `this` can be assigned like a variable: in a function it becomes a local, at the top level a
 // variable of the timeline; until then it is the activation's own.
@@ -173,7 +174,7 @@ TFlow TInterpreter::Delete2(TStep&) {
 TFlow TInterpreter::TargetPath(TStep&) {
   TAvmValue v = PopValue();
   TMovieClip* clip = m_.ClipOf(v);
-  PushValue(clip ? TAvmValue(m_.ClipPath(*clip)) : TAvmValue());
+  PushValue(clip ? TAvmValue(m_.ClipPath(*clip)) : FieldTarget(m_, v));
   return TFlow::Next;
 }
 
