@@ -110,6 +110,11 @@ TEST(Avm1Paths, CallsDeletesAndSpecialNamesFollowThePathOrScopeThatHoldsThem) {
   // delete "a.v" deletes a's member; a timeline variable named _global hides the global object.
   auto deletePath = Join({SetVar("a.v", "1"), Push({Str("a.v")}), Op(0x3B), kTrace, TraceVar("a.v")});
   EXPECT_EQ(RunNested(deletePath), "true\nundefined\n");
+  // Through text nothing is deleted, with the reference's warning; through nothing, silently.
+  auto deleteThrough = [](const char* path) { return Join({SetVar("s", "text"), Push({Str(path)}), Op(0x3B), kTrace}); };
+  EXPECT_EQ(RunNested(deleteThrough("s.length")),
+            "Parameters of primitive types are no longer coerced into the required type - Object.\nfalse\n");
+  EXPECT_EQ(RunNested(deleteThrough("nothing.length")), "false\n");
   EXPECT_EQ(RunNested(Join({SetVar("_global", "mine"), TraceVar("_global")})), "mine\n");
 
   // a.createTextField("t", 1, 0, 0, 10, 10); targetPath(a.t), targetPath(a), targetPath({})

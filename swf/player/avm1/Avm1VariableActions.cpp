@@ -159,6 +159,12 @@ TFlow TInterpreter::Delete2(TStep&) {
   bool done = false;
   if (size_t split = name.find_last_of(":."); split != std::string::npos) {
     TAvmObject* holder = MemberHolder(name, split);
+    if (!holder) {
+      // A path through a number, text or boolean deletes nothing, and the reference says why.
+      TAvmValue base = VariableNamed(name.substr(0, split));
+      if (!base.IsNullish() && !base.IsObject())
+        m_.Trace("Parameters of primitive types are no longer coerced into the required type - Object.");
+    }
     PushValue(holder && m_.DeleteMember(holder, name.substr(split + 1)));
     return TFlow::Next;
   }
