@@ -79,7 +79,13 @@ bool IsProtoName(const TAvmObject* object, const std::string& name) {
 }  // namespace
 
 TAvmValue TAvm1::Get(TAvmObject* object, const std::string& name, const TAvmValue* self) {
-  if (IsProtoName(object, name)) return object->proto ? TAvmValue(object->proto) : object->protoValue ? *object->protoValue : TAvmValue();
+  if (IsProtoName(object, name)) {
+    if (object->superOf) {  // super stands for the parent prototype: its link is that one's
+      TAvmObject* parent = object->superOf->proto;
+      return parent && parent->proto ? TAvmValue(parent->proto) : TAvmValue();
+    }
+    return object->proto ? TAvmValue(object->proto) : object->protoValue ? *object->protoValue : TAvmValue();
+  }
   TAvmValue thisValue = self ? *self : TAvmValue(object);
   int depth = 0;
   for (TAvmObject* o = object; o && depth < 256; o = o->proto, ++depth) {

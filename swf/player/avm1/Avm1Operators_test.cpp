@@ -346,6 +346,14 @@ TEST(Avm1Operators, ProtoIsALinkScriptsReadWatchAndDelete) {
                               Op(0x52), Op(0x17), Var("o"), S("__proto__"), S("x"), Op(0x4F), Var("o"),
                               S("__proto__"), Op(0x3A), Op(0x17), Var("o"), S("__proto__"), Op(0x4E), kTrace});
   EXPECT_EQ(TraceOf({watchAndDelete}, 0, 8), "w\nundefined\n");
+
+  // A = function () {}; B = function () { trace(super.__proto__ === Object.prototype) };
+  // B.prototype = new A(); new B(): super stands for A.prototype, whose link is Object.prototype.
+  auto objectPrototype = Join({Var("Object"), S("prototype"), Op(0x4E)});
+  auto body = Join({Var("super"), S("__proto__"), Op(0x4E), objectPrototype, Op(kStrictEquals), kTrace});
+  auto classes = Join({S("A"), Function({}), kSetVariable, S("B"), Function(body), kSetVariable, Var("B"),
+                       S("prototype"), N(0), S("A"), Op(0x40), Op(0x4F), N(0), S("B"), Op(0x40), Op(0x17)});
+  EXPECT_EQ(TraceOf({classes}, 0, 8), "true\n");
 }
 
 }  // namespace
