@@ -28,7 +28,7 @@ struct TDisplayObject {
   std::shared_ptr<TMovieClip> clip;
   std::shared_ptr<TTextField> field;  // text fields
   TSwfMatrix matrix;
-  // Scale and turns (radians) of the x and y axes as scripts set them, good while `matrix` is still
+  // Scale and turns (degrees) of the x and y axes as scripts set them, good while `matrix` is still
   // `of`: a negative scale or a turn past half a circle is not told apart by the matrix alone.
   struct TScriptScale {
     TSwfMatrix of;

@@ -53,16 +53,17 @@ TDisplayObject::TScriptScale& ScriptScale(TDisplayObject& d) {
   auto& s = d.scriptScale;
   const TSwfMatrix& m = d.matrix;
   if (s.of == m) return s;
-  s = {m, std::hypot(m.a, m.b), std::hypot(m.c, m.d), std::atan2(m.b, m.a), std::atan2(-m.c, m.d)};
+  s = {m, std::hypot(m.a, m.b), std::hypot(m.c, m.d), Degrees(std::atan2(m.b, m.a)), Degrees(std::atan2(-m.c, m.d))};
   return s;
 }
 
 void ApplyScriptScale(TDisplayObject& d, const TDisplayObject::TScriptScale& s) {
   TSwfMatrix& m = d.matrix;
-  m.a = std::cos(s.xTurn) * s.xScale;
-  m.b = std::sin(s.xTurn) * s.xScale;
-  m.c = -std::sin(s.yTurn) * s.yScale;
-  m.d = std::cos(s.yTurn) * s.yScale;
+  double xTurn = s.xTurn * std::numbers::pi / 180, yTurn = s.yTurn * std::numbers::pi / 180;
+  m.a = std::cos(xTurn) * s.xScale;
+  m.b = std::sin(xTurn) * s.xScale;
+  m.c = -std::sin(yTurn) * s.yScale;
+  m.d = std::cos(yTurn) * s.yScale;
   d.scriptScale = s;
   d.scriptScale.of = m;
 }
@@ -436,7 +437,7 @@ TAvmValue TAvm1::GetPropertyByIndex(TMovieClip& clip, int index) {
       if (!any) return 0.0;
       return (index == 8 ? double(r.xMax) - r.xMin : double(r.yMax) - r.yMin) / 20;
     }
-    case 10: return Degrees(ScriptScale(d).xTurn);
+    case 10: return ScriptScale(d).xTurn;
     case 11: return TargetPathOf(clip);
     case 13: return clip.parent ? clip.name : std::string();
     case 14: return std::string();
@@ -498,9 +499,8 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
       double angle = std::fmod(v, 360);
       if (angle > 180) angle -= 360;
       if (angle < -180) angle += 360;
-      double turn = angle * std::numbers::pi / 180;
-      s.yTurn += turn - s.xTurn;
-      s.xTurn = turn;
+      s.yTurn += angle - s.xTurn;
+      s.xTurn = angle;
       ApplyScriptScale(d, s);
       break;
     }

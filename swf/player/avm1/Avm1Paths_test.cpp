@@ -140,6 +140,7 @@ TEST(Avm1Paths, ScaleAndRotationReadBackAsScriptsSetThem) {
       {{{"a._rotation", 270}}, "a._rotation", "-90"},                   // turns wrap to -180..180
       {{{"a._rotation", 200}, {"a._xscale", 50}}, "a._rotation", "-160"},
       {{{"a._xscale", 0}, {"a._xscale", 100}, {"a._rotation", 30}}, "a._rotation", "30"},  // a turn survives scale 0
+      {{{"a._rotation", -98}}, "a._rotation", "-98"},  // in degrees as set, without a round trip's noise
   };
   for (auto& row : rows) {
     std::vector<uint8_t> script;
