@@ -475,7 +475,8 @@ void TAvm1::SetPropertyByIndex(TMovieClip& clip, int index, const TAvmValue& val
     if (clip.parent) d.name = clip.name = ToString(value);
     return;
   }
-  double v = ToNumber(value);
+  // Undefined and null set nothing, as NaN does, in every version (before 7 they would read as 0).
+  double v = value.IsNullish() ? NAN : ToNumber(value);
   if (!std::isfinite(v)) return;
   TDisplayObject::TScriptScale s = ScriptScale(d);
   switch (index) {

@@ -147,6 +147,14 @@ TEST(Avm1Paths, ScaleAndRotationReadBackAsScriptsSetThem) {
     for (auto& [name, value] : row.sets) script = Join({script, Push({Str(name), Num(value)}), kSetVariable});
     EXPECT_EQ(RunNested(Join({script, TraceVar(row.read)})), std::string(row.expected) + "\n") << row.read;
   }
+
+  // a._x = 5, then undefined or null: nothing changes, also where they would read as 0 (version 6).
+  for (uint8_t version : {6, 8})
+    for (uint8_t nothing : {2, 3}) {
+      auto script = Join({Push({Str("a._x"), Num(5)}), kSetVariable, Push({Str("a._x"), {nothing}}), kSetVariable,
+                          TraceVar("a._x")});
+      EXPECT_EQ(RunNested(script, {}, version), "5\n") << int(version) << " " << int(nothing);
+    }
 }
 
 }  // namespace
