@@ -347,10 +347,12 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   s.raster.SetCentreSampling(s.quality.coverageLevels == 1);
   s.image = &image;
   if (s.movie != &player.Movie()) {
-    s.morphs.clear();
     s.halves.clear();
     s.halvesBytes = 0;
   }
+  // A morph only the cache still holds belongs to a movie that is gone (another may now sit at
+  // its address).
+  std::erase_if(s.morphs, [](const auto& entry) { return entry.first.use_count() == 1; });
   s.movie = &player.Movie();
   // Files before version 8 draw bitmaps unsmoothed, whatever their fills say.
   s.smoothBitmaps = s.quality.coverageLevels > 1 && player.Movie().header.version >= 8;

@@ -250,3 +250,20 @@ TEST(SwfRenderer, TheStageIsTheFrameRoundedToWholePixels) {
     EXPECT_NEAR(m.ty, c.ty, 1e-9) << c.width;
   }
 }
+
+// A saver plays movies one after another, and a new movie can take the place of the last one in
+// memory: the renderer must let go of the old movie's morph shapes all the same.
+TEST(SwfRenderer, LetsGoOfTheMorphShapesOfMoviesThatAreGone) {
+  alignas(TSwfMovie) unsigned char storage[sizeof(TSwfMovie)];
+  TSwfRenderer renderer;
+  std::weak_ptr<const TMorphShape> firstMorph;
+  for (uint16_t ratio : {0, 65535}) {
+    auto* movie = new (storage) TSwfMovie(DecodeMovie(ReadSwfBytes(Movie(Join({DefineMorphShape(1), PlaceWithRatio(1, 1, ratio, false), ShowFrame(), End()})))));
+    if (firstMorph.expired()) firstMorph = movie->dictionary.at(1).morph;
+    TSwfPlayer player(std::shared_ptr<const TSwfMovie>(movie, [](const TSwfMovie* m) { m->~TSwfMovie(); }));
+    TBgraImage image;
+    renderer.Render(player, {}, image);
+    EXPECT_EQ(PixelAt(image, 15, 15), ratio ? kBlue : kWhite);
+  }
+  EXPECT_TRUE(firstMorph.expired());
+}

@@ -288,6 +288,31 @@ inline std::vector<uint8_t> PlaceObject2(const TTestPlace& p) {
   return Tag(version3 ? 70 : 26, w.bytes, version3);
 }
 
+// A red square at 0..200 twips that morphs into a blue one at 200..400.
+inline std::vector<uint8_t> DefineMorphShape(uint16_t id) {
+  TBitWriter w;
+  w.U16(id);
+  w.Rect(0, 200, 0, 200);
+  w.Rect(200, 400, 200, 400);
+  w.U32(0);
+  w.U8(1);
+  w.U8(0x00);
+  for (uint8_t v : {255, 0, 0, 255, /* end */ 0, 0, 255, 255}) w.U8(v);
+  w.U8(0);
+  ShapeRecords(w, {Box(0, 0, 200, 200)});
+  ShapeRecords(w, {Box(200, 200, 400, 400, 0)});
+  return Tag(46, w.bytes);
+}
+
+inline std::vector<uint8_t> PlaceWithRatio(uint16_t depth, uint16_t id, uint16_t ratio, bool move) {
+  TBitWriter w;
+  w.U8(uint8_t((move ? 0x01 : 0x02) | 0x10));
+  w.U16(depth);
+  if (!move) w.U16(id);
+  w.U16(ratio);
+  return Tag(26, w.bytes);
+}
+
 inline std::vector<uint8_t> RemoveObject2(uint16_t depth) { return Tag(28, {uint8_t(depth), uint8_t(depth >> 8)}); }
 
 inline std::vector<uint8_t> FrameLabel(const std::string& label) {
