@@ -276,8 +276,9 @@ void TShockwaveFlash::Zoom(int percent) {
   Render();
 }
 
-// Draws the current frame into the off-screen buffer at the window's size, then asks for a paint.
-void TShockwaveFlash::Render() {
+// Draws the current frame into the off-screen buffer at the window's size, then asks for a paint
+// of what was drawn.
+void TShockwaveFlash::Render(bool onlyChanges) {
   if (!Handle()) return;
   redrawDue_ = false;
   RECT client{};
@@ -293,6 +294,13 @@ void TShockwaveFlash::Render() {
   TBgraImage& image = engine_->image;
   if (engine_->player) {
     engine_->stage = StageMatrix(engine_->player->Movie().header.frameRect, o);
+    if (onlyChanges) {
+      for (const TPixelRect& r : engine_->renderer.RenderChanges(*engine_->player, o, image)) {
+        RECT changed{r.x0, r.y0, r.x1, r.y1};
+        InvalidateRect(Handle(), &changed, FALSE);
+      }
+      return;
+    }
     engine_->renderer.Render(*engine_->player, o, image);
   } else {
     TRgba bg = o.background.value_or(TRgba{255, 255, 255, 255});
@@ -307,16 +315,20 @@ void TShockwaveFlash::Paint() {
   TPaintDc paint(Handle());
   HDC dc = paint.Get();
   const TBgraImage& image = engine_->image;
-  if (dc && image.width > 0) {
+  // Only the rows and columns to repaint are handed over: the rows as an image of their own.
+  const RECT& dirty = paint.Dirty();
+  int x0 = std::clamp<int>(dirty.left, 0, image.width), x1 = std::clamp<int>(dirty.right, x0, image.width);
+  int y0 = std::clamp<int>(dirty.top, 0, image.height), y1 = std::clamp<int>(dirty.bottom, y0, image.height);
+  if (dc && x0 < x1 && y0 < y1) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = image.width;
-    info.bmiHeader.biHeight = -image.height;  // top-down rows
+    info.bmiHeader.biHeight = -(y1 - y0);  // top-down rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, DWORD(image.width), DWORD(image.height), 0, 0, 0, UINT(image.height), image.pixels.data(), &info,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, x0, y0, DWORD(x1 - x0), DWORD(y1 - y0), x0, 0, 0, UINT(y1 - y0),
+                      image.pixels.data() + size_t(y0) * size_t(image.width), &info, DIB_RGB_COLORS);
   }
 }
 
@@ -337,7 +349,7 @@ void TShockwaveFlash::OnTimer() {
     engine_->player->Tick();
     engine_->PostSoundCues();
   }
-  if (due > 0 || redrawDue_) Render();
+  if (due > 0 || redrawDue_) Render(true);
   frameTimer_.SetEnabled(false);
   UpdateClock();
 }

@@ -41,7 +41,9 @@ public:
 private:
   struct TEngine;
   bool HandleMessage(TMessage& m) override;
-  void Render();
+  // `onlyChanges`: the movie went on from the frame last drawn, and only what changed is drawn
+  // and repainted.
+  void Render(bool onlyChanges = false);
   void Paint();
   void OnTimer();
   void UpdateClock();

@@ -164,6 +164,45 @@ TEST(ShockwaveFlash, PlaysAtItsRateStopsAndCountsFramesFromZero) {
   EXPECT_FALSE(control.Playing());
 }
 
+// A frame repaints what changed in it: as the red box moves on, the screen shows it at its new
+// place and the background where it was, read without asking the window to repaint.
+TEST(ShockwaveFlash, RepaintsWhatChangedFromFrameToFrame) {
+  TTestHost host(40, 20);
+  TShockwaveFlash control(host.window, 0, 0, 40, 20);
+  control.SetBackgroundColor(0xFFFFFF);
+  std::vector<uint8_t> movie = Movie(Join({DefineShape3(1, {kRed}, {Box(0, 0, 200, 400)}), PlaceObject2(Placed(1, 1)), ShowFrame(),
+                                           PlaceObject2(MoveTo(1, 400, 0)), ShowFrame(), PlaceObject2(MoveTo(1, 600, 0)), ShowFrame(),
+                                           End()}),
+                                     40, 20);
+  movie[8 + 11] = 0;
+  movie[8 + 12] = 25;
+  control.SetMovie(WriteMovie("moving-box.swf", movie));
+  auto shown = [&](int x) {
+    UpdateWindow(control.Handle());
+    HDC dc = GetDC(control.Handle());
+    COLORREF c = GetPixel(dc, x, 10);
+    ReleaseDC(control.Handle(), dc);
+    return c;
+  };
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+  struct TFrame {
+    int frame;
+    std::vector<std::pair<int, COLORREF>> pixels;  // x in the middle row
+  } frames[] = {
+    {1, {{5, white}, {25, red}, {35, white}}},
+    {2, {{5, white}, {25, white}, {35, red}}},
+  };
+  for (const TFrame& f : frames) {
+    SCOPED_TRACE(f.frame);
+    ASSERT_TRUE(PumpUntil([&] { return control.FrameNum() == f.frame; }, 5000));
+    control.Stop();
+    EXPECT_TRUE(PumpUntil([&] {
+      return std::all_of(f.pixels.begin(), f.pixels.end(), [&](auto& p) { return shown(p.first) == p.second; });
+    }, 5000));
+    control.Play();
+  }
+}
+
 // The 20 x 20 stage in a 40 x 20 control: "show all" leaves margins in the background colour,
 // "exact fit" stretches over them; the window is re-rendered when it changes size.
 TEST(ShockwaveFlash, ScaleModesBackgroundAndResize) {

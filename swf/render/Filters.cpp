@@ -242,6 +242,13 @@ int BlurRadius(double blur, double scale) {
   return std::isfinite(blur * scale) ? int(std::clamp(blur * scale / 2, 0.0, 1024.0)) : 0;
 }
 
+TPixelRect FilterReach(const TFilter& f, double scaleX, double scaleY, const TPixelRect& area) {
+  if (area.Empty()) return area;
+  TReach r = ReachOf(f, scaleX, scaleY, true);
+  int rx = r.rx + std::abs(r.dx), ry = r.ry + std::abs(r.dy);
+  return {area.x0 - rx, area.y0 - ry, area.x1 + rx, area.y1 + ry};
+}
+
 void ApplyFilter(const TFilter& f, double scaleX, double scaleY, TLayerImage& layer) {
   if (layer.area.Empty()) return;
   switch (f.kind) {

@@ -52,8 +52,17 @@ void StrokeHinted(TPolyline line, const TLineStyle& style, TStrokeStyle stroke, 
   StrokePolyline(line, stroke, flatness, TSwfMatrix(), out);
 }
 
+// A point's share of a fill's balance: the fill's edges close into loops when every point is
+// left as often as it is reached, which the sum over the edges tells (a 64-bit mix per point).
+uint64_t PointKey(int32_t x, int32_t y) {
+  uint64_t v = (uint64_t(uint32_t(x)) << 32 | uint32_t(y)) * 0x9E3779B97F4A7C15ull;
+  v ^= v >> 31;
+  return v * 0xBF58476D1CE4E5B9ull;
+}
+
 void FlattenFills(const TShapeLayer& layer, const TSwfMatrix& device, double flatness, TFlatLayer& out) {
   out.fills.assign(layer.fills.size() + 1, {});
+  std::vector<uint64_t> balance(out.fills.size(), 0);
   std::vector<TPointF> flat;
   auto add = [&](std::vector<TSegment>& lines, const TShapeEdge& e, bool reversed) {
     TPointF p0 = Map(device, e.x0, e.y0), p1 = Map(device, e.x1, e.y1);
@@ -72,9 +81,32 @@ void FlattenFills(const TShapeLayer& layer, const TSwfMatrix& device, double fla
   };
   for (const TShapeEdge& e : layer.edges) {
     if (e.fill0 == e.fill1) continue;
-    if (e.fill1 && e.fill1 < out.fills.size()) add(out.fills[e.fill1], e, false);
-    if (e.fill0 && e.fill0 < out.fills.size()) add(out.fills[e.fill0], e, true);
+    uint64_t step = PointKey(e.x1, e.y1) - PointKey(e.x0, e.y0);
+    if (e.fill1 && e.fill1 < out.fills.size()) {
+      add(out.fills[e.fill1], e, false);
+      balance[e.fill1] += step;
+    }
+    if (e.fill0 && e.fill0 < out.fills.size()) {
+      add(out.fills[e.fill0], e, true);
+      balance[e.fill0] -= step;
+    }
   }
+  out.open = std::any_of(balance.begin(), balance.end(), [](uint64_t b) { return b != 0; });
+}
+
+void IncludeLines(const std::vector<TSegment>& lines, TFlatLayer& out) {
+  for (const TSegment& l : lines)
+    for (const TPointF& p : {l.p0, l.p1}) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+      if (out.x1 < out.x0) {
+        out.x0 = out.x1 = p.x;
+        out.y0 = out.y1 = p.y;
+      }
+      out.x0 = std::min(out.x0, p.x);
+      out.x1 = std::max(out.x1, p.x);
+      out.y0 = std::min(out.y0, p.y);
+      out.y1 = std::max(out.y1, p.y);
+    }
 }
 
 // Edges of one line style join into a polyline while each starts where the last one ended.
@@ -132,8 +164,14 @@ void FlattenShape(const TShape& shape, const TSwfMatrix& device, double flatness
   for (size_t i = 0; i < shape.layers.size(); ++i) {
     FlattenFills(shape.layers[i], device, flatness, out.layers[i]);
     FlattenStrokes(shape.layers[i], device, flatness, out.layers[i]);
-    for (const auto* styles : {&out.layers[i].fills, &out.layers[i].strokes})
-      for (const auto& lines : *styles) out.segments += lines.size();
+    TFlatLayer& flat = out.layers[i];
+    flat.x0 = flat.y0 = 0;
+    flat.x1 = flat.y1 = -1;
+    for (const auto* styles : {&flat.fills, &flat.strokes})
+      for (const auto& lines : *styles) {
+        out.segments += lines.size();
+        IncludeLines(lines, flat);
+      }
   }
 }
 

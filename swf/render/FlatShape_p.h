@@ -14,6 +14,8 @@
 // Both are indexed by style number; index 0 stays empty.
 struct TFlatLayer {
   std::vector<std::vector<TSegment>> fills, strokes;
+  double x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // what the lines span; empty when x1 < x0
+  bool open = false;  // some fill does not close: its cover runs on to the right edge
 };
 
 struct TFlatShape {

@@ -3,30 +3,12 @@
 // buffers drawn like the image, recoloured and filtered over the area drawing touched, then
 // blended into what lies below.
 #include "SwfFilter.h"
+#include "SwfRenderer.h"
 #include "SwfTypes.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-
-// The pixels x0 <= x < x1, y0 <= y < y1.
-struct TPixelRect {
-  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-  bool Empty() const { return x0 >= x1 || y0 >= y1; }
-  void Include(int x, int y, int count) {
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x + count);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y + 1);
-  }
-  void Include(const TPixelRect& r) {
-    if (r.Empty()) return;
-    x0 = std::min(x0, r.x0);
-    y0 = std::min(y0, r.y0);
-    x1 = std::max(x1, r.x1);
-    y1 = std::max(y1, r.y1);
-  }
-};
 
 // A layer's pixels and size; `area` holds every pixel that is not clear.
 struct TLayerImage {
@@ -44,5 +26,7 @@ void BlendLayer(const TLayerImage& layer, uint32_t* target, const uint8_t* mask,
 // The filter applied in place; the area grows by its reach. `scaleX` and `scaleY` are device
 // pixels per stage pixel, which filter sizes are given in.
 void ApplyFilter(const TFilter& filter, double scaleX, double scaleY, TLayerImage& layer);
+// Where the filter can draw, given what the layer holds: the area grown by the filter's reach.
+TPixelRect FilterReach(const TFilter& filter, double scaleX, double scaleY, const TPixelRect& area);
 // A box blur's radius in device pixels: the box is 2 * radius + 1 pixels wide.
 int BlurRadius(double blur, double scale);

@@ -63,6 +63,14 @@ void TRasterizer::Reset(int width, int height) {
   yMin_ = 0;
   yMax_ = -1;
   lines_ = 0;
+  SetClip(0, 0, width_, height_);
+}
+
+void TRasterizer::SetClip(int x0, int y0, int x1, int y1) {
+  clipX0_ = std::clamp(x0, 0, width_);
+  clipX1_ = std::clamp(x1, clipX0_, width_);
+  clipY0_ = std::clamp(y0, 0, height_);
+  clipY1_ = std::clamp(y1, clipY0_, height_);
 }
 
 // Adds one line. Points are clamped into the bitmap horizontally (a line left of it still
@@ -94,13 +102,20 @@ void TRasterizer::Line(TPointF p0, TPointF p1) {
   double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
   double yStart = std::max(p0.y, 0.0), yEnd = std::min(p1.y, double(height_));
   double x = p0.x + (yStart - p0.y) * dxdy;
-  int yFirst = int(yStart), yLast = std::min(int(std::ceil(yEnd)), height_);
-  yMin_ = yMax_ < yMin_ ? yFirst : std::min(yMin_, yFirst);
+  // Rows above the clip are stepped over the same way, so that x comes to each row as it does
+  // unclipped.
+  int yFirst = int(yStart), yLast = std::min(int(std::ceil(yEnd)), clipY1_);
+  if (std::max(yFirst, clipY0_) >= yLast) return;
+  yMin_ = yMax_ < yMin_ ? std::max(yFirst, clipY0_) : std::min(yMin_, std::max(yFirst, clipY0_));
   yMax_ = std::max(yMax_, yLast - 1);
   const double maxX = double(width_);
   for (int y = yFirst; y < yLast; ++y) {
     double dy = std::min(double(y + 1), yEnd) - std::max(double(y), yStart);
     double xNext = x + dxdy * dy;
+    if (y < clipY0_) {
+      x = xNext;
+      continue;
+    }
     float* row = cells_.data() + size_t(y) * size_t(stride_);
     double d = dy * dir;
     double xa = std::clamp(std::min(x, xNext), 0.0, maxX), xb = std::clamp(std::max(x, xNext), 0.0, maxX);
@@ -137,8 +152,8 @@ void TRasterizer::Line(TPointF p0, TPointF p1) {
 // first pixel whose centre lies right of where it crosses each row's centre line.
 void TRasterizer::CentreLine(TPointF p0, TPointF p1, double dir) {
   double dxdy = (p1.x - p0.x) / (p1.y - p0.y);
-  int yFirst = std::max(0, int(std::ceil(p0.y - 0.5)));
-  int yEnd = std::min(height_, int(std::ceil(p1.y - 0.5)));
+  int yFirst = std::max(clipY0_, int(std::ceil(p0.y - 0.5)));
+  int yEnd = std::min(clipY1_, int(std::ceil(p1.y - 0.5)));
   for (int y = yFirst; y < yEnd; ++y) {
     double x = p0.x + (y + 0.5 - p0.y) * dxdy;
     int cell = int(std::clamp(std::ceil(x - 0.5), 0.0, double(width_)));

@@ -33,6 +33,9 @@ public:
   static constexpr int kChunk = 16;
   void Reset(int width, int height);
   void SetCentreSampling(bool on) { centreSampling_ = on; }
+  // Only rows y0 <= y < y1 take lines, and only columns x0 <= x < x1 are handed out; every
+  // pixel inside comes out as it does unclipped.
+  void SetClip(int x0, int y0, int x1, int y1);
   void Line(TPointF p0, TPointF p1);
   size_t LineCount() const { return lines_; }
   // Calls emit(y, x0, count, coverage, full) for the runs of each row with some coverage;
@@ -53,6 +56,7 @@ private:
   void AddRun(int x, int count, bool full);
   int width_ = 0, height_ = 0, stride_ = 0, chunks_ = 0;
   int yMin_ = 0, yMax_ = -1;
+  int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
   size_t lines_ = 0;
   bool centreSampling_ = false;
   std::vector<float> cells_;
@@ -67,7 +71,10 @@ void TRasterizer::Sweep(bool nonZero, const TQualityParams& quality, F&& emit) {
   for (int y = yMin_; y <= yMax_; ++y) {
     if (rowMin_[size_t(y)] > rowMax_[size_t(y)]) continue;
     SweepRow(y, nonZero, quality);
-    for (const TRun& run : runs_) emit(y, run.x, run.count, coverage_.data() + run.x, run.full);
+    for (const TRun& run : runs_) {
+      int x0 = std::max(run.x, clipX0_), x1 = std::min(run.x + run.count, clipX1_);
+      if (x0 < x1) emit(y, x0, x1 - x0, coverage_.data() + x0, run.full);
+    }
   }
   yMin_ = 0;
   yMax_ = -1;

@@ -9,10 +9,124 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <unordered_map>
 
 constexpr size_t kMaxLayerNesting = 8;
+constexpr size_t kMaxChangedRects = 8;
+
+namespace {
+
+// Keys of what a frame draws: one 64-bit mix of every value that decides the pixels.
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 29);
+}
+
+uint64_t MixDouble(uint64_t h, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return Mix(h, bits);
+}
+
+uint64_t MixMatrix(uint64_t h, const TSwfMatrix& m) {
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) h = MixDouble(h, v);
+  return h;
+}
+
+uint64_t MixTransform(uint64_t h, const TColorTransform& cx) {
+  for (int i = 0; i < 4; ++i) h = Mix(Mix(h, uint64_t(uint32_t(cx.mult[i]))), uint64_t(uint32_t(cx.add[i])));
+  return h;
+}
+
+// One thing a frame draws, in drawing order: what it draws and where.
+struct TDrawn {
+  uint64_t key;
+  TPixelRect rect;
+};
+
+// Entries both frames have, in the same order, draw the same pixels; the others are redrawn
+// where they were and where they are. A pixel no redrawn rectangle holds is drawn by the same
+// entries in the same order, so it keeps its value.
+std::vector<TPixelRect> ChangedRects(const std::vector<TDrawn>& before, const std::vector<TDrawn>& after) {
+  size_t head = 0, tail = 0;
+  while (head < before.size() && head < after.size() && before[head].key == after[head].key) ++head;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail].key == after[after.size() - 1 - tail].key)
+    ++tail;
+  std::unordered_map<uint64_t, std::vector<size_t>> places;  // where each key was, in order
+  for (size_t i = head; i < before.size() - tail; ++i) places[before[i].key].push_back(i);
+  std::vector<bool> kept(before.size());
+  std::vector<TPixelRect> rects;
+  size_t next = head;  // entries kept keep their order: each lies after the last one kept
+  for (size_t j = head; j < after.size() - tail; ++j) {
+    if (auto it = places.find(after[j].key); it != places.end()) {
+      auto k = std::lower_bound(it->second.begin(), it->second.end(), next);
+      if (k != it->second.end()) {
+        kept[*k] = true;
+        next = *k + 1;
+        continue;
+      }
+    }
+    rects.push_back(after[j].rect);
+  }
+  for (size_t i = head; i < before.size() - tail; ++i)
+    if (!kept[i]) rects.push_back(before[i].rect);
+  return rects;
+}
+
+int64_t Area(const TPixelRect& r) {
+  return int64_t(r.x1 - r.x0) * int64_t(r.y1 - r.y0);
+}
+
+// Rectangles within the frame, joined where little is wasted (each costs a walk of the display
+// list), then joined pair by pair, the least waste first, down to a few.
+std::vector<TPixelRect> JoinRects(const std::vector<TPixelRect>& changed, const TPixelRect& frame) {
+  constexpr int64_t kSlack = 128 * 128;
+  std::vector<TPixelRect> rects;
+  TPixelRect all;
+  for (const TPixelRect& r : changed) {
+    TPixelRect inside = r.Within(frame);
+    if (inside.Empty()) continue;
+    rects.push_back(inside);
+    all.Include(inside);
+  }
+  if (rects.size() > 64) return {all};
+  auto waste = [](const TPixelRect& a, const TPixelRect& b) {
+    TPixelRect u = a;
+    u.Include(b);
+    return Area(u) - Area(a) - Area(b);
+  };
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j)
+        if (waste(rects[i], rects[j]) <= kSlack) {
+          rects[i].Include(rects[j]);
+          rects.erase(rects.begin() + std::ptrdiff_t(j));
+          joined = true;
+          --j;
+        }
+  }
+  while (rects.size() > kMaxChangedRects) {
+    size_t bi = 0, bj = 1;
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j)
+        if (waste(rects[i], rects[j]) < waste(rects[bi], rects[bj])) {
+          bi = i;
+          bj = j;
+        }
+    rects[bi].Include(rects[bj]);
+    rects.erase(rects.begin() + std::ptrdiff_t(bj));
+  }
+  return rects;
+}
+
+}  // namespace
 
 struct TSwfRenderer::TState {
   TRasterizer raster;
@@ -48,6 +162,21 @@ struct TSwfRenderer::TState {
   std::map<std::shared_ptr<const TMorphShape>, std::pair<uint16_t, std::shared_ptr<const TShape>>> morphs;  // the last ratio drawn
   bool smoothBitmaps = true;
   TSwfMatrix stage;  // stage twips to device pixels
+  TPixelRect clip;  // the pixels being drawn; objects outside it are passed over
+
+  // Recording: instead of drawing, each object is written down as what it draws (a key) and
+  // where (a rectangle). Those that differ from the last frame's are what changed. A mask's
+  // drawing goes into the key of everything it masks; an object drawn through a layer is one
+  // entry, its rectangle grown by its filters' reach.
+  bool recording = false;
+  std::vector<TDrawn> drawn, lastDrawn;
+  std::vector<std::shared_ptr<const void>> held, lastHeld;  // what keys name by address stays alive
+  std::vector<uint64_t> maskKeys;  // per mask depth: the masks in force
+  uint64_t maskKey = 0;  // the mask being recorded
+  uint8_t recordedMask = 0;  // `building` while a mask is recorded
+  std::vector<TDrawn> layerKeys;  // the layered objects being recorded, innermost last
+  uint64_t lastFrameKey = 0;
+  const uint32_t* lastPixels = nullptr;
 
   bool OverBudget() const { return objects > kMaxObjectsPerFrame || lines > kMaxLinesPerFrame; }
   const uint8_t* ActiveMask() const { return maskDepth > maskBase ? masks[maskDepth - 1].cover.data() : nullptr; }
@@ -62,7 +191,47 @@ struct TSwfRenderer::TState {
   bool FillPaint(const TFillStyle& fill, const TSwfMatrix& device, const TColorTransform& cx);
   void BeginMask();
   void EndMask();
+  void RecordShape(const std::shared_ptr<const TShape>& shape, const TFlatShape& flat, const TSwfMatrix& device,
+                   const TColorTransform& cx, size_t firstLayer, size_t endLayer);
+  void Record(const TDrawn& entry);
+  uint64_t ActiveMaskKey() const { return maskDepth > maskBase ? maskKeys[maskDepth - 1] : 0; }
+  void DrawFrame(const TSwfPlayer& player, const TPixelRect& area, uint32_t background);
+  std::vector<TPixelRect> Frame(const TSwfPlayer& player, const TRenderOptions& options, TBgraImage& image, bool onlyChanges);
 };
+
+// An entry goes into the layered object being recorded, or is the frame's own.
+void TSwfRenderer::TState::Record(const TDrawn& entry) {
+  if (layerKeys.empty()) {
+    drawn.push_back(entry);
+    return;
+  }
+  TDrawn& layer = layerKeys.back();
+  layer.key = Mix(layer.key, entry.key);
+  layer.rect.Include(entry.rect);
+}
+
+// The pixels a shape's lines can reach: the lines' span, a pixel more each side for the
+// coverage of cells they touch, on to the right edge where a fill does not close.
+void TSwfRenderer::TState::RecordShape(const std::shared_ptr<const TShape>& shape, const TFlatShape& flat, const TSwfMatrix& device,
+                                       const TColorTransform& cx, size_t firstLayer, size_t endLayer) {
+  endLayer = std::min(endLayer, flat.layers.size());
+  uint64_t key = MixTransform(MixMatrix(Mix(Mix(Mix(1, uint64_t(uintptr_t(shape.get()))), firstLayer), endLayer), device), cx);
+  held.push_back(shape);
+  if (building) {
+    maskKey = Mix(maskKey, key);
+    return;
+  }
+  TPixelRect rect;
+  for (size_t i = firstLayer; i < endLayer; ++i) {
+    const TFlatLayer& l = flat.layers[i];
+    if (l.x1 < l.x0) continue;
+    auto whole = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
+    TPixelRect r{whole(std::floor(l.x0)) - 1, whole(std::floor(l.y0)) - 1, whole(std::ceil(l.x1)) + 2, whole(std::ceil(l.y1)) + 2};
+    if (l.open) r.x1 = image->width;
+    rect.Include(r);
+  }
+  Record({Mix(key, ActiveMaskKey()), rect});
+}
 
 // Sweeps the coverage of some lines into the image, or into the mask being built.
 void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, bool nonZero, const TPaint* fillPaint) {
@@ -96,9 +265,13 @@ void TSwfRenderer::TState::FillCoverage(const std::vector<TSegment>& segments, b
 void TSwfRenderer::TState::DrawShape(const std::shared_ptr<const TShape>& shape, const TSwfMatrix& device, const TColorTransform& cx,
                                      size_t firstLayer, size_t endLayer) {
   const TFlatShape& flat = shapes.Get(shape, device, quality.flatness);
+  if (recording) return RecordShape(shape, flat, device, cx, firstLayer, endLayer);
   for (size_t i = firstLayer; i < std::min(endLayer, shape->layers.size()); ++i) {
-    const TShapeLayer& layer = shape->layers[i];
     const TFlatLayer& lines = flat.layers[i];
+    TPixelRect span{int(std::clamp(std::floor(lines.x0), -1e6, 1e6)) - 1, int(std::clamp(std::floor(lines.y0), -1e6, 1e6)) - 1,
+                    lines.open ? clip.x1 : int(std::clamp(std::ceil(lines.x1), -1e6, 1e6)) + 2, int(std::clamp(std::ceil(lines.y1), -1e6, 1e6)) + 2};
+    if (lines.x1 < lines.x0 || span.Within(clip).Empty()) continue;
+    const TShapeLayer& layer = shape->layers[i];
     auto drawn = [](const std::vector<TSegment>& l) { return !l.empty(); };
     size_t paints = size_t(std::count_if(lines.strokes.begin(), lines.strokes.end(), drawn) + std::count_if(lines.fills.begin(), lines.fills.end(), drawn));
     layerBuffer.Target(target, ActiveMask(), paints == 1);
@@ -146,6 +319,11 @@ bool TSwfRenderer::TState::FillPaint(const TFillStyle& fill, const TSwfMatrix& d
 
 // Mask buffers are cleared and combined only where drawing them touched, not frame wide.
 void TSwfRenderer::TState::BeginMask() {
+  if (recording) {
+    maskKey = 0;
+    building = &recordedMask;
+    return;
+  }
   if (masks.size() <= maskDepth) masks.emplace_back();
   TMask& m = masks[maskDepth];
   size_t width = size_t(image->width), size = width * size_t(image->height);
@@ -161,6 +339,13 @@ void TSwfRenderer::TState::BeginMask() {
 
 // A mask inside another mask's range shows only where both do.
 void TSwfRenderer::TState::EndMask() {
+  if (recording) {
+    if (maskKeys.size() <= maskDepth) maskKeys.resize(maskDepth + 1);
+    maskKeys[maskDepth] = Mix(ActiveMaskKey(), maskKey);
+    building = nullptr;
+    ++maskDepth;
+    return;
+  }
   if (maskDepth > maskBase) {
     const TMask& outer = masks[maskDepth - 1];
     TMask& m = masks[maskDepth];
@@ -187,6 +372,27 @@ void TSwfRenderer::TState::DrawObject(const TDisplayObject& object, const TSwfMa
 // effects are left out.
 void TSwfRenderer::TState::DrawLayered(const TDisplayObject& object, const TSwfMatrix& world, const TColorTransform& cx) {
   if (layerDepth >= kMaxLayerNesting) return DrawObject(object, world, cx);
+  double scaleX = stage.a * 20, scaleY = stage.d * 20;
+  if (recording) {
+    layerKeys.push_back({Mix(2, uint64_t(object.blendMode)), {}});
+    size_t base = maskBase;
+    maskBase = maskDepth;
+    ++layerDepth;
+    DrawObject(object, world, TColorTransform());
+    --layerDepth;
+    maskBase = base;
+    TDrawn layer = layerKeys.back();
+    layerKeys.pop_back();
+    layer.key = Mix(MixTransform(Mix(layer.key, uint64_t(uintptr_t(object.filters.get()))), cx), ActiveMaskKey());
+    held.push_back(object.filters);
+    if (object.filters)
+      for (const TFilter& filter : *object.filters) layer.rect = FilterReach(filter, scaleX, scaleY, layer.rect);
+    return Record(layer);
+  }
+  // The layer's own drawing is whole whatever the clip, for the filters to see all of it.
+  TPixelRect outerClip = clip;
+  clip = {0, 0, image->width, image->height};
+  raster.SetClip(clip.x0, clip.y0, clip.x1, clip.y1);
   if (layers.size() <= layerDepth) layers.emplace_back();
   TLayer& layer = layers[layerDepth];
   size_t size = size_t(image->width) * size_t(image->height);
@@ -201,12 +407,16 @@ void TSwfRenderer::TState::DrawLayered(const TDisplayObject& object, const TSwfM
   --layerDepth;
   maskBase = base;
   target = below;
+  clip = outerClip;
+  raster.SetClip(clip.x0, clip.y0, clip.x1, clip.y1);
   TLayerImage pixels{layer.pixels.data(), image->width, image->height, layer.drawn};
   if (!cx.IsIdentity()) TransformLayer(pixels, cx);
   if (object.filters)
-    for (const TFilter& filter : *object.filters) ApplyFilter(filter, stage.a * 20, stage.d * 20, pixels);
-  BlendLayer(pixels, target, ActiveMask(), object.blendMode, layerDepth == 0);
-  if (layerDepth) layers[layerDepth - 1].drawn.Include(pixels.area);
+    for (const TFilter& filter : *object.filters) ApplyFilter(filter, scaleX, scaleY, pixels);
+  TLayerImage shown = pixels;
+  shown.area = pixels.area.Within(clip);
+  BlendLayer(shown, target, ActiveMask(), object.blendMode, layerDepth == 0);
+  if (layerDepth) layers[layerDepth - 1].drawn.Include(shown.area);
   const TPixelRect& used = pixels.area;
   for (int y = used.y0; y < used.y1; ++y)
     std::fill_n(layer.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(image->width) + size_t(used.x0)), used.x1 - used.x0, 0u);
@@ -226,7 +436,11 @@ void TSwfRenderer::TState::DrawField(const TDisplayObject& object, const TSwfMat
   std::vector<TSegment> box;
   for (size_t i = 0; i < 4; ++i) box.push_back({p[i], p[(i + 1) % 4]});
   BeginMask();
-  FillCoverage(box, true, nullptr);
+  if (recording) {
+    for (const TPointF& corner : p) maskKey = MixDouble(MixDouble(maskKey, corner.x), corner.y);
+  } else {
+    FillCoverage(box, true, nullptr);
+  }
   EndMask();
   DrawShape(object.shape, world, cx, 1);
   --maskDepth;
@@ -324,6 +538,27 @@ TSwfRenderer::TSwfRenderer() : state_(std::make_unique<TState>()) {}
 TSwfRenderer::~TSwfRenderer() = default;
 
 void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& options, TBgraImage& image) {
+  state_->Frame(player, options, image, false);
+}
+
+std::vector<TPixelRect> TSwfRenderer::RenderChanges(const TSwfPlayer& player, const TRenderOptions& options, TBgraImage& image) {
+  return state_->Frame(player, options, image, true);
+}
+
+// The background, then everything, within `area`.
+void TSwfRenderer::TState::DrawFrame(const TSwfPlayer& player, const TPixelRect& area, uint32_t background) {
+  for (int y = area.y0; y < area.y1; ++y)
+    std::fill_n(image->pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(image->width) + size_t(area.x0)), area.x1 - area.x0, background);
+  clip = area;
+  raster.SetClip(area.x0, area.y0, area.x1, area.y1);
+  maskDepth = maskBase = layerDepth = 0;
+  target = image->pixels.data();
+  building = nullptr;
+  objects = lines = 0;
+  DrawClip(player.Root(), stage, TColorTransform());
+}
+
+std::vector<TPixelRect> TSwfRenderer::TState::Frame(const TSwfPlayer& player, const TRenderOptions& options, TBgraImage& out, bool onlyChanges) {
   const TSwfRect& rect = player.Movie().header.frameRect;
   TRenderOptions o = options;
   if (o.width <= 0 || o.height <= 0) {
@@ -332,36 +567,64 @@ void TSwfRenderer::Render(const TSwfPlayer& player, const TRenderOptions& option
   }
   o.width = std::clamp(o.width, 1, kMaxImageSide);
   o.height = std::clamp(o.height, 1, kMaxImageSide);
-  image.width = o.width;
-  image.height = o.height;
-  TRgba background = o.background ? *o.background : player.Background().value_or(TRgba{255, 255, 255, 255});
-  background.a = 255;
-  image.pixels.assign(size_t(o.width) * size_t(o.height), PremultipliedBgra(background));
+  TRgba backgroundColor = o.background ? *o.background : player.Background().value_or(TRgba{255, 255, 255, 255});
+  backgroundColor.a = 255;
+  uint32_t background = PremultipliedBgra(backgroundColor);
 
-  TState& s = *state_;
-  if (s.raster.Width() != o.width || s.raster.Height() != o.height) {
-    s.raster.Reset(o.width, o.height);
-    s.layerBuffer.Reset(o.width, o.height);
+  if (raster.Width() != o.width || raster.Height() != o.height) {
+    raster.Reset(o.width, o.height);
+    layerBuffer.Reset(o.width, o.height);
   }
-  s.quality = QualityParams(o.quality);
-  s.raster.SetCentreSampling(s.quality.coverageLevels == 1);
-  s.image = &image;
-  if (s.movie != &player.Movie()) {
-    s.halves.clear();
-    s.halvesBytes = 0;
+  quality = QualityParams(o.quality);
+  raster.SetCentreSampling(quality.coverageLevels == 1);
+  if (movie != &player.Movie()) {
+    halves.clear();
+    halvesBytes = 0;
   }
   // A morph only the cache still holds belongs to a movie that is gone (another may now sit at
   // its address).
-  std::erase_if(s.morphs, [](const auto& entry) { return entry.first.use_count() == 1; });
-  s.movie = &player.Movie();
+  std::erase_if(morphs, [](const auto& entry) { return entry.first.use_count() == 1; });
+  movie = &player.Movie();
   // Files before version 8 draw bitmaps unsmoothed, whatever their fills say.
-  s.smoothBitmaps = s.quality.coverageLevels > 1 && player.Movie().header.version >= 8;
-  s.maskDepth = s.maskBase = s.layerDepth = 0;
-  s.target = image.pixels.data();
-  s.building = nullptr;
-  s.objects = s.lines = 0;
-  s.stage = StageMatrix(rect, o);
-  s.DrawClip(player.Root(), s.stage, TColorTransform());
-  s.shapes.EndFrame();
-  s.image = nullptr;
+  smoothBitmaps = quality.coverageLevels > 1 && player.Movie().header.version >= 8;
+  stage = StageMatrix(rect, o);
+  image = &out;
+  const TPixelRect whole{0, 0, o.width, o.height};
+  clip = whole;
+  raster.SetClip(0, 0, o.width, o.height);
+  size_t size = size_t(o.width) * size_t(o.height);
+  std::vector<TPixelRect> rects{whole};
+  if (onlyChanges) {
+    drawn.clear();
+    held.clear();
+    layerKeys.clear();
+    maskDepth = maskBase = layerDepth = 0;
+    building = nullptr;
+    objects = lines = 0;
+    recording = true;
+    DrawClip(player.Root(), stage, TColorTransform());
+    recording = false;
+    uint64_t frameKey = Mix(Mix(Mix(Mix(MixDouble(Mix(4, uint64_t(quality.coverageLevels)), quality.flatness), size_t(o.width)),
+                                    size_t(o.height)), background), smoothBitmaps);
+    if (frameKey == lastFrameKey && out.width == o.width && out.height == o.height && out.pixels.size() == size &&
+        out.pixels.data() == lastPixels)
+      rects = JoinRects(ChangedRects(lastDrawn, drawn), whole);
+    std::swap(drawn, lastDrawn);
+    std::swap(held, lastHeld);
+    lastFrameKey = frameKey;
+  } else {
+    lastDrawn.clear();
+    lastHeld.clear();
+    lastFrameKey = 0;
+  }
+  out.width = o.width;
+  out.height = o.height;
+  out.pixels.resize(size);
+  for (const TPixelRect& area : rects) DrawFrame(player, area, background);
+  clip = whole;
+  raster.SetClip(0, 0, o.width, o.height);
+  lastPixels = out.pixels.data();
+  shapes.EndFrame();
+  image = nullptr;
+  return rects;
 }

@@ -2,6 +2,8 @@
 #include "SwfPlayer.h"
 #include "SwfTypes.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +13,28 @@
 struct TBgraImage {
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;
+};
+
+// The pixels x0 <= x < x1, y0 <= y < y1.
+struct TPixelRect {
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  bool Empty() const { return x0 >= x1 || y0 >= y1; }
+  void Include(int x, int y, int count) {
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x + count);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y + 1);
+  }
+  TPixelRect Within(const TPixelRect& r) const {
+    return {std::max(x0, r.x0), std::max(y0, r.y0), std::min(x1, r.x1), std::min(y1, r.y1)};
+  }
+  void Include(const TPixelRect& r) {
+    if (r.Empty()) return;
+    x0 = std::min(x0, r.x0);
+    y0 = std::min(y0, r.y0);
+    x1 = std::max(x1, r.x1);
+    y1 = std::max(y1, r.y1);
+  }
 };
 
 enum class TScaleMode : int { ShowAll = 0, NoBorder = 1, ExactFit = 2 };
@@ -37,6 +61,12 @@ public:
   TSwfRenderer(const TSwfRenderer&) = delete;
   TSwfRenderer& operator=(const TSwfRenderer&) = delete;
   void Render(const TSwfPlayer& player, const TRenderOptions& options, TBgraImage& image);
+  // Redraws only what changed since the last frame this renderer drew into `image` by this
+  // call (objects placed, removed, moved, recoloured, morphed or drawn anew, masks and effects
+  // with them), leaving the rest of the image as it was; anything else (another size, quality,
+  // background or image) is drawn whole. Returns the rectangles redrawn: none when nothing
+  // changed.
+  std::vector<TPixelRect> RenderChanges(const TSwfPlayer& player, const TRenderOptions& options, TBgraImage& image);
 private:
   struct TState;
   std::unique_ptr<TState> state_;

@@ -267,3 +267,94 @@ TEST(SwfRenderer, LetsGoOfTheMorphShapesOfMoviesThatAreGone) {
   }
   EXPECT_TRUE(firstMorph.expired());
 }
+
+namespace {
+
+// Plays a movie, drawing each frame both by its changes and whole; the two must not differ by a
+// byte. Returns the rectangles redrawn per frame.
+std::vector<std::vector<TPixelRect>> ExpectChangesDrawnAsWhole(TSwfPlayer& player, int frames, int width, int height,
+                                                               const std::string& name) {
+  TSwfRenderer changes, whole;
+  TRenderOptions options;
+  options.width = width;
+  options.height = height;
+  TBgraImage changed, full;
+  std::vector<std::vector<TPixelRect>> redrawn;
+  for (int frame = 0; frame < frames; ++frame) {
+    redrawn.push_back(changes.RenderChanges(player, options, changed));
+    whole.Render(player, options, full);
+    EXPECT_EQ(changed.pixels, full.pixels) << name << " at " << width << "x" << height << ", frame " << frame + 1;
+    if (changed.pixels != full.pixels) break;
+    player.Tick();
+  }
+  return redrawn;
+}
+
+int64_t PixelsIn(const std::vector<TPixelRect>& rects) {
+  int64_t sum = 0;
+  for (const TPixelRect& r : rects) sum += int64_t(r.x1 - r.x0) * (r.y1 - r.y0);
+  return sum;
+}
+
+}  // namespace
+
+// What moves is redrawn, and only about that: a box moves, stands still, a box with a drop
+// shadow comes and moves, a mask moves over a third one.
+TEST(SwfRenderer, RedrawsOnlyWhatChanged) {
+  TFilter shadow;
+  shadow.kind = TFilterKind::DropShadow;
+  shadow.color = {0, 0, 0, 255};
+  shadow.blurX = shadow.blurY = 4;
+  shadow.distance = 6;
+  shadow.angle = 0.785;
+  TTestPlace shadowed = At(2, 1, 2000, 2000);
+  shadowed.filters = {shadow};
+  TTestPlace mask = At(3, 1, 600, 3000);
+  mask.clipDepth = 4;
+  auto movie = MovieOf(Movie(Join({DefineShape3(1, {kRed}, {Box(0, 0, 400, 400)}), DefineShape3(2, {kBlue}, {Box(0, 0, 1600, 1600)}),
+                                   PlaceObject2(At(1, 1, 0, 0)), ShowFrame(),
+                                   PlaceObject2(MoveTo(1, 800, 0)), ShowFrame(),
+                                   ShowFrame(),
+                                   PlaceObject2(shadowed), ShowFrame(),
+                                   PlaceObject2(MoveTo(2, 2400, 2000)), ShowFrame(),
+                                   PlaceObject2(mask), PlaceObject2(At(4, 2, 0, 2400)), ShowFrame(),
+                                   PlaceObject2(MoveTo(3, 900, 3000)), ShowFrame(), End()}),
+                             200, 200));
+  TSwfPlayer player(movie);
+  auto redrawn = ExpectChangesDrawnAsWhole(player, 7, 0, 0, "builder movie");
+  ASSERT_EQ(redrawn.size(), 7u);
+  struct TCase {
+    int frame;
+    int64_t least, most;  // pixels redrawn
+  } cases[] = {
+    {1, 200 * 200, 200 * 200},  // the first frame is drawn whole
+    {2, 2 * 20 * 20, 1500},     // the box where it was and where it is
+    {3, 0, 0},                  // nothing changed
+    {4, 20 * 20 + 6 * 6, 3000}, // the new box with its shadow's reach
+    {5, 2 * 20 * 20, 5000},
+    {6, 80 * 40, 84 * 84},      // the masked box, about its own size
+    {7, 80 * 20, 84 * 84},
+  };
+  for (const TCase& c : cases) {
+    int64_t pixels = PixelsIn(redrawn[size_t(c.frame - 1)]);
+    EXPECT_GE(pixels, c.least) << "frame " << c.frame;
+    EXPECT_LE(pixels, c.most) << "frame " << c.frame;
+  }
+}
+
+// The corpus movies of masks, morphs, layers, buttons, bitmaps and jumps, drawn both ways at
+// their own size and at 1920x1080: regions never change a pixel of the final frame.
+TEST(SwfRenderer, CorpusMoviesDrawTheSameByChanges) {
+  const char* shared = std::getenv("QUILLORA_SHARED");
+  std::string corpus = std::string(shared ? shared : "../../../shared") + "/corpus/swf/";
+  const char* kSample[] = {"ruffle-visual-masks", "swfdec-mask-and-clip-1-8", "ruffle-visual-cab-morph", "ruffle-visual-layers",
+                           "ruffle-shumway-acid-video-output-10", "ruffle-gnash-loop-simple-loop-test-frame3",
+                           "ruffle-visual-cab-avm2-button-state", "swfdec-clip-change-backward-6", "ruffle-shumway-acid-bitmap-fill"};
+  for (const char* name : kSample) {
+    auto movie = std::make_shared<TSwfMovie>(LoadMovie(corpus + name + "/movie.swf"));
+    for (auto [width, height] : {std::pair{0, 0}, std::pair{1920, 1080}}) {
+      TSwfPlayer player(movie);
+      ExpectChangesDrawnAsWhole(player, 24, width, height, name);
+    }
+  }
+}

@@ -1,9 +1,14 @@
 // swfbench: how long one frame of each corpus movie takes to render, per quality level.
 // Prints figures only; nothing is asserted. Process CPU time, so other work on a shared machine
 // does not count.
+// swfbench --changes [corpus] [frames] [width height]: each movie played for that many frames
+// (200), drawn both by redrawing what changed and whole; CPU per frame both ways, and the frames
+// where the two differ by any byte (the exit status is 1 when some do). Width 0: each movie's
+// own size.
 #include "SwfRenderer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
@@ -33,9 +38,61 @@ double Percentile(std::vector<double> values, double p) {
   return values[i];
 }
 
+std::vector<std::filesystem::path> Movies(const std::string& corpus) {
+  std::vector<std::filesystem::path> movies;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus))
+    if (std::filesystem::exists(entry.path() / "movie.swf")) movies.push_back(entry.path() / "movie.swf");
+  std::sort(movies.begin(), movies.end());
+  return movies;
+}
+
+int Changes(const std::string& corpus, int frames, int width, int height) {
+  std::printf("%-48s %10s %10s %8s  (CPU ms per frame over %d frames at %s)\n", "case", "regions", "whole", "differ", frames,
+              width > 0 ? (std::to_string(width) + "x" + std::to_string(height)).c_str() : "each movie's size");
+  double totalChanges = 0, totalWhole = 0;
+  int differing = 0;
+  for (const auto& path : Movies(corpus)) {
+    std::shared_ptr<TSwfMovie> movie;
+    try {
+      movie = std::make_shared<TSwfMovie>(LoadMovie(path.string()));
+    } catch (const std::exception&) {
+      continue;
+    }
+    TSwfPlayer player(movie);
+    TSwfRenderer changes, whole;
+    TRenderOptions o;
+    o.width = width;
+    o.height = height;
+    TBgraImage changed, full;
+    double changesMs = 0, wholeMs = 0;
+    int differ = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      std::clock_t start = std::clock();
+      changes.RenderChanges(player, o, changed);
+      std::clock_t middle = std::clock();
+      whole.Render(player, o, full);
+      std::clock_t end = std::clock();
+      changesMs += double(middle - start) * 1000.0 / CLOCKS_PER_SEC;
+      wholeMs += double(end - middle) * 1000.0 / CLOCKS_PER_SEC;
+      differ += changed.pixels != full.pixels;
+      player.Tick();
+    }
+    totalChanges += changesMs / frames;
+    totalWhole += wholeMs / frames;
+    differing += differ;
+    std::printf("%-48s %10.3f %10.3f %8d\n", path.parent_path().filename().string().c_str(), changesMs / frames, wholeMs / frames, differ);
+  }
+  std::printf("total per frame: regions %.2f ms, whole %.2f ms; %d frames differ\n", totalChanges, totalWhole, differing);
+  return differing ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--changes") {
+    return Changes(argc > 2 ? argv[2] : "../shared/corpus/swf", argc > 3 ? std::atoi(argv[3]) : 200, argc > 5 ? std::atoi(argv[4]) : 1920,
+                   argc > 5 ? std::atoi(argv[5]) : 1080);
+  }
   std::string corpus = argc > 1 ? argv[1] : "../shared/corpus/swf";
   int width = 1920, height = 1080, repeats = 5;
   constexpr int kQualities[] = {0, 2, 1};
