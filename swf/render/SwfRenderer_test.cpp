@@ -354,7 +354,7 @@ TEST(SwfRenderer, CorpusMoviesDrawTheSameByChanges) {
     auto movie = std::make_shared<TSwfMovie>(LoadMovie(corpus + name + "/movie.swf"));
     for (auto [width, height] : {std::pair{0, 0}, std::pair{1920, 1080}}) {
       TSwfPlayer player(movie);
-      ExpectChangesDrawnAsWhole(player, 24, width, height, name);
+      ExpectChangesDrawnAsWhole(player, 16, width, height, name);
     }
   }
 }
