@@ -38,10 +38,12 @@ double Percentile(std::vector<double> values, double p) {
   return values[i];
 }
 
+// The movie of each case: movie.swf in the rendering corpus, test.swf in the script corpus.
 std::vector<std::filesystem::path> Movies(const std::string& corpus) {
   std::vector<std::filesystem::path> movies;
   for (const auto& entry : std::filesystem::directory_iterator(corpus))
-    if (std::filesystem::exists(entry.path() / "movie.swf")) movies.push_back(entry.path() / "movie.swf");
+    for (const char* name : {"movie.swf", "test.swf"})
+      if (std::filesystem::exists(entry.path() / name)) movies.push_back(entry.path() / name);
   std::sort(movies.begin(), movies.end());
   return movies;
 }
