@@ -374,11 +374,11 @@ void TfmMain::lvMenuCustomDrawItem(const TListItemDraw& draw) {
   int side = ArtSize(kLargeIconSize, Dpi()), margin = Scale(2);
   RECT iconBox{centre - side / 2 - margin, top, centre + side / 2 + margin, top + side + 2 * margin};
   RECT inner = iconBox;
-  InflateRect(&inner, -1, -1);
+  InflateRect(&inner, -Scale(1), -Scale(1));
   RECT caption{centre - Scale(kCaptionHalfWidth), draw.label.top + 1, centre + Scale(kCaptionHalfWidth), draw.label.bottom + 1};
   SkinText(draw.dc, kNavigationCaptions[draw.item], caption, Theme().Text, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOCLIP);
   if (draw.selected) {
-    SkinFrame(draw.dc, iconBox, RGB(79, 107, 160));
+    SkinFrame(draw.dc, iconBox, RGB(79, 107, 160), Scale(1));
     SkinFill(draw.dc, inner, RGB(218, 228, 246));
   }
   int image = 2 * draw.item + (draw.selected ? 1 : 0);

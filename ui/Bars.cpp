@@ -48,11 +48,11 @@ bool TTrackBar::HandleNotify(NMHDR* header, LRESULT& result) {
   if (cd->dwDrawStage == CDDS_PREPAINT) {
     result = CDRF_NOTIFYITEMDRAW;
   } else if (cd->dwDrawStage == CDDS_ITEMPREPAINT && cd->dwItemSpec == TBCD_CHANNEL) {
-    SkinTrackChannel(cd->hdc, cd->rc, Enabled());
+    SkinTrackChannel(cd->hdc, cd->rc, Enabled(), Dpi());
     result = CDRF_SKIPDEFAULT;
   } else if (cd->dwDrawStage == CDDS_ITEMPREPAINT && cd->dwItemSpec == TBCD_THUMB) {
     SkinFill(cd->hdc, cd->rc, Theme().Face);
-    SkinTrackThumb(cd->hdc, cd->rc, cd->uItemState & CDIS_HOT, Enabled());
+    SkinTrackThumb(cd->hdc, cd->rc, cd->uItemState & CDIS_HOT, Enabled(), Dpi());
     result = CDRF_SKIPDEFAULT;
   }
   return true;
@@ -71,11 +71,12 @@ void TProgressBar::Paint(HDC dc, const RECT& client) {
   int span = high > low ? high - low : 1;
   int percent = std::clamp((Position() - low) * 100 / span, 0, 100);
   SkinFill(dc, client, t.Field);
-  RECT inner{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+  int line = Scale(1);
+  RECT inner{client.left + line, client.top + line, client.right - line, client.bottom - line};
   RECT bar = inner;
   bar.right = inner.left + (inner.right - inner.left) * percent / 100;
   SkinFill(dc, bar, t.Selection);
-  SkinFrame(dc, client, t.Border);
+  SkinFrame(dc, client, t.Border, line);
   std::string label = std::to_string(percent) + "%";
   TGdiObject clip(CreateRectRgnIndirect(&bar));
   {

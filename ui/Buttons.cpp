@@ -62,7 +62,7 @@ DWORD TButton::StyleOf(unsigned f) const { return (f & cfDefault) ? BS_DEFPUSHBU
 void TButton::Paint(HDC dc, const RECT& client) {
   TButtonLook look = Look();
   SkinFill(dc, client, ParentFace());
-  SkinPushButton(dc, client, look);
+  SkinPushButton(dc, client, look, Dpi());
   RECT r = client;
   if (look.pressed) OffsetRect(&r, Scale(1), Scale(1));
   SkinText(dc, Text(), r, TextColor(), DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -101,7 +101,7 @@ void TCheckControl::Paint(HDC dc, const RECT& client) {
 TControlClass TCheckBox::Class() const { return {"Button", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, 0, {0, 17}}; }
 
 void TCheckBox::PaintMark(HDC dc, const RECT& box, bool checked, const TButtonLook& look) {
-  SkinCheckBox(dc, box, checked, look);
+  SkinCheckBox(dc, box, checked, look, Dpi());
 }
 
 TControlClass TRadioButton::Class() const { return {"Button", BS_AUTORADIOBUTTON, 0, {0, 17}}; }
@@ -109,7 +109,7 @@ TControlClass TRadioButton::Class() const { return {"Button", BS_AUTORADIOBUTTON
 DWORD TRadioButton::StyleOf(unsigned f) const { return (f & cfGroup) ? WS_GROUP | WS_TABSTOP : 0; }
 
 void TRadioButton::PaintMark(HDC dc, const RECT& box, bool checked, const TButtonLook& look) {
-  SkinRadioButton(dc, box, checked, look);
+  SkinRadioButton(dc, box, checked, look, Dpi());
 }
 
 TControlClass TSpeedButton::Class() const { return {"Button", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 0, {23, 22}}; }
@@ -123,9 +123,9 @@ void TSpeedButton::SetPicture(HBITMAP bitmap) {
 void TSpeedButton::Paint(HDC dc, const RECT& client) {
   TButtonLook look = Look();
   SkinFill(dc, client, ParentFace());
-  SkinFlatButton(dc, client, look);
+  SkinFlatButton(dc, client, look, Dpi());
   bool focusCue = look.focused && !(SendMessageA(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
-  if (focusCue && look.enabled && !(look.hot || look.pressed)) SkinFrame(dc, client, Theme().Border);
+  if (focusCue && look.enabled && !(look.hot || look.pressed)) SkinFrame(dc, client, Theme().Border, Scale(1));
   auto* shown = static_cast<HBITMAP>(look.enabled ? picture.Get() : greyPicture.Get());
   BITMAP info{};
   if (!shown || !GetObjectA(shown, sizeof info, &info)) return;

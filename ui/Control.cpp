@@ -23,6 +23,16 @@ RECT ScaleRect(const RECT& r, UINT dpi) {
   return {ScaleToDpi(r.left, dpi), ScaleToDpi(r.top, dpi), ScaleToDpi(r.right, dpi), ScaleToDpi(r.bottom, dpi)};
 }
 
+// The themed frame over the whole border, in the border colour or the disabled one.
+void PaintThemedFrame(HWND hwnd, int width) {
+  TWindowDc dc(hwnd, TWindowDc::Whole);
+  RECT w;
+  GetWindowRect(hwnd, &w);
+  const TTheme& t = Theme();
+  SkinFrame(dc.Get(), {0, 0, w.right - w.left, w.bottom - w.top}, IsWindowEnabled(hwnd) ? t.Border : t.DisabledBorder,
+            width);
+}
+
 }  // namespace
 
 // Width or height 0 in a table means "as the kind's default"; kinds that size themselves to
@@ -30,6 +40,7 @@ RECT ScaleRect(const RECT& r, UINT dpi) {
 void TControl::Create(HWND parent, int id, const std::string& caption, RECT area, unsigned newFlags, UINT newDpi) {
   TControlClass info = Class();
   flags = newFlags;
+  frame = info.frame;
   bold = flags & cfBold;
   dpi = newDpi;
   designedSize = {area.right - area.left, area.bottom - area.top};
@@ -47,6 +58,8 @@ void TControl::Create(HWND parent, int id, const std::string& caption, RECT area
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
   if (!hwnd) throw std::runtime_error("The control \"" + caption + "\" could not be created.");
   SetWindowSubclass(hwnd, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  // The frame was sized by the system before the subclass could see it.
+  if (frame) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ApplyFont();
   Created(caption);
 }
@@ -62,7 +75,7 @@ void TControl::SetDpi(UINT newDpi) {
   bounds = ScaleRect(designed, dpi);
   if (!hwnd) return;
   SetWindowPos(hwnd, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
-               WindowHeight(bounds.bottom - bounds.top), SWP_NOZORDER | SWP_NOACTIVATE);
+               WindowHeight(bounds.bottom - bounds.top), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   ApplyFont();
   if (captionFit) SizeToCaption(Text(), captionFit->extraWidth, captionFit->fitHeight);
   DpiChanged();
@@ -150,8 +163,31 @@ LRESULT CALLBACK TControl::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
   }
 }
 
-// Every kind reports the mouse coming and going.
+// The system sizes its border by its own measures, which need not follow the density: the client
+// area is moved in or out on every side by what the system's border (measured at the left, where
+// no scroll bar lies) misses of the themed frame's width at the density.
+void TControl::FitFrame(RECT& client, const RECT& window) const {
+  int missing = Scale(frame) - (client.left - window.left);
+  client.left += missing;
+  client.top += missing;
+  client.right -= missing;
+  client.bottom -= missing;
+}
+
+// Every kind reports the mouse coming and going; a kind with a themed frame sizes and draws it.
 LRESULT TControl::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (frame && msg == WM_NCCALCSIZE) {
+    RECT* client = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+    RECT window = *client;
+    LRESULT result = Default(msg, wParam, lParam);
+    FitFrame(*client, window);
+    return result;
+  }
+  if (frame && msg == WM_NCPAINT) {
+    LRESULT result = Default(msg, wParam, lParam);
+    PaintThemedFrame(hwnd, Scale(frame));
+    return result;
+  }
   if (msg == WM_MOUSEMOVE && !hot) {
     hot = true;
     TRACKMOUSEEVENT tme{};

@@ -21,13 +21,15 @@ enum TControlFlag : unsigned {
   cfWhite = 1 << 7,    // image panel with a white face
 };
 
-// The window class a kind is made of: its name (none for shapes the parent draws), style bits
-// and size when the table gives 0.
+// The window class a kind is made of: its name (none for shapes the parent draws), style bits,
+// size when the table gives 0, and the width at 96 DPI of the themed frame the kit draws in
+// place of the system's border (0: none).
 struct TControlClass {
   const char* name;
   DWORD style;
   DWORD exStyle;
   SIZE defaultSize;
+  int frame = 0;
 };
 
 // Base of every control kind: owns the window, its font and its subclass. A kind says which
@@ -102,12 +104,14 @@ private:
   static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                        DWORD_PTR refData);
   void ApplyFont();
+  void FitFrame(RECT& client, const RECT& window) const;
 
   HWND hwnd = nullptr;
   RECT designed{};  // at 96 DPI, defaults filled in
   SIZE designedSize{};
   RECT bounds{};
   UINT dpi = kDesignDpi;
+  int frame = 0;  // of the themed frame, at 96 DPI
   struct TCaptionFit {
     int extraWidth;
     bool fitHeight;

@@ -12,17 +12,8 @@ constexpr int kDropListHeight = 160;  // height of a drop-down list's open list
 
 }  // namespace
 
-void PaintFieldFrame(HWND hwnd, int width) {
-  TWindowDc dc(hwnd, TWindowDc::Whole);
-  RECT w;
-  GetWindowRect(hwnd, &w);
-  const TTheme& t = Theme();
-  SkinFrame(dc.Get(), {0, 0, w.right - w.left, w.bottom - w.top}, IsWindowEnabled(hwnd) ? t.Border : t.DisabledBorder,
-            width);
-}
-
 TControlClass TEdit::Class() const {
-  return {"Edit", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 0, {121, 21}};
+  return {"Edit", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP | WS_GROUP, 0, {121, 21}, 1};
 }
 
 void TEdit::HandleCommand(WORD code) {
@@ -34,12 +25,6 @@ HBRUSH TEdit::HandleCtlColor(HDC dc) {
   SetTextColor(dc, Enabled() ? t.Text : t.DisabledText);
   SetBkColor(dc, t.Field);
   return ThemeBrush(t.Field);
-}
-
-LRESULT TEdit::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
-  if (msg == WM_NCPAINT) PaintFieldFrame(Handle(), 1);
-  return result;
 }
 
 TControlClass TComboBox::Class() const {
@@ -129,8 +114,10 @@ void TComboBox::PaintFrame() {
   RECT client;
   GetClientRect(Handle(), &client);
   TWindowDc dc(Handle());
-  SkinFrame(dc.Get(), client, enabled ? t.Border : t.DisabledBorder);
-  SkinFrame(dc.Get(), {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, t.Field);
-  RECT button{info.rcButton.left, client.top + 1, client.right - 1, client.bottom - 1};
-  SkinDropButton(dc.Get(), button, info.stateButton & STATE_SYSTEM_PRESSED, enabled);
+  int line = Scale(1);
+  SkinFrame(dc.Get(), client, enabled ? t.Border : t.DisabledBorder, line);
+  // A ring in the field's colour covers what our line leaves of the class's own edge.
+  SkinFrame(dc.Get(), {client.left + line, client.top + line, client.right - line, client.bottom - line}, t.Field, 1);
+  RECT button{info.rcButton.left, client.top + line, client.right - line, client.bottom - line};
+  SkinDropButton(dc.Get(), button, info.stateButton & STATE_SYSTEM_PRESSED, enabled, Dpi());
 }

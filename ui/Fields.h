@@ -13,7 +13,6 @@ public:
 
 protected:
   TControlClass Class() const override;
-  LRESULT HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 // A drop-down list; the table's caption holds its items, one per line. Choosing raises OnChange.
@@ -44,6 +43,3 @@ private:
   void PaintFrame();
   void FitField();
 };
-
-// The one-pixel themed frame the edit and list kinds draw over their client edge.
-void PaintFieldFrame(HWND hwnd, int width);

@@ -44,7 +44,7 @@ bool DrawsScrollBars(UINT msg) {
 
 }  // namespace
 
-void TFlatScrollBars::AfterMessage(HWND hwnd, UINT msg) {
+void TFlatScrollBars::AfterMessage(HWND hwnd, UINT msg, UINT dpi) {
   if (!IsWindow(hwnd)) return;
   bool changed = false;
   for (int i = 0; i < 2; ++i) {
@@ -52,10 +52,10 @@ void TFlatScrollBars::AfterMessage(HWND hwnd, UINT msg) {
     changed = changed || std::memcmp(&now, &bars[i], sizeof now) != 0;
     bars[i] = now;
   }
-  if (changed || DrawsScrollBars(msg)) Paint(hwnd);
+  if (changed || DrawsScrollBars(msg)) Paint(hwnd, dpi);
 }
 
-void TFlatScrollBars::Paint(HWND hwnd) {
+void TFlatScrollBars::Paint(HWND hwnd, UINT dpi) {
   if (!IsWindowVisible(hwnd) || (!Shown(bars[0]) && !Shown(bars[1]))) return;
   RECT window;
   GetWindowRect(hwnd, &window);
@@ -64,7 +64,7 @@ void TFlatScrollBars::Paint(HWND hwnd) {
   for (int i = 0; i < 2; ++i) {
     rects[i] = bars[i].rcScrollBar;
     OffsetRect(&rects[i], -window.left, -window.top);
-    if (Shown(bars[i])) SkinScrollBar(dc.Get(), rects[i], bars[i], i == 0);
+    if (Shown(bars[i])) SkinScrollBar(dc.Get(), rects[i], bars[i], i == 0, dpi);
   }
   // The corner where both bars meet.
   if (Shown(bars[0]) && Shown(bars[1])) SkinFill(dc.Get(), {rects[0].left, rects[1].top, rects[0].right, rects[1].bottom}, Theme().Face);

@@ -225,8 +225,10 @@ void TForm::PaintTitle(HDC target) {
   COLORREF stripe = RGB((GetRValue(t.TitleStripe) + GetRValue(t.TitleBottom)) / 2,
                         (GetGValue(t.TitleStripe) + GetGValue(t.TitleBottom)) / 2,
                         (GetBValue(t.TitleStripe) + GetBValue(t.TitleBottom)) / 2);
-  for (int y = title.top + 1; y < title.bottom - 1; y += 2) SkinFill(dc, {title.left, y, title.right, y + 1}, stripe);
-  SkinFill(dc, {title.left, title.bottom - 1, title.right, title.bottom}, t.MenuFrame);
+  int line = Scale(1);
+  for (int y = title.top + line; y < title.bottom - line; y += 2 * line)
+    SkinFill(dc, {title.left, y, title.right, y + line}, stripe);
+  SkinFill(dc, {title.left, title.bottom - line, title.right, title.bottom}, t.MenuFrame);
   struct {
     THit which;
     COLORREF color;
@@ -239,11 +241,11 @@ void TForm::PaintTitle(HDC target) {
     COLORREF fill = active ? b.color : t.TitleStripe;
     COLORREF dark = RGB(GetRValue(fill) * 3 / 4, GetGValue(fill) * 3 / 4, GetBValue(fill) * 3 / 4);
     bool down = pressed == b.which && pressedInside;
-    SkinEllipse(dc, r, dark, down ? dark : fill);
+    SkinEllipse(dc, r, dark, down ? dark : fill, line);
     // A highlight dot gives the buttons their glassy look.
     RECT shine{r.left + Scale(4), r.top + Scale(2), r.right - Scale(4), r.top + Scale(5)};
-    if (active && !down) SkinEllipse(dc, shine, RGB(255, 255, 255), RGB(255, 255, 255));
-    if (b.which == THit::ControlBox) SkinArrow(dc, {r.left, r.top + Scale(2), r.right, r.bottom}, TArrowDirection::Down, RGB(40, 40, 40));
+    if (active && !down) SkinEllipse(dc, shine, RGB(255, 255, 255), RGB(255, 255, 255), line);
+    if (b.which == THit::ControlBox) SkinArrow(dc, {r.left, r.top + Scale(2), r.right, r.bottom}, TArrowDirection::Down, RGB(40, 40, 40), dpi);
   }
   TSelectObject sf(dc, ThemeFont(t.TitleFont, true, dpi));
   RECT text = title;

@@ -876,6 +876,72 @@ TEST_F(KitTest, AFormFollowsTheDensityOfItsMonitor) {
   }
 }
 
+// How many pixels of a colour lie in a row from a point on, one step at a time (at most 16).
+int RunOf(HDC screen, POINT from, POINT step, COLORREF colour) {
+  int n = 0;
+  while (n < 16 && GetPixel(screen, from.x + n * step.x, from.y + n * step.y) == colour) ++n;
+  return n;
+}
+
+// The designed one- and two-pixel lines at every density: the form's border, the title bar's
+// bottom line, a frame shape, the progress bar's border, a push button's outline, the drop-down
+// list's frame, and the frames the edit field and the list view draw in place of the system's
+// border, whose client areas start inside them.
+TEST_F(KitTest, FramesAndLinesFollowTheDensity) {
+  TTestForm form;
+  form.Show();
+  const TTheme& t = Theme();
+  HDC screen = GetDC(nullptr);
+  for (UINT dpi : {96u, 144u, 192u}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{40, 30, 41, 31};
+    SendMessageA(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpUntil([] { return false; }, 300);
+    const auto scale = [dpi](int designed) { return MulDiv(designed, int(dpi), 96); };
+    const auto window = [](const TControl& c) {
+      RECT r;
+      GetWindowRect(c.Handle(), &r);
+      return r;
+    };
+    RECT frame, edit = window(form.edtName), list = window(form.lvFiles), progress = window(form.pbWork),
+                ok = window(form.btOk), combo = window(form.cobChoice);
+    GetWindowRect(form.Handle(), &frame);
+    POINT client{0, 0};
+    ClientToScreen(form.Handle(), &client);
+    const int titleBottom = frame.top + scale(TForm::kBorder) + scale(TForm::kTitleHeight) - 1;
+    const struct {
+      const char* line;
+      POINT from, step;
+      COLORREF colour;
+      int designed;
+    } lines[] = {
+        {"form border", {frame.left, (frame.top + frame.bottom) / 2}, {1, 0}, t.Border, TForm::kBorder},
+        {"title bar's bottom line", {frame.left + scale(230), titleBottom}, {0, -1}, t.MenuFrame, 1},
+        {"frame shape", {client.x + scale(4), client.y + scale(100 - TForm::kTitleHeight)}, {1, 0}, t.Border, 1},
+        {"progress bar", {progress.right - 1, (progress.top + progress.bottom) / 2}, {-1, 0}, t.Border, 1},
+        {"push button", {(ok.left + ok.right) / 2, ok.bottom - 1}, {0, -1}, t.Border, 1},
+        {"drop-down list", {combo.left, combo.top + scale(10)}, {1, 0}, t.Border, 1},
+        {"edit field", {edit.right - 1, (edit.top + edit.bottom) / 2}, {-1, 0}, t.Border, 1},
+        {"list view", {list.right - 1, (list.top + list.bottom) / 2}, {-1, 0}, t.Border, 2},
+    };
+    for (const auto& l : lines)
+      EXPECT_EQ(RunOf(screen, l.from, l.step, l.colour), scale(l.designed)) << l.line;
+    for (const TControl* c : {static_cast<const TControl*>(&form.edtName), static_cast<const TControl*>(&form.lvFiles)}) {
+      RECT outer = window(*c);
+      POINT inner{0, 0};
+      ClientToScreen(c->Handle(), &inner);
+      RECT area;
+      GetClientRect(c->Handle(), &area);
+      int border = c == &form.edtName ? 1 : 2;
+      EXPECT_EQ(inner.x - outer.left, scale(border)) << "the client area starts inside the frame";
+      EXPECT_EQ(inner.y - outer.top, scale(border));
+      EXPECT_EQ(outer.right - (inner.x + area.right), scale(border));
+    }
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 // What the screen shows: the face colour, the border colour and the themed buttons.
 TEST_F(KitTest, TheSkinIsOnTheScreen) {
   TTestForm form;
@@ -1191,10 +1257,11 @@ TEST(Theme, FileValuesReplaceBuiltInsAndBadOnesAreIgnored) {
   // The theme makes each brush, pen and font once and frees them when it goes.
   auto owner = std::make_unique<TTheme>();
   HBRUSH brush = owner->Gdi.Brush(RGB(1, 2, 3));
-  HPEN pen = owner->Gdi.Pen(RGB(1, 2, 3));
+  HPEN pen = owner->Gdi.Pen(RGB(1, 2, 3), 1);
   HFONT font = owner->Gdi.Font(owner->ControlFont, true, kDesignDpi);
   EXPECT_EQ(owner->Gdi.Brush(RGB(1, 2, 3)), brush);
-  EXPECT_EQ(owner->Gdi.Pen(RGB(1, 2, 3)), pen);
+  EXPECT_EQ(owner->Gdi.Pen(RGB(1, 2, 3), 1), pen);
+  EXPECT_NE(owner->Gdi.Pen(RGB(1, 2, 3), 2), pen) << "each width its own pen";
   EXPECT_EQ(owner->Gdi.Font(owner->ControlFont, true, kDesignDpi), font);
   EXPECT_NE(owner->Gdi.Font(owner->ControlFont, false, kDesignDpi), font);
   EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));

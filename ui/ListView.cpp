@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "Fields.h"
 #include "Theme.h"
 
 TControlClass TListView::Class() const {
   return {WC_LISTVIEWA, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP | WS_GROUP, WS_EX_CLIENTEDGE,
-          {121, 97}};
+          {121, 97}, 2};
 }
 
 void TListView::Created(const std::string&) {
@@ -235,8 +234,7 @@ LRESULT TListView::HandleSubclassMessage(UINT msg, WPARAM wParam, LPARAM lParam)
   if (key) byKeyboard = true;
   LRESULT result = TControl::HandleSubclassMessage(msg, wParam, lParam);
   byKeyboard = outer;
-  if (msg == WM_NCPAINT && Handle()) PaintFieldFrame(Handle(), 2);
-  if (Handle()) flatBars.AfterMessage(Handle(), msg);
+  if (Handle()) flatBars.AfterMessage(Handle(), msg, Dpi());
   return result;
 }
 
@@ -254,7 +252,7 @@ TControlClass TOwnerDrawnList::Class() const {
   return {WC_LISTVIEWA,
           LVS_ICON | LVS_AUTOARRANGE | LVS_ALIGNTOP | LVS_SHOWSELALWAYS | LVS_SINGLESEL | LVS_SHAREIMAGELISTS |
               WS_TABSTOP | WS_GROUP,
-          WS_EX_CLIENTEDGE, {81, 289}};
+          WS_EX_CLIENTEDGE, {81, 289}, 2};
 }
 
 void TOwnerDrawnList::Created(const std::string&) {}

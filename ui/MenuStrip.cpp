@@ -66,7 +66,7 @@ RECT TMenuStrip::MenuRect(int index) const {
   for (int i = 0; i < static_cast<int>(menus.size()); ++i) {
     RECT text{};
     DrawTextA(dc.Get(), menus[i].caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
-    RECT item{left, 1, left + text.right + 2 * form->Scale(kItemPadding), form->Scale(kHeight) - 1};
+    RECT item{left, form->Scale(1), left + text.right + 2 * form->Scale(kItemPadding), form->Scale(kHeight) - form->Scale(1)};
     if (i == index) return item;
     left = item.right;
   }
@@ -208,7 +208,7 @@ void TMenuStrip::Paint(HDC target) {
   TBufferedPaint buffer(target, client);
   HDC dc = buffer.Dc();
   SkinFill(dc, client, t.Face);
-  SkinFill(dc, {client.left, client.bottom - 1, client.right, client.bottom}, t.MenuFrame);
+  SkinFill(dc, {client.left, client.bottom - form->Scale(1), client.right, client.bottom}, t.MenuFrame);
   TSelectObject sf(dc, Font());
   for (int i = 0; i < static_cast<int>(menus.size()); ++i) {
     RECT r = MenuRect(i);

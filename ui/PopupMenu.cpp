@@ -168,7 +168,7 @@ bool TPopupMenu::Draw(const DRAWITEMSTRUCT& d, UINT dpi) {
   if (IsSeparator(item->caption)) {
     SkinFill(d.hDC, r, t.Field);
     int y = (r.top + r.bottom) / 2;
-    SkinLine(d.hDC, r.left + scale(4), y, r.right - scale(4), y, t.MenuFrame);
+    SkinFill(d.hDC, {r.left + scale(4), y, r.right - scale(4), y + scale(1)}, t.MenuFrame);
     return true;
   }
   bool selected = (d.itemState & ODS_SELECTED) && !(d.itemState & ODS_GRAYED);
@@ -178,7 +178,7 @@ bool TPopupMenu::Draw(const DRAWITEMSTRUCT& d, UINT dpi) {
   int imageSize = scale(kImageSize), imageTop = r.top + (scale(kItemHeight) - imageSize) / 2;
   RECT mark{r.left + scale(4), imageTop, r.left + scale(4) + imageSize, imageTop + imageSize};
   if (d.itemState & ODS_CHECKED) {
-    SkinCheckMark(d.hDC, mark, color);
+    SkinCheckMark(d.hDC, mark, color, dpi);
   } else if (item->image) {
     SkinPicture(d.hDC, static_cast<HBITMAP>(item->image.Get()), mark.left, mark.top);
   }

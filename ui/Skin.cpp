@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Dpi.h"
 #include "Handle.h"
 #include "Theme.h"
 
@@ -38,43 +39,39 @@ void SkinFrame(HDC dc, const RECT& r, COLORREF color, int width) {
   }
 }
 
-void SkinRoundRect(HDC dc, const RECT& r, int radius, COLORREF pen, COLORREF brush) {
-  TSelectObject sp(dc, ThemePen(pen));
+void SkinRoundRect(HDC dc, const RECT& r, int radius, COLORREF pen, COLORREF brush, int line) {
+  TSelectObject sp(dc, ThemePen(pen, line));
   TSelectObject sb(dc, ThemeBrush(brush));
   RoundRect(dc, r.left, r.top, r.right, r.bottom, radius, radius);
 }
 
-void SkinEllipse(HDC dc, const RECT& r, COLORREF pen, COLORREF brush) {
-  TSelectObject sp(dc, ThemePen(pen));
+void SkinEllipse(HDC dc, const RECT& r, COLORREF pen, COLORREF brush, int line) {
+  TSelectObject sp(dc, ThemePen(pen, line));
   TSelectObject sb(dc, ThemeBrush(brush));
   Ellipse(dc, r.left, r.top, r.right, r.bottom);
 }
 
-void SkinLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {
-  TSelectObject sp(dc, ThemePen(color));
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
-}
-
-// A solid triangle of four rows (or columns), pointing its way, centred in r.
-void SkinArrow(HDC dc, const RECT& r, TArrowDirection direction, COLORREF color) {
+// A solid triangle of four designed rows (or columns), pointing its way, centred in r; each
+// designed pixel is a block of the density's size.
+void SkinArrow(HDC dc, const RECT& r, TArrowDirection direction, COLORREF color, UINT dpi) {
+  const auto s = [dpi](int designed) { return ScaleToDpi(designed, dpi); };
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   for (int row = 0; row < 4; ++row) {
-    int a = -3 + row, b = 4 - row;  // the row's extent across the arrow
+    int a = s(-3 + row), b = s(4 - row);  // the row's extent across the arrow
     switch (direction) {
-      case TArrowDirection::Down: SkinFill(dc, {cx + a, cy - 2 + row, cx + b, cy - 1 + row}, color); break;
-      case TArrowDirection::Up: SkinFill(dc, {cx + a, cy + 1 - row, cx + b, cy + 2 - row}, color); break;
-      case TArrowDirection::Right: SkinFill(dc, {cx - 2 + row, cy + a, cx - 1 + row, cy + b}, color); break;
-      case TArrowDirection::Left: SkinFill(dc, {cx + 1 - row, cy + a, cx + 2 - row, cy + b}, color); break;
+      case TArrowDirection::Down: SkinFill(dc, {cx + a, cy + s(-2 + row), cx + b, cy + s(-1 + row)}, color); break;
+      case TArrowDirection::Up: SkinFill(dc, {cx + a, cy + s(1 - row), cx + b, cy + s(2 - row)}, color); break;
+      case TArrowDirection::Right: SkinFill(dc, {cx + s(-2 + row), cy + a, cx + s(-1 + row), cy + b}, color); break;
+      case TArrowDirection::Left: SkinFill(dc, {cx + s(1 - row), cy + a, cx + s(2 - row), cy + b}, color); break;
     }
   }
 }
 
-void SkinCheckMark(HDC dc, const RECT& box, COLORREF color) {
-  int x = box.left + 3, y = box.top + 5;
+void SkinCheckMark(HDC dc, const RECT& box, COLORREF color, UINT dpi) {
+  const auto s = [dpi](int designed) { return ScaleToDpi(designed, dpi); };
   for (int i = 0; i < 7; ++i) {
     int dy = i < 3 ? i : 4 - i;  // down three pixels, then up four
-    SkinFill(dc, {x + i, y + dy, x + i + 1, y + dy + 3}, color);
+    SkinFill(dc, {box.left + s(3 + i), box.top + s(5 + dy), box.left + s(4 + i), box.top + s(8 + dy)}, color);
   }
 }
 
@@ -84,9 +81,10 @@ void SkinText(HDC dc, const std::string& text, RECT r, COLORREF color, UINT form
   DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
 }
 
-void SkinPushButton(HDC dc, const RECT& r, const TButtonLook& look) {
+void SkinPushButton(HDC dc, const RECT& r, const TButtonLook& look, UINT dpi) {
   const TTheme& t = Theme();
-  RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  int line = ScaleToDpi(1, dpi);
+  RECT inner{r.left + line, r.top + line, r.right - line, r.bottom - line};
   if (!look.enabled)
     SkinFill(dc, inner, t.Face);
   else if (look.pressed)
@@ -95,58 +93,63 @@ void SkinPushButton(HDC dc, const RECT& r, const TButtonLook& look) {
     SkinFillGradient(dc, inner, t.ButtonTop, t.ButtonBottom);
   COLORREF border = look.enabled ? t.Border : t.DisabledBorder;
   {
-    TSelectObject sp(dc, ThemePen(border));
+    TSelectObject sp(dc, ThemePen(border, line));
     TSelectObject sb(dc, GetStockObject(NULL_BRUSH));
-    RoundRect(dc, r.left, r.top, r.right, r.bottom, 5, 5);
+    int corner = ScaleToDpi(5, dpi);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, corner, corner);
   }
   if (look.enabled && (look.hot || look.focused || look.isDefault)) {
     // The inner ring marks the button Enter would press (focused or default) or the hot one.
     COLORREF ring = look.hot ? t.ButtonHot : Mix(t.Border, t.Selection, 1, 2);
-    SkinFrame(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, ring);
+    SkinFrame(dc, inner, ring, line);
   }
 }
 
-void SkinCheckBox(HDC dc, const RECT& box, bool checked, const TButtonLook& look) {
+void SkinCheckBox(HDC dc, const RECT& box, bool checked, const TButtonLook& look, UINT dpi) {
   const TTheme& t = Theme();
-  SkinFrame(dc, box, look.enabled ? t.Border : t.DisabledBorder);
-  RECT inner{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+  int line = ScaleToDpi(1, dpi);
+  SkinFrame(dc, box, look.enabled ? t.Border : t.DisabledBorder, line);
+  RECT inner{box.left + line, box.top + line, box.right - line, box.bottom - line};
   if (look.pressed)
     SkinFill(dc, inner, t.DropButton);
   else if (look.enabled)
     SkinFillGradient(dc, inner, t.ButtonBottom, t.Field);
   else
     SkinFill(dc, inner, t.Face);
-  if (look.hot && look.enabled) SkinFrame(dc, inner, t.ButtonHot);
-  if (checked) SkinCheckMark(dc, box, look.enabled ? t.CheckMark : t.DisabledText);
+  if (look.hot && look.enabled) SkinFrame(dc, inner, t.ButtonHot, line);
+  if (checked) SkinCheckMark(dc, box, look.enabled ? t.CheckMark : t.DisabledText, dpi);
 }
 
-void SkinRadioButton(HDC dc, const RECT& box, bool checked, const TButtonLook& look) {
+void SkinRadioButton(HDC dc, const RECT& box, bool checked, const TButtonLook& look, UINT dpi) {
   const TTheme& t = Theme();
+  int line = ScaleToDpi(1, dpi);
   COLORREF fill = look.pressed ? t.DropButton : (look.enabled ? t.Field : t.Face);
-  SkinEllipse(dc, box, look.hot && look.enabled ? t.ButtonHot : (look.enabled ? t.Border : t.DisabledBorder), fill);
+  SkinEllipse(dc, box, look.hot && look.enabled ? t.ButtonHot : (look.enabled ? t.Border : t.DisabledBorder), fill,
+              line);
   if (checked) {
-    RECT dot{box.left + 4, box.top + 4, box.right - 4, box.bottom - 4};
+    RECT dot = box;
+    InflateRect(&dot, -ScaleToDpi(4, dpi), -ScaleToDpi(4, dpi));
     COLORREF c = look.enabled ? t.CheckMark : t.DisabledText;
-    SkinEllipse(dc, dot, c, c);
+    SkinEllipse(dc, dot, c, c, line);
   }
 }
 
-void SkinDropButton(HDC dc, const RECT& r, bool pressed, bool enabled) {
+void SkinDropButton(HDC dc, const RECT& r, bool pressed, bool enabled, UINT dpi) {
   const TTheme& t = Theme();
   SkinFill(dc, r, pressed ? t.ButtonBottom : t.DropButton);
-  SkinArrow(dc, r, TArrowDirection::Down, enabled ? RGB(0, 0, 0) : t.DisabledText);
+  SkinArrow(dc, r, TArrowDirection::Down, enabled ? RGB(0, 0, 0) : t.DisabledText, dpi);
 }
 
-void SkinTrackChannel(HDC dc, const RECT& r, bool enabled) {
+void SkinTrackChannel(HDC dc, const RECT& r, bool enabled, UINT dpi) {
   const TTheme& t = Theme();
   SkinFill(dc, r, enabled ? t.Field : t.Face);
-  SkinFrame(dc, r, enabled ? t.Border : t.DisabledBorder);
+  SkinFrame(dc, r, enabled ? t.Border : t.DisabledBorder, ScaleToDpi(1, dpi));
 }
 
-void SkinTrackThumb(HDC dc, const RECT& r, bool hot, bool enabled) {
+void SkinTrackThumb(HDC dc, const RECT& r, bool hot, bool enabled, UINT dpi) {
   const TTheme& t = Theme();
   COLORREF fill = !enabled ? t.Face : (hot ? t.ButtonBottom : t.DropButton);
-  SkinRoundRect(dc, r, 4, enabled ? t.Border : t.DisabledBorder, fill);
+  SkinRoundRect(dc, r, ScaleToDpi(4, dpi), enabled ? t.Border : t.DisabledBorder, fill, ScaleToDpi(1, dpi));
 }
 
 // Without memory for the buffer, painting goes straight to the target.
@@ -165,12 +168,11 @@ TBufferedPaint::~TBufferedPaint() {
   selected.reset();
 }
 
-void SkinFlatButton(HDC dc, const RECT& r, const TButtonLook& look) {
+void SkinFlatButton(HDC dc, const RECT& r, const TButtonLook& look, UINT dpi) {
   const TTheme& t = Theme();
   if (!look.enabled || !(look.hot || look.pressed)) return;
-  RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-  SkinFill(dc, inner, look.pressed ? t.ButtonBottom : t.DropButton);
-  SkinFrame(dc, r, t.Border);
+  SkinFill(dc, r, look.pressed ? t.ButtonBottom : t.DropButton);
+  SkinFrame(dc, r, t.Border, ScaleToDpi(1, dpi));
 }
 
 void SkinPicture(HDC dc, HBITMAP picture, int x, int y) {
@@ -213,7 +215,7 @@ HBITMAP SkinGreyPicture(HBITMAP picture) {
   return copy;
 }
 
-void SkinScrollBar(HDC dc, const RECT& bar, const SCROLLBARINFO& info, bool vertical) {
+void SkinScrollBar(HDC dc, const RECT& bar, const SCROLLBARINFO& info, bool vertical, UINT dpi) {
   const TTheme& t = Theme();
   bool enabled = !(info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
   SkinFill(dc, bar, t.Face);
@@ -226,12 +228,12 @@ void SkinScrollBar(HDC dc, const RECT& bar, const SCROLLBARINFO& info, bool vert
   COLORREF edge = enabled ? t.Border : t.DisabledBorder, arrow = enabled ? t.Text : t.DisabledText;
   auto box = [&](const RECT& r) {
     SkinFill(dc, r, t.DropButton);
-    SkinFrame(dc, r, edge);
+    SkinFrame(dc, r, edge, ScaleToDpi(1, dpi));
   };
   RECT first = part(0, button), last = part(length - button, length);
   box(first);
   box(last);
-  SkinArrow(dc, first, vertical ? TArrowDirection::Up : TArrowDirection::Left, arrow);
-  SkinArrow(dc, last, vertical ? TArrowDirection::Down : TArrowDirection::Right, arrow);
+  SkinArrow(dc, first, vertical ? TArrowDirection::Up : TArrowDirection::Left, arrow, dpi);
+  SkinArrow(dc, last, vertical ? TArrowDirection::Down : TArrowDirection::Right, arrow, dpi);
   if (enabled && info.xyThumbBottom > info.xyThumbTop) box(part(info.xyThumbTop, info.xyThumbBottom));
 }

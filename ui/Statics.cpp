@@ -73,7 +73,7 @@ void TSwatch::SetColor(COLORREF value) {
 
 void TSwatch::Paint(HDC dc, const RECT& client) {
   SkinFill(dc, client, ParentFace());
-  SkinRoundRect(dc, client, 8, RGB(0, 0, 0), color);
+  SkinRoundRect(dc, client, Scale(8), RGB(0, 0, 0), color, Scale(1));
 }
 
 TControlClass TImagePanel::Class() const { return {"Static", SS_LEFT | WS_CLIPCHILDREN | WS_GROUP, 0, {185, 41}}; }
@@ -121,11 +121,11 @@ void TImagePanel::Paint(HDC dc, const RECT& client) {
     for (int x = 0; x < client.right; x += stepX) BitBlt(dc, x, y, info.bmWidth, info.bmHeight, source.Get(), 0, 0, SRCCOPY);
 }
 
-void TFrameShape::PaintOnParent(HDC dc) { SkinFrame(dc, Bounds(), Theme().Border); }
+void TFrameShape::PaintOnParent(HDC dc) { SkinFrame(dc, Bounds(), Theme().Border, Scale(1)); }
 
 void TLineShape::PaintOnParent(HDC dc) {
   const RECT& r = Bounds();
-  SkinLine(dc, r.left, r.top, r.right, r.top, Theme().Border);
+  SkinFill(dc, {r.left, r.top, r.right, r.top + Scale(1)}, Theme().Border);
 }
 
-void TShadowShape::PaintOnParent(HDC dc) { SkinRoundRect(dc, Bounds(), Scale(8), Theme().Shadow, Theme().Shadow); }
+void TShadowShape::PaintOnParent(HDC dc) { SkinRoundRect(dc, Bounds(), Scale(8), Theme().Shadow, Theme().Shadow, Scale(1)); }

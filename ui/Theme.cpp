@@ -131,9 +131,10 @@ HBRUSH TThemeGdi::Brush(COLORREF color) {
   return static_cast<HBRUSH>(brush.Get());
 }
 
-HPEN TThemeGdi::Pen(COLORREF color) {
-  TGdiObject& pen = pens[color];
-  if (!pen) pen.Reset(CreatePen(PS_SOLID, 1, color));
+// A wider pen keeps to the inside of the shapes it outlines, as the one-pixel pen does.
+HPEN TThemeGdi::Pen(COLORREF color, int width) {
+  TGdiObject& pen = pens[{color, width}];
+  if (!pen) pen.Reset(CreatePen(width > 1 ? PS_INSIDEFRAME : PS_SOLID, width, color));
   return static_cast<HPEN>(pen.Get());
 }
 
@@ -144,5 +145,5 @@ HFONT TThemeGdi::Font(const TThemeFont& font, bool bold, UINT dpi) {
 }
 
 HBRUSH ThemeBrush(COLORREF color) { return Theme().Gdi.Brush(color); }
-HPEN ThemePen(COLORREF color) { return Theme().Gdi.Pen(color); }
+HPEN ThemePen(COLORREF color, int width) { return Theme().Gdi.Pen(color, width); }
 HFONT ThemeFont(const TThemeFont& font, bool bold, UINT dpi) { return Theme().Gdi.Font(font, bold, dpi); }

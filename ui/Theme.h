@@ -17,7 +17,7 @@ struct TThemeFont {
   bool operator==(const TThemeFont&) const = default;
 };
 
-// Brushes, one-pixel pens and fonts of the look, made once each and freed with the theme that
+// Brushes, pens and fonts of the look, made once each and freed with the theme that
 // holds them. Brushes handed to the system in WM_CTLCOLOR answers must outlive the message.
 class TThemeGdi {
 public:
@@ -27,11 +27,12 @@ public:
   bool operator==(const TThemeGdi&) const { return true; }  // no part of the look
 
   HBRUSH Brush(COLORREF color);
-  HPEN Pen(COLORREF color);
+  HPEN Pen(COLORREF color, int width);
   HFONT Font(const TThemeFont& font, bool bold, UINT dpi);
 
 private:
-  std::map<COLORREF, TGdiObject> brushes, pens;
+  std::map<COLORREF, TGdiObject> brushes;
+  std::map<std::pair<COLORREF, int>, TGdiObject> pens;
   std::map<std::tuple<std::string, int, bool, UINT>, TGdiObject> fonts;
 };
 
@@ -75,5 +76,5 @@ std::string ThemeFileBeside(const std::string& programPath);
 HFONT ThemeCreateFont(const TThemeFont& font, bool bold, bool underline, UINT dpi);
 // The current theme's cached objects.
 HBRUSH ThemeBrush(COLORREF color);
-HPEN ThemePen(COLORREF color);
+HPEN ThemePen(COLORREF color, int width);
 HFONT ThemeFont(const TThemeFont& font, bool bold, UINT dpi);
