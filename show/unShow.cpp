@@ -61,8 +61,6 @@ TShow::TShow(HWND formWindow, const TShowSettings& showSettings, const TShowOpti
                              form, nullptr, GetModuleHandleA(nullptr), nullptr);
   tmPlay.SetInterval(options.playTickMs);
   tmPlay.OnTimer = [this] { tmPlayTimer(); };
-  tmEnableExit.SetInterval(kEnableExitMs);
-  tmEnableExit.OnTimer = [this] { tmEnableExitTimer(); };
   tmSlow.SetInterval(kSlowMs);
   tmSlow.OnTimer = [this] { tmSlowTimer(); };
   tmSlow.SetEnabled(true);
@@ -109,7 +107,7 @@ void TShow::Start() {
   tmPlay.SetEnabled(true);
   if (options.previewMode) return;
   covers.Cover();
-  tmEnableExit.SetEnabled(true);
+  shownAt = GetTickCount();
   Mp3Player.PathToDLL = options.mpegLibraryFolder;
   try {
     Mp3Player.LoadDLL();
@@ -263,16 +261,15 @@ void TShow::PlayNextMusic() {
   }
 }
 
-void TShow::tmEnableExitTimer() {
-  armed = true;
-  tmEnableExit.SetEnabled(false);
-}
+// Half a second after showing, read from the clock: a timer's message would wait behind input,
+// and a mouse that keeps moving would keep it from ever arriving.
+bool TShow::Armed() const { return shownAt && GetTickCount() - *shownAt >= kEnableExitMs; }
 
 // Sees every message of the thread before it is dispatched; true drops it. Before arming
 // nothing ends the show; Escape always does once armed.
 bool TShow::aeStopMessage(MSG& msg) {
   bool dropped = options.dropInput && IsMouseInput(msg.message);
-  if (!armed) return dropped;
+  if (!Armed()) return dropped;
   bool ends = (settings.ExitMouseClick && IsButtonDown(msg.message)) ||
               (msg.message == WM_KEYDOWN && (settings.ExitKeyPress || msg.wParam == VK_ESCAPE));
   if (ends) {
@@ -316,7 +313,7 @@ LRESULT CALLBACK TShow::MouseHookProc(int code, WPARAM wParam, LPARAM lParam) {
     POINT p = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->pt;
     bool moved = p.x != gLastCursor.x || p.y != gLastCursor.y;
     gLastCursor = p;
-    if (moved && gHookShow->armed) {
+    if (moved && gHookShow->Armed()) {
       try {
         gHookShow->Exit();
       } catch (...) {

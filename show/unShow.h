@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
   // The form's background and size, for the form to pass on: true when handled.
   bool FormMessage(TMessage& m);
   COLORREF FormColor() const { return formColor; }
-  bool Armed() const { return armed; }
+  bool Armed() const;
 
   std::vector<std::string> MovieList;
   std::vector<std::string> MusicList;
@@ -75,13 +76,12 @@ public:
   TShockwaveFlash swfPlayer;
   TMediaPlayer mpMusic;
   TMPEGPlayer Mp3Player;
-  TTimer tmPlay, tmEnableExit, tmSlow;
+  TTimer tmPlay, tmSlow;
   TMonitorCovers covers;
 
 private:
   void tmPlayTimer();
   void tmSlowTimer();
-  void tmEnableExitTimer();
   bool aeStopMessage(MSG& msg);
   void LayoutMovie();
   void PlayNextMovie();
@@ -101,7 +101,7 @@ private:
   TShowSettings settings;
   TShowOptions options;
   COLORREF formColor;
-  bool armed = false;
+  std::optional<DWORD> shownAt;  // tick count when the saver showed; the exit conditions count from it
   bool cursorHidden = false;
   bool filled = false;  // the control fills the form
   bool exiting = false;

@@ -129,7 +129,6 @@ TEST(Show, PreviewFillsTheForm) {
   EXPECT_TRUE(EqualRect(&r, &whole));
   PumpFor(1200);
   EXPECT_FALSE(w.show->Armed());
-  EXPECT_FALSE(w.show->tmEnableExit.Enabled());
 }
 
 TEST(Show, MoviesAlternateAndHaltedMovieRestarts) {
@@ -310,6 +309,28 @@ TEST(Show, ExitConditions) {
     EXPECT_EQ(rightButtons, 0);
     RemoveWindowSubclass(w.show->swfPlayer.Handle(), &CountRightButton, 1);
   }
+}
+
+// A queue that never empties (a mouse that keeps moving) holds a timer's message back for as
+// long as it lasts: the exit conditions arm by the clock half a second after showing all the same.
+TEST(Show, ArmsHalfASecondAfterShowingThoughTheQueueNeverEmpties) {
+  constexpr UINT kBusy = WM_APP + 77;
+  const DWORD thread = GetCurrentThreadId();
+  int busy = Application().AddMessageFilter([thread](MSG& m) {
+    if (m.message != kBusy) return false;
+    PostThreadMessageA(thread, kBusy, 0, 0);
+    return true;
+  });
+  TShowWindow w(SizeSettings(2));
+  w.show->MovieList = {MovieFile("busy.swf", {Frames(kRed, 4)})};
+  PostThreadMessageA(thread, kBusy, 0, 0);
+  const DWORD start = GetTickCount();
+  w.show->Start();
+  EXPECT_FALSE(w.show->Armed());
+  EXPECT_TRUE(PumpUntil([&] { return w.show->Armed(); }, 5000));
+  EXPECT_GE(GetTickCount() - start, 500u);
+  Application().RemoveMessageFilter(busy);
+  PumpFor(50);
 }
 
 // The authoring preview drops nothing: right clicks reach the movie control.

@@ -1,6 +1,7 @@
 #pragma once
 // What the saver's tests read from the screen and the input that ends the saver.
 #include <functional>
+#include <utility>
 
 #include "InstalledSaver.h"
 
@@ -15,19 +16,39 @@ inline bool WaitForPixel(int x, int y, COLORREF colour, DWORD timeoutMs = kDefau
   return WaitUntil([&] { return ScreenPixel(x, y) == colour; }, timeoutMs);
 }
 
+// Input as a hand gives it, at most once per 20 ms. A wait's poll can return at once (the test's
+// own queue is woken by the input it sends), and input repeated at every such return floods the
+// saver's queue far faster than any mouse.
+class THandPace {
+public:
+  explicit THandPace(std::function<void()> input) : input(std::move(input)) {}
+  void operator()() {
+    if (GetTickCount() - last < kGapMs) return;
+    input();
+    last = GetTickCount();
+  }
+
+private:
+  static constexpr DWORD kGapMs = 20;
+  std::function<void()> input;
+  DWORD last = GetTickCount() - kGapMs;
+};
+
 // Repeats the input until the saver ends (it is armed half a second after showing).
 inline bool EndsOn(TInstalledSaver& saver, const std::function<void()>& input) {
+  THandPace paced(input);
   return WaitUntil([&] {
-    input();
+    paced();
     return !saver.copy.Running();
   });
 }
 
 // The input, repeated for well over the arming time, does not end the saver.
 inline bool IgnoresFor(TInstalledSaver& saver, const std::function<void()>& input, DWORD ms = 1500) {
+  THandPace paced(input);
   return !WaitUntil(
       [&] {
-        input();
+        paced();
         return !saver.copy.Running();
       },
       ms);
