@@ -19,6 +19,8 @@
 #include "unAbout.h"
 #include "unPreview.h"
 
+static_assert(IDB_AT_150 == kArtAt150 && IDB_AT_200 == kArtAt200, "the strips lie where LoadArt looks");
+
 namespace {
 
 using TRow = TControlDef<TfmMain>;

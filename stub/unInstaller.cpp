@@ -3,11 +3,13 @@
 #include <shellapi.h>
 
 #include "Application.h"
+#include "Art.h"
 #include "Dialogs.h"
 #include "FileError.h"
 #include "FolderDialog.h"
 #include "Folders.h"
 #include "HomePage.h"
+#include "InstallerArt.h"
 #include "InstallTarget.h"
 #include "PathUtil.h"
 #include "TextUtil.h"
@@ -70,6 +72,9 @@ bool IsUninstallMode(const std::string& programPath, const std::vector<std::stri
 
 std::string DefaultFolder() { return GetProgramFilesDir() + kDefaultFolderName; }
 
+static_assert(IDB_FOLDER_150 == IDB_FOLDER + kArtAt150 && IDB_FOLDER_200 == IDB_FOLDER + kArtAt200,
+              "the pictures lie where LoadArt looks");
+
 }  // namespace
 
 TfmInstaller::TfmInstaller(const std::string& programPath, const std::vector<std::string>& arguments,
@@ -80,6 +85,7 @@ TfmInstaller::TfmInstaller(const std::string& programPath, const std::vector<std
   CreateForm(texts.caption, 402, 256, TFormStyle{});
   SetBorderColor(Theme().Border);
   CreateControls(*this, kControls);
+  FormDpiChanged();
   lbWebsite.OnMouseEnter = [this] { lbWebsiteMouseEnter(); };
   lbWebsite.OnMouseLeave = [this] { lbWebsiteMouseLeave(); };
   btInstall.SetText(texts.button);
@@ -106,6 +112,10 @@ TfmInstaller::TfmInstaller(const std::string& programPath, const std::vector<std
 }
 
 TfmInstaller::~TfmInstaller() = default;
+
+// The folder button's picture as drawn for the density, made again when the window moves to
+// a monitor of another density.
+void TfmInstaller::FormDpiChanged() { sbDirectory.SetPicture(LoadArt(IDB_FOLDER, Dpi())); }
 
 void TfmInstaller::ShowPanel(TImagePanel& panel) {
   for (TImagePanel* p : {&pnProgress, &pnUninstall, &pnDirectory}) p->SetVisible(p == &panel);

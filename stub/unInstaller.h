@@ -37,7 +37,7 @@ public:
   TImagePanel pnDirectory;
   TLabel lbDirectory;
   TEdit edtDirectory;
-  TButton sbDirectory;
+  TSpeedButton sbDirectory;
   TButton btInstall, btCancel;
 
   void btInstallClick();
@@ -52,6 +52,7 @@ public:
 
 private:
   bool FormCloseQuery() override;
+  void FormDpiChanged() override;
   void ShowStatus(const std::string& text) override;
   void StepProgress() override;
   void FillProgress() override;

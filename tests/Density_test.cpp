@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LogPixels.h"
 #include "QuilloraProcess.h"
 #include "SaverScreen.h"
 
@@ -18,23 +19,6 @@ namespace {
 constexpr TRgba kRed{255, 0, 0, 255};
 constexpr TRgba kBlue{0, 0, 255, 255};
 constexpr COLORREF kScreenRed = RGB(255, 0, 0), kScreenGreen = RGB(0, 255, 0);
-
-// The system's density, as the display settings set it; read by each program when it starts.
-class TLogPixels {
-public:
-  explicit TLogPixels(DWORD dpi) { Set(dpi); }
-  ~TLogPixels() { Set(96); }
-
-private:
-  static void Set(DWORD dpi) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
-    RegCloseKey(key);
-  }
-};
 
 constexpr DWORD kDensities[] = {96, 144, 192};
 

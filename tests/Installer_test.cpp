@@ -12,6 +12,7 @@
 #include "Folders.h"
 #include "Handle.h"
 #include "IniText.h"
+#include "LogPixels.h"
 #include "PackageBytes.h"
 #include "StubProcess.h"
 #include "TestFiles.h"
@@ -298,6 +299,63 @@ TEST(Installer, FolderDialogReturnsToTheDefaultFolder) {
   }
   ClickButton(Button(w, "&Cancel"));
   EXPECT_TRUE(installer.Ended());
+}
+
+// The extent of what is drawn inside a window on the screen, other than the colour at its top
+// left corner.
+SIZE DrawnExtent(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof format.bmiHeader, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC copy = CreateCompatibleDC(screen);
+  HBITMAP shot = CreateDIBSection(screen, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(copy, shot);
+  BitBlt(copy, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const auto* pixels = static_cast<const DWORD*>(bits);
+  RECT drawn{width, height, 0, 0};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if ((pixels[y * width + x] & 0xFFFFFF) != (pixels[0] & 0xFFFFFF))
+        drawn = {std::min(drawn.left, LONG(x)), std::min(drawn.top, LONG(y)), std::max(drawn.right, LONG(x + 1)),
+                 std::max(drawn.bottom, LONG(y + 1))};
+  SelectObject(copy, old);
+  DeleteObject(shot);
+  DeleteDC(copy);
+  ReleaseDC(nullptr, screen);
+  return {std::max(0L, drawn.right - drawn.left), std::max(0L, drawn.bottom - drawn.top)};
+}
+
+// The folder button shows the picture drawn for the density the installer starts at: at 144
+// and 192 DPI the drawing made 1.5 and 2 times as large as at 96 (to a pixel of its edges).
+TEST(Installer, TheFolderButtonShowsThePictureDrawnForTheDensity) {
+  const TBuiltPackage& built = SharedPackage();
+  const auto pictureAt = [&](DWORD dpi) {
+    TLogPixels density(dpi);
+    TProcess installer("\"" + built.package + "\"");
+    HWND w = WaitForTopWindow("Install Quillora", installer.id);
+    SIZE extent{};
+    if (w) {
+      HWND button = Button(w, "...");
+      WaitUntil([&] { return (extent = DrawnExtent(button)).cx > 0; });
+      ClickButton(Button(w, "&Cancel"));
+    }
+    EXPECT_TRUE(installer.Ended());
+    return extent;
+  };
+  const SIZE at96 = pictureAt(96);
+  EXPECT_GE(at96.cx, 12);
+  EXPECT_LE(at96.cx, 16);
+  for (DWORD dpi : {144, 192}) {
+    SCOPED_TRACE(dpi);
+    const SIZE scaled = pictureAt(dpi);
+    EXPECT_NEAR(scaled.cx, MulDiv(at96.cx, int(dpi), 96), 2);
+    EXPECT_NEAR(scaled.cy, MulDiv(at96.cy, int(dpi), 96), 2);
+  }
 }
 
 // Another program's entry of the saver's name, a folder of someone else's files the user will not

@@ -10,19 +10,16 @@
                                // Open Project, Save Project, Preview
 #define IDB_ARROW_UP 103       // 16 x 16
 #define IDB_ARROW_DOWN 104     // 16 x 16
-#define IDB_FOLDER 105         // 16 x 16
 
 // Each strip drawn for 150 % (144 DPI) and 200 % (192 DPI), its images 1.5 and 2 times as large,
-// at the strip's id plus these.
+// at the strip's id plus these (the steps LoadArt of ui/Art.h takes).
 #define IDB_AT_150 100
 #define IDB_AT_200 200
 #define IDB_LARGE_ICONS_150 201
 #define IDB_SMALL_ICONS_150 202
 #define IDB_ARROW_UP_150 203
 #define IDB_ARROW_DOWN_150 204
-#define IDB_FOLDER_150 205
 #define IDB_LARGE_ICONS_200 301
 #define IDB_SMALL_ICONS_200 302
 #define IDB_ARROW_UP_200 303
 #define IDB_ARROW_DOWN_200 304
-#define IDB_FOLDER_200 305

@@ -1,7 +1,5 @@
 #include "Art.h"
 
-#include "art/ArtIds.h"
-
 #include <iterator>
 
 namespace {
@@ -13,7 +11,7 @@ struct TArtStep {
 };
 
 // Largest first.
-constexpr TArtStep kSteps[] = {{192, 200, IDB_AT_200}, {144, 150, IDB_AT_150}, {0, 100, 0}};
+constexpr TArtStep kSteps[] = {{192, 200, kArtAt200}, {144, 150, kArtAt150}, {0, 100, 0}};
 
 const TArtStep& StepFor(UINT dpi) {
   for (const TArtStep& step : kSteps)
