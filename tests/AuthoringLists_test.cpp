@@ -58,6 +58,13 @@ std::string SilentWave() {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Read without opening the file, so that a program renaming a new file over it is never refused.
+uint64_t FileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 // Quillora.exe from a copy of the shipped folder, with the test's files beside it.
 struct TQuillora : TQuilloraProcess {
   TQuillora() : TQuilloraProcess(TestName()) {
@@ -343,12 +350,15 @@ TEST(AuthoringLists, SaveAndOpenProjects) {
 
   ClickButton(q.Button("Remove", 0));
   ASSERT_TRUE(q.WaitForCount(q.movies, 1));
+  // Saving over the project renames a new file over it, which fails while another program holds
+  // it open: the test reads it only once its size shows the new one in place.
+  uint64_t longer = FileSize(project);
   q.Shortcut('S');
   ASSERT_TRUE(q.ChooseInDialog("Save As", project, true));
-  ASSERT_TRUE(WaitUntil([&] {
-    std::string saved = ReadWholeFile(project);
-    return saved.find("Flash0=") != std::string::npos && saved.find("Flash1=") == std::string::npos;
-  }));
+  ASSERT_TRUE(WaitUntil([&] { return FileSize(project) != longer; }));
+  std::string saved = ReadWholeFile(project);
+  EXPECT_NE(saved.find("Flash0="), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Flash1="), std::string::npos) << saved;
 
   WriteWholeFile(q.folder + "notes.qlp", "no project here");
   q.Shortcut('O');
