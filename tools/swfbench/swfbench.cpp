@@ -5,6 +5,7 @@
 // (200), drawn both by redrawing what changed and whole; CPU per frame both ways, and the frames
 // where the two differ by any byte (the exit status is 1 when some do). Width 0: each movie's
 // own size.
+#include "CodePage.h"
 #include "SwfRenderer.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ double Percentile(std::vector<double> values, double p) {
 // The movie of each case: movie.swf in the rendering corpus, test.swf in the script corpus.
 std::vector<std::filesystem::path> Movies(const std::string& corpus) {
   std::vector<std::filesystem::path> movies;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus))
+  for (const auto& entry : std::filesystem::directory_iterator(PathFromAnsi(corpus)))
     for (const char* name : {"movie.swf", "test.swf"})
       if (std::filesystem::exists(entry.path() / name)) movies.push_back(entry.path() / name);
   std::sort(movies.begin(), movies.end());
@@ -56,7 +57,7 @@ int Changes(const std::string& corpus, int frames, int width, int height) {
   for (const auto& path : Movies(corpus)) {
     std::shared_ptr<TSwfMovie> movie;
     try {
-      movie = std::make_shared<TSwfMovie>(LoadMovie(path.string()));
+      movie = std::make_shared<TSwfMovie>(LoadMovie(AnsiFromPath(path)));
     } catch (const std::exception&) {
       continue;
     }
@@ -82,7 +83,7 @@ int Changes(const std::string& corpus, int frames, int width, int height) {
     totalChanges += changesMs / frames;
     totalWhole += wholeMs / frames;
     differing += differ;
-    std::printf("%-48s %10.3f %10.3f %8d\n", path.parent_path().filename().string().c_str(), changesMs / frames, wholeMs / frames, differ);
+    std::printf("%-48s %10.3f %10.3f %8d\n", AnsiFromPath(path.parent_path().filename()).c_str(), changesMs / frames, wholeMs / frames, differ);
   }
   std::printf("total per frame: regions %.2f ms, whole %.2f ms; %d frames differ\n", totalChanges, totalWhole, differing);
   return differing ? 1 : 0;
@@ -101,21 +102,21 @@ int main(int argc, char** argv) {
   constexpr const char* kNames[] = {"Low", "Medium", "High"};
   std::vector<double> times[3];
   std::vector<std::filesystem::path> cases;
-  for (const auto& entry : std::filesystem::directory_iterator(corpus))
+  for (const auto& entry : std::filesystem::directory_iterator(PathFromAnsi(corpus)))
     if (std::filesystem::exists(entry.path() / "case.json")) cases.push_back(entry.path());
   std::sort(cases.begin(), cases.end());
   std::printf("%-48s %10s %10s %10s  (CPU ms per frame at %dx%d, median of %d)\n", "case", "Low", "Medium", "High", width, height, repeats);
   for (const auto& folder : cases) {
     std::shared_ptr<TSwfMovie> movie;
     try {
-      movie = std::make_shared<TSwfMovie>(LoadMovie((folder / "movie.swf").string()));
+      movie = std::make_shared<TSwfMovie>(LoadMovie(AnsiFromPath(folder / "movie.swf")));
     } catch (const std::exception& e) {
-      std::printf("%-48s cannot read: %s\n", folder.filename().string().c_str(), e.what());
+      std::printf("%-48s cannot read: %s\n", AnsiFromPath(folder.filename()).c_str(), e.what());
       continue;
     }
     TSwfPlayer player(movie);
     for (int i = 1; i < CaseFrames(folder / "case.json"); ++i) player.Tick();
-    std::printf("%-48s", folder.filename().string().c_str());
+    std::printf("%-48s", AnsiFromPath(folder.filename()).c_str());
     for (int q = 0; q < 3; ++q) {
       TSwfRenderer renderer;
       TRenderOptions o;
